@@ -1,0 +1,73 @@
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QObject>
+#include <cstdlib>
+
+#include "platform/foundation/Diagnostic.h"
+
+namespace peregra::platform::ui {
+
+namespace {
+std::unique_ptr<Application> sharedApplication;
+
+bool hasDisplay() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+}  // namespace
+
+Application::Application(std::unique_ptr<ApplicationDelegate> delegate)
+    : delegate_(std::move(delegate)) {}
+
+Application::~Application() = default;
+
+Application* Application::shared() { return sharedApplication.get(); }
+
+Application& Application::makeShared(std::unique_ptr<ApplicationDelegate> delegate) {
+    sharedApplication.reset(new Application(std::move(delegate)));
+    return *sharedApplication;
+}
+
+void Application::resetShared() { sharedApplication.reset(); }
+
+int applicationMain(int& argc, char** argv, const Application::DelegateFactory& makeDelegate,
+                    const Application::InterfaceLoader& loadMainInterface) {
+    if (!hasDisplay()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        foundation::diagnostic("No display found: running on Qt's offscreen platform");
+    }
+    QApplication qtApplication(argc, argv);
+    Application& application = Application::makeShared(makeDelegate());
+    ApplicationDelegate& delegate = *application.delegate();
+
+    QObject::connect(&qtApplication, &QGuiApplication::applicationStateChanged,
+                     [&application, &delegate, previous = Qt::ApplicationActive](
+                         Qt::ApplicationState state) mutable {
+                         if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive) {
+                             delegate.willResignActive(application);
+                             delegate.didEnterBackground(application);
+                         } else if (previous != Qt::ApplicationActive &&
+                                    state == Qt::ApplicationActive) {
+                             delegate.willEnterForeground(application);
+                             delegate.didBecomeActive(application);
+                         }
+                         previous = state;
+                     });
+    QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit,
+                     [&application, &delegate] { delegate.willTerminate(application); });
+
+    if (!delegate.didFinishLaunching(application)) {
+        Application::resetShared();
+        return 1;
+    }
+    loadMainInterface(application);
+    const int status = QApplication::exec();
+    Application::resetShared();
+    return status;
+}
+
+}  // namespace peregra::platform::ui

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QApplication;
+
+namespace peregra::platform::ui {
+
+class Application;
+
+// The application's delegate: told of launch and of the life-cycle changes of the application.
+// The callbacks besides didFinishLaunching have empty defaults.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+
+    // Runs once the application object exists and before the main interface is loaded.
+    // Returning false ends the application with exit status 1 before any screen is shown.
+    virtual bool didFinishLaunching(Application& application) = 0;
+    virtual void willResignActive(Application&) {}
+    virtual void didEnterBackground(Application&) {}
+    virtual void willEnterForeground(Application&) {}
+    virtual void didBecomeActive(Application&) {}
+    virtual void willTerminate(Application&) {}
+};
+
+// The one application object of the process: owns the Qt application and the delegate.
+class Application {
+public:
+    using DelegateFactory = std::function<std::unique_ptr<ApplicationDelegate>()>;
+    using InterfaceLoader = std::function<void(Application&)>;
+
+    // The running application, or null before applicationMain has created it (and in programs
+    // that never call it, unless they install one with makeShared).
+    static Application* shared();
+
+    ApplicationDelegate* delegate() const { return delegate_.get(); }
+
+    // Creates the shared application around an existing Qt application without running a loop.
+    // For programs that drive the event loop themselves, such as tests.
+    static Application& makeShared(std::unique_ptr<ApplicationDelegate> delegate);
+    static void resetShared();
+
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+private:
+    explicit Application(std::unique_ptr<ApplicationDelegate> delegate);
+    friend int applicationMain(int& argc, char** argv, const DelegateFactory& makeDelegate,
+                               const InterfaceLoader& loadMainInterface);
+
+    std::unique_ptr<ApplicationDelegate> delegate_;
+};
+
+// Creates the Qt application and the delegate, calls didFinishLaunching, loads the main
+// interface and runs the event loop until the application quits. Returns the loop's exit
+// status. Without a display (no DISPLAY or WAYLAND_DISPLAY and no platform chosen) it runs on
+// Qt's offscreen platform and says so in one diagnostic line.
+int applicationMain(int& argc, char** argv, const Application::DelegateFactory& makeDelegate,
+                    const Application::InterfaceLoader& loadMainInterface);
+
+}  // namespace peregra::platform::ui
