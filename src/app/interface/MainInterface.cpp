@@ -1,5 +1,6 @@
 #include "app/interface/MainInterface.h"
 
+#include "app/interface/MainScreens.h"
 #include "platform/ui/Application.h"
 
 namespace peregra {
@@ -13,8 +14,7 @@ public:
 
 int runApplication(int argc, char** argv) {
     return platform::ui::applicationMain(
-        argc, argv, [] { return std::make_unique<PlaceholderDelegate>(); },
-        [](platform::ui::Application&) {});
+        argc, argv, [] { return std::make_unique<PlaceholderDelegate>(); }, loadMainInterface);
 }
 
 }  // namespace peregra
