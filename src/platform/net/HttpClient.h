@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra::platform::net {
+
+// One HTTP exchange as the caller wants it sent. `url` is sent exactly as written: nothing in it
+// is normalised (a double slash or a percent-encoded byte reaches the server unchanged), so the
+// caller percent-encodes what needs it. Only http and https addresses are sent; anything else,
+// or text that is not a valid address, fails without sending. Headers go on the wire with their
+// names spelled as given (Qt may add its own, such as User-Agent or Content-Length, but never
+// renames or doubles one given here).
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // The platform's default; tests shorten it.
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+};
+
+// What came back. `received` says that an HTTP response (a status line) arrived; `statusCode`,
+// `mimeType` (the Content-Type without its parameters, lower-cased) and `body` are meaningful
+// only then. `transportError` describes a failed transfer (no connection, time-out, dropped
+// connection, invalid address); an HTTP error status alone is not a transport error. The
+// description never holds the address's user information or any header value.
+struct HttpResponse {
+    bool received = false;
+    int statusCode = 0;
+    std::string mimeType;
+    std::string body;
+    std::optional<std::string> transportError;
+};
+
+// A response whose body parsed as JSON (any top-level value, a bare number included). The status
+// code is carried but not judged; `body` keeps the raw bytes so callers can decode records.
+struct JsonAnswer {
+    int statusCode = 0;
+    std::string mimeType;
+    std::string body;
+    nlohmann::json value;
+};
+
+// Asynchronous HTTP client on QNetworkAccessManager. All transfers are driven by the main
+// thread's event loop; a call from another thread is moved there. Every call ends with exactly
+// one completion, always on the main thread and never inside the call itself. No retries; no
+// cache; TLS certificate checks are never switched off. Redirects are followed only within the
+// same scheme, host and port (so an Authorization header never travels to another host); any
+// other redirect answer is delivered as it is.
+class HttpClient {
+public:
+    static HttpClient& shared();
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void send(HttpRequest request, std::function<void(const HttpResponse&)> completion);
+
+    // As `send`, then reads the body as JSON: a failed transfer or a body that is not JSON is a
+    // failure (with a description fit for diagnostic output); otherwise the parsed answer.
+    void sendForJson(HttpRequest request,
+                     std::function<void(foundation::Result<JsonAnswer>)> completion);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+}  // namespace peregra::platform::net
