@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+// A position in degrees.
+struct CodableCoord {
+    double latitude = 0.0;
+    double longitude = 0.0;
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<CodableCoord>> fromJson(const nlohmann::json& json,
+                                                                              std::string_view path = {});
+};
+
+}  // namespace peregra

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+// Log-in credentials. The password is a secret: never shown or written to diagnostics.
+struct DBLoginRequest {
+    std::string userName;
+    std::string password;
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<DBLoginRequest>> fromJson(const nlohmann::json& json,
+                                                                                std::string_view path = {});
+};
+
+}  // namespace peregra

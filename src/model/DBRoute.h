@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+struct PlaceRoute;
+struct CoordinateBounds;
+struct DBRouteLogin;
+
+// A route: its stops in order, the two preferences for the route server, the user's rating and,
+// once drawn, the encoded walking path and its bounds (nullptr when absent).
+struct DBRoute {
+    std::vector<std::shared_ptr<PlaceRoute>> route;
+    std::optional<std::int64_t> ratingPriority;
+    std::optional<std::int64_t> anglePriority;
+    std::optional<double> rating;
+    std::optional<std::string> polylinePoints;
+    std::shared_ptr<CoordinateBounds> coordBounds;
+
+    // The empty route: no stops, every optional field absent.
+    DBRoute();
+    DBRoute(std::vector<std::shared_ptr<PlaceRoute>> route, std::optional<std::int64_t> ratingPriority,
+            std::optional<std::int64_t> anglePriority, std::optional<double> rating,
+            std::optional<std::string> polylinePoints, std::shared_ptr<CoordinateBounds> coordBounds);
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJson(const nlohmann::json& json,
+                                                                         std::string_view path = {});
+
+    // A new route with the same six values: the list of stops is copied, the stop objects and
+    // the bounds object are shared.
+    static std::shared_ptr<DBRoute> copyOf(const DBRoute& route);
+    // Overwrites this route's six fields with those of `source`, sharing stops and bounds as
+    // copyOf does; the object stays the same, so every holder sees the new content.
+    void copyFrom(const DBRoute& source);
+    // Makes this route the empty route.
+    void clear();
+
+    // A favourite route as the server returns it: stops from its places (a place with source
+    // "trash" came from the map provider and becomes a "GooglePlace" stop; one without
+    // coordinates is skipped), the rating of its summary, no preferences, path or bounds.
+    static std::shared_ptr<DBRoute> fromRouteLogin(const DBRouteLogin& login);
+};
+
+}  // namespace peregra

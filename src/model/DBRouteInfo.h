@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+#include <chrono>
+
+namespace peregra {
+
+struct DBRoute;
+
+// The summary of a stored route.
+struct DBRouteInfo {
+    std::optional<std::string> id;
+    std::optional<double> rating;
+    std::optional<bool> access;
+    std::optional<std::string> dateTime;
+    std::string description;
+    std::optional<std::string> tags;
+    std::optional<std::string> userId;
+    std::int64_t numberOfPlaces = 0;
+    std::vector<std::string> feedbacks;
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<DBRouteInfo>> fromJson(const nlohmann::json& json,
+                                                                             std::string_view path = {});
+
+    // rating and number of stops of `route`, dateTime = now by timestampFormatter, description
+    // "", feedbacks empty, every other field absent.
+    static std::shared_ptr<DBRouteInfo> fromRoute(const DBRoute& route);
+    static std::shared_ptr<DBRouteInfo> fromRoute(const DBRoute& route, std::chrono::system_clock::time_point now);
+};
+
+}  // namespace peregra

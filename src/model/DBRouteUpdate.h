@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+struct DBRoute;
+struct DBRouteInfo;
+struct DBUpdatePlace;
+
+// A favourite route as sent to the route server.
+struct DBRouteUpdate {
+    std::shared_ptr<DBRouteInfo> route;
+    std::vector<std::shared_ptr<DBUpdatePlace>> places;
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<DBRouteUpdate>> fromJson(const nlohmann::json& json,
+                                                                               std::string_view path = {});
+
+    // The summary of `route` and one update place per stop, in order; a stop picked in the place
+    // picker ("GooglePlace") goes without any identifier (no type, no place id).
+    static std::shared_ptr<DBRouteUpdate> fromRoute(const DBRoute& route);
+};
+
+}  // namespace peregra

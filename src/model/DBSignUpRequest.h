@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+// The sign-up form. The password is a secret: never shown or written to diagnostics.
+struct DBSignUpRequest {
+    std::string userName;
+    std::string password;
+    std::string email;
+    std::string name;
+    std::string surname;
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<DBSignUpRequest>> fromJson(const nlohmann::json& json,
+                                                                                 std::string_view path = {});
+};
+
+}  // namespace peregra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+struct DBPlace;
+struct DBRoute;
+
+// The created account as the server returns it; only the success of decoding matters.
+struct DBSignUpResponse {
+    std::string userName;
+    std::optional<std::string> name;
+    std::optional<std::string> surname;
+    // Seconds since 2001-01-01T00:00:00Z, as the JSON number the server sends.
+    std::optional<double> birthDate;
+    std::optional<std::string> tags;
+    std::optional<std::vector<std::shared_ptr<DBRoute>>> routes;
+    std::optional<std::vector<std::shared_ptr<DBPlace>>> userPlaces;
+    std::string id;
+    bool phoneNumberConfirmed = false;
+    bool twoFactorEnabled = false;
+    std::optional<bool> lockoutEnd;
+    bool lockoutEnabled = false;
+    std::int64_t accessFailedCount = 0;
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJson(const nlohmann::json& json,
+                                                                                  std::string_view path = {});
+};
+
+}  // namespace peregra

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+struct PlaceRoute;
+struct DBRoute;
+struct DBUserLogin;
+
+// The signed-in user, one instance shared by every screen that shows or changes it.
+struct DBUser {
+    std::optional<std::string> name;
+    std::optional<std::string> surname;
+    // The server's "yyyy-MM-dd'T'HH:mm:ss" form or the profile editor's display form.
+    std::optional<std::string> birthDate;
+    std::optional<std::vector<std::string>> favoriteTags;
+    std::vector<std::shared_ptr<PlaceRoute>> places;
+    std::vector<std::shared_ptr<DBRoute>> routes;
+    std::string userName;
+    std::optional<std::string> email;
+    // The bearer token of the current log-in: a secret, never shown or written to diagnostics.
+    std::optional<std::string> token;
+    std::optional<std::string> sex;
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<DBUser>> fromJson(const nlohmann::json& json,
+                                                                        std::string_view path = {});
+
+    // Texts copied; places by PlaceRoute::fromDBPlace and routes by DBRoute::fromRouteLogin, in
+    // order (a place without coordinates is skipped); token empty.
+    static std::shared_ptr<DBUser> fromUserLogin(const DBUserLogin& login);
+};
+
+}  // namespace peregra

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+struct DBPlace;
+struct DBRouteLogin;
+
+// The user as the profile endpoint returns it.
+struct DBUserLogin {
+    std::optional<std::string> name;
+    std::optional<std::string> surname;
+    std::optional<std::string> birthDate;
+    std::optional<std::vector<std::string>> favoriteTags;
+    std::vector<std::shared_ptr<DBPlace>> places;
+    std::vector<std::shared_ptr<DBRouteLogin>> routes;
+    std::string userName;
+    std::optional<std::string> email;
+    std::optional<std::string> sex;
+
+    nlohmann::json toJson() const;
+    static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJson(const nlohmann::json& json,
+                                                                             std::string_view path = {});
+};
+
+}  // namespace peregra
