@@ -32,6 +32,8 @@ public:
     // `path` names `value` in error messages; empty for the top-level value. A value that is not
     // an object fails at once.
     explicit JsonReader(const nlohmann::json& value, std::string path = {});
+    // The reader keeps a reference to the value, so a temporary would dangle.
+    JsonReader(nlohmann::json&&, std::string = {}) = delete;
 
     bool ok() const { return !error_.has_value(); }
     // The first failure's message; empty while ok().
