@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/objectstore/ManagedObjectContext.h"
+#include "platform/objectstore/ManagedObjectModel.h"
+#include "platform/objectstore/StoreConnection.h"
+
+struct sqlite3_stmt;
+
+namespace peregra::platform::objectstore {
+
+class ManagedObject;
+struct EntityDescription;
+struct FetchRequest;
+
+// The state behind a context, shared with its objects (which hold it weakly, so an object that
+// outlives its container just stops recording changes). Internal to the object store.
+struct ContextState {
+    explicit ContextState(ManagedObjectModel objectModel) : model(std::move(objectModel)) {}
+
+    ManagedObjectModel model;
+    std::unique_ptr<StoreConnection> connection;
+    MergePolicy mergePolicy = MergePolicy::None;
+
+    // Pending changes, strongly held so that nothing pending is lost when callers let go.
+    std::vector<std::shared_ptr<ManagedObject>> inserted;
+    std::vector<std::shared_ptr<ManagedObject>> updated;
+    std::vector<std::shared_ptr<ManagedObject>> deleted;
+    // Saved objects by entity and row, weakly held: the same row gives the same object.
+    std::map<std::string, std::unordered_map<std::int64_t, std::weak_ptr<ManagedObject>>, std::less<>>
+        registry;
+
+    std::weak_ptr<ContextState> self;
+
+    void recordUpdate(ManagedObject& object);
+    std::shared_ptr<ManagedObject> insert(const std::shared_ptr<const EntityDescription>& entity);
+    void remove(const std::shared_ptr<ManagedObject>& object);
+    FetchResult fetch(const FetchRequest& request);
+    std::optional<StoreError> save();
+
+private:
+    std::optional<StoreError> validatePending() const;
+    std::optional<StoreError> writePending();
+    void finishSave();
+};
+
+}  // namespace peregra::platform::objectstore

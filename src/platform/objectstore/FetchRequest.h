@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/objectstore/Predicate.h"
+
+namespace peregra::platform::objectstore {
+
+struct SortDescriptor {
+    std::string key;
+    bool ascending = true;
+};
+
+// What to fetch: the objects of one entity, narrowed by an optional predicate, in the order of an
+// optional sort descriptor (without one: the order in which they were stored, then the unsaved
+// inserts in insertion order).
+//
+// Sort order: texts by Unicode code point, doubles numerically (NaN below every number); an
+// absent value comes before every present one ascending, after them descending. Objects that
+// compare equal keep the order above, so a fetch is deterministic.
+struct FetchRequest {
+    std::string entityName;
+    std::optional<SortDescriptor> sortDescriptor;
+    std::optional<Predicate> predicate;
+};
+
+}  // namespace peregra::platform::objectstore

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/objectstore/StoreError.h"
+
+namespace peregra::platform::objectstore {
+
+class ManagedObject;
+class ManagedObjectModel;
+struct ContextState;
+struct FetchRequest;
+class StoreConnection;
+
+// How a save treats a property that the context and the store disagree on. A save writes only
+// the properties that the context changed, so under MergeByPropertyObjectTrump the context's
+// value wins property by property and the store keeps the rest. The store has one context per
+// file and no other writer is expected, so None behaves the same today; the setting records the
+// policy that callers rely on.
+enum class MergePolicy { None, MergeByPropertyObjectTrump };
+
+struct FetchResult {
+    std::vector<std::shared_ptr<ManagedObject>> objects;
+    std::optional<StoreError> error;
+    bool ok() const { return !error.has_value(); }
+};
+
+// The main context of a container: a scratch pad of objects over the store. Inserts, changes and
+// deletes stay here, visible to this context's fetches, until save() writes them all in one
+// transaction. Main thread only.
+class ManagedObjectContext {
+public:
+    explicit ManagedObjectContext(const ManagedObjectModel& model);
+    ~ManagedObjectContext();
+    ManagedObjectContext(const ManagedObjectContext&) = delete;
+    ManagedObjectContext& operator=(const ManagedObjectContext&) = delete;
+
+    // A new object of the entity with every attribute absent (or at its default), pending until
+    // saved. An entity missing from the model is a programming error and ends the process.
+    std::shared_ptr<ManagedObject> insertNewObject(std::string_view entityName);
+    // Marks the object deleted (an unsaved insert is simply dropped). Fetches no longer return it.
+    void deleteObject(const std::shared_ptr<ManagedObject>& object);
+
+    bool hasChanges() const;
+    // Writes every pending change in one transaction. Does nothing (touches no file) when there
+    // are no changes. On failure the transaction is rolled back, the changes stay pending and the
+    // error says why.
+    std::optional<StoreError> save();
+
+    FetchResult fetch(const FetchRequest& request);
+
+    MergePolicy mergePolicy() const;
+    void setMergePolicy(MergePolicy policy);
+
+    // Used by the container once the store file is open.
+    void attachStore(std::unique_ptr<StoreConnection> connection);
+    bool hasStore() const;
+
+private:
+    std::shared_ptr<ContextState> state_;
+};
+
+}  // namespace peregra::platform::objectstore

@@ -1,0 +1,163 @@
+#include "platform/objectstore/Predicate.h"
+
+#include <QChar>
+#include <QString>
+#include <cctype>
+#include <vector>
+
+namespace peregra::platform::objectstore {
+
+std::string foldForComparison(std::string_view text, Predicate::Options options) {
+    QString decomposed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                             .normalized(QString::NormalizationForm_D);
+    if (options.diacriticInsensitive) {
+        QString stripped;
+        stripped.reserve(decomposed.size());
+        // Walk by code point so that marks outside the basic plane are recognised too.
+        for (qsizetype i = 0; i < decomposed.size();) {
+            char32_t codePoint = decomposed.at(i).unicode();
+            qsizetype length = 1;
+            if (decomposed.at(i).isHighSurrogate() && i + 1 < decomposed.size() &&
+                decomposed.at(i + 1).isLowSurrogate()) {
+                codePoint = QChar::surrogateToUcs4(decomposed.at(i), decomposed.at(i + 1));
+                length = 2;
+            }
+            if (QChar::category(codePoint) != QChar::Mark_NonSpacing) {
+                stripped.append(decomposed.mid(i, length));
+            }
+            i += length;
+        }
+        decomposed = stripped;
+    }
+    if (options.caseInsensitive) {
+        // Folding can turn one letter into a composed form again; decompose once more so both
+        // sides of a comparison have the same shape.
+        decomposed = decomposed.toCaseFolded().normalized(QString::NormalizationForm_D);
+    }
+    const QByteArray utf8 = decomposed.toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+Predicate::Predicate(std::string key, Operator op, std::string value, Options options)
+    : key_(std::move(key)),
+      op_(op),
+      value_(std::move(value)),
+      options_(options),
+      foldedValue_(foldForComparison(value_, options_)) {}
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
+
+// Splits at blanks, and also in front of '[' so that "CONTAINS[cd]" and "CONTAINS [cd]" read alike.
+std::vector<std::string> tokens(std::string_view format) {
+    std::vector<std::string> result;
+    std::string current;
+    for (char c : format) {
+        if (isSpace(c)) {
+            if (!current.empty()) result.push_back(std::move(current));
+            current.clear();
+        } else if (c == '[' && !current.empty()) {
+            result.push_back(std::move(current));
+            current.assign(1, c);
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) result.push_back(std::move(current));
+    return result;
+}
+
+bool isKey(const std::string& text) {
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
+    for (char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+foundation::Result<Predicate> Predicate::fromFormat(std::string_view format, std::string argument) {
+    const auto refuse = [&](const std::string& why) {
+        return foundation::Result<Predicate>::failure(
+            "Unsupported predicate format \"" + std::string(format) + "\": " + why +
+            " (expected KEY CONTAINS|BEGINSWITH|ENDSWITH|== with optional [c], [d] or [cd], "
+            "then %@)");
+    };
+    std::vector<std::string> parts = tokens(format);
+    if (parts.size() < 3 || parts.size() > 4) return refuse("wrong number of parts");
+    if (!isKey(parts[0])) return refuse("\"" + parts[0] + "\" is no attribute name");
+
+    Operator op;
+    const std::string word = upper(parts[1]);
+    if (word == "CONTAINS") {
+        op = Operator::Contains;
+    } else if (word == "BEGINSWITH") {
+        op = Operator::BeginsWith;
+    } else if (word == "ENDSWITH") {
+        op = Operator::EndsWith;
+    } else if (word == "==" || word == "=") {
+        op = Operator::Equal;
+    } else {
+        return refuse("unknown operator \"" + parts[1] + "\"");
+    }
+
+    Options options;
+    if (parts.size() == 4) {
+        const std::string flags = parts[2];
+        if (flags.size() < 3 || flags.front() != '[' || flags.back() != ']') {
+            return refuse("\"" + flags + "\" is no option list");
+        }
+        for (std::size_t i = 1; i + 1 < flags.size(); ++i) {
+            const char flag = static_cast<char>(std::tolower(static_cast<unsigned char>(flags[i])));
+            if (flag == 'c') {
+                options.caseInsensitive = true;
+            } else if (flag == 'd') {
+                options.diacriticInsensitive = true;
+            } else {
+                return refuse("unknown option \"" + std::string(1, flags[i]) + "\"");
+            }
+        }
+    }
+    if (parts.back() != "%@") return refuse("the value must be the placeholder %@");
+    return Predicate(parts[0], op, std::move(argument), options);
+}
+
+std::string Predicate::description() const {
+    std::string text = key_;
+    switch (op_) {
+        case Operator::Contains: text += " CONTAINS"; break;
+        case Operator::BeginsWith: text += " BEGINSWITH"; break;
+        case Operator::EndsWith: text += " ENDSWITH"; break;
+        case Operator::Equal: text += " =="; break;
+    }
+    if (options_.caseInsensitive || options_.diacriticInsensitive) {
+        text += "[";
+        if (options_.caseInsensitive) text += "c";
+        if (options_.diacriticInsensitive) text += "d";
+        text += "]";
+    }
+    text += " \"" + value_ + "\"";
+    return text;
+}
+
+bool Predicate::matches(const std::optional<std::string>& text) const {
+    if (!text) return false;
+    const std::string folded = foldForComparison(*text, options_);
+    switch (op_) {
+        case Operator::Contains: return folded.find(foldedValue_) != std::string::npos;
+        case Operator::BeginsWith: return folded.starts_with(foldedValue_);
+        case Operator::EndsWith: return folded.ends_with(foldedValue_);
+        case Operator::Equal: return folded == foldedValue_;
+    }
+    return false;
+}
+
+}  // namespace peregra::platform::objectstore

@@ -1,0 +1,17 @@
+#include "platform/objectstore/ProgrammingError.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/foundation/Diagnostic.h"
+
+namespace peregra::platform::objectstore {
+
+void programmingError(std::string_view message) {
+    foundation::diagnostic(std::string("Object store misuse: ") + std::string(message));
+    std::fflush(stdout);
+    std::abort();
+}
+
+}  // namespace peregra::platform::objectstore

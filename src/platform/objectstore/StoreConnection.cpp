@@ -1,0 +1,238 @@
+#include "platform/objectstore/StoreConnection.h"
+
+#include <sqlite3.h>
+
+#include <set>
+#include <system_error>
+
+#include "platform/objectstore/ManagedObjectModel.h"
+
+namespace peregra::platform::objectstore {
+
+namespace {
+
+// Marks a file as a store of this kind, so that another program's SQLite file is not mistaken
+// for one (and changed).
+constexpr const char* kMetadataTable = "_objectstore_metadata";
+constexpr const char* kFormatKey = "format";
+constexpr const char* kFormatValue = "objectstore/1";
+
+StoreError fileError(std::string description, const std::filesystem::path& file,
+                     std::string reason) {
+    return StoreError{std::move(description), {{"path", file.string()}, {"reason", std::move(reason)}}};
+}
+
+std::string columnType(const AttributeDescription& attribute) {
+    return attribute.type == AttributeType::Text ? "TEXT" : "REAL";
+}
+
+std::string columnDefinition(const AttributeDescription& attribute) {
+    std::string sql = quoted(attribute.name) + " " + columnType(attribute);
+    if (!attribute.optional) {
+        // The default is a number written by the program itself; sqlite3_mprintf's %!.17g keeps
+        // it exact.
+        char* text = sqlite3_mprintf("%!.17g", attribute.defaultValue);
+        sql += " NOT NULL DEFAULT (" + std::string(text ? text : "0") + ")";
+        sqlite3_free(text);
+    }
+    return sql;
+}
+
+}  // namespace
+
+std::string quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
+
+StoreConnection::StoreConnection(sqlite3* db, std::filesystem::path file)
+    : db_(db), file_(std::move(file)) {}
+
+StoreConnection::~StoreConnection() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+}
+
+std::unique_ptr<StoreConnection> StoreConnection::open(const std::filesystem::path& file,
+                                                       const ManagedObjectModel& model,
+                                                       std::optional<StoreError>& error) {
+    if (const std::string failure = model.validationFailure(); !failure.empty()) {
+        error = fileError("The store's model is not valid", file, failure);
+        return nullptr;
+    }
+    std::error_code code;
+    std::filesystem::create_directories(file.parent_path(), code);
+    if (code) {
+        error = fileError("The store's directory could not be created", file, code.message());
+        return nullptr;
+    }
+    if (std::filesystem::is_directory(file, code)) {
+        error = fileError("The store file could not be opened", file, "a directory is in its place");
+        return nullptr;
+    }
+
+    sqlite3* db = nullptr;
+    const int status = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                       nullptr);
+    if (status != SQLITE_OK) {
+        std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
+        sqlite3_close(db);
+        error = fileError("The store file could not be opened", file, reason);
+        if (error) error->userInfo.emplace_back("code", std::to_string(status));
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    std::unique_ptr<StoreConnection> connection(new StoreConnection(db, file));
+    if (auto schemaError = connection->prepareSchema(model)) {
+        error = std::move(schemaError);
+        return nullptr;
+    }
+    return connection;
+}
+
+sqlite3_stmt* StoreConnection::statement(const std::string& sql, std::optional<StoreError>& error) {
+    if (auto found = statements_.find(sql); found != statements_.end()) {
+        sqlite3_reset(found->second);
+        sqlite3_clear_bindings(found->second);
+        return found->second;
+    }
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prepared, nullptr) !=
+        SQLITE_OK) {
+        error = lastError("The store could not prepare a statement");
+        sqlite3_finalize(prepared);
+        return nullptr;
+    }
+    statements_.emplace(sql, prepared);
+    return prepared;
+}
+
+std::optional<StoreError> StoreConnection::execute(const std::string& sql) {
+    std::optional<StoreError> error;
+    sqlite3_stmt* prepared = statement(sql, error);
+    if (!prepared) return error;
+    int status;
+    while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {
+    }
+    const bool done = status == SQLITE_DONE;
+    if (!done) error = lastError("The store could not run a statement");
+    sqlite3_reset(prepared);
+    return error;
+}
+
+StoreError StoreConnection::lastError(std::string description) const {
+    return StoreError{std::move(description),
+                      {{"path", file_.string()},
+                       {"code", std::to_string(sqlite3_extended_errcode(db_))},
+                       {"reason", sqlite3_errmsg(db_)}}};
+}
+
+std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectModel& model) {
+    // The first read tells a store (or an empty file) from a file of another kind.
+    std::optional<StoreError> error;
+    sqlite3_stmt* tables = statement("SELECT name FROM sqlite_master WHERE type = 'table'", error);
+    if (!tables) {
+        if (error) error->description = "The file is not a store";
+        return error;
+    }
+    std::set<std::string, std::less<>> existing;
+    int status;
+    while ((status = sqlite3_step(tables)) == SQLITE_ROW) {
+        existing.emplace(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+    }
+    if (status != SQLITE_DONE) {
+        StoreError notAStore = lastError("The file is not a store");
+        sqlite3_reset(tables);
+        return notAStore;
+    }
+    sqlite3_reset(tables);
+
+    if (!existing.empty()) {
+        if (!existing.contains(kMetadataTable)) {
+            return fileError("The file is not a store", file_,
+                             "an SQLite database of another program");
+        }
+        sqlite3_stmt* format = statement(std::string("SELECT value FROM ") + quoted(kMetadataTable) +
+                                             " WHERE key = ?1",
+                                         error);
+        if (!format) return error;
+        sqlite3_bind_text(format, 1, kFormatKey, -1, SQLITE_STATIC);
+        std::string value;
+        if (sqlite3_step(format) == SQLITE_ROW && sqlite3_column_text(format, 0)) {
+            value = reinterpret_cast<const char*>(sqlite3_column_text(format, 0));
+        }
+        sqlite3_reset(format);
+        if (value != kFormatValue) {
+            return fileError("The file is not a store", file_,
+                             "unknown store format \"" + value + "\"");
+        }
+    }
+
+    // Existing tables must match the model exactly; missing ones are created.
+    for (const auto& entity : model.entities()) {
+        if (!existing.contains(entity->name)) continue;
+        sqlite3_stmt* columns = statement("SELECT name, type, \"notnull\" FROM pragma_table_info(?1)", error);
+        if (!columns) return error;
+        sqlite3_bind_text(columns, 1, entity->name.c_str(), -1, SQLITE_TRANSIENT);
+        std::map<std::string, std::pair<std::string, bool>, std::less<>> found;
+        while (sqlite3_step(columns) == SQLITE_ROW) {
+            found.emplace(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)),
+                          std::pair{std::string(reinterpret_cast<const char*>(
+                                        sqlite3_column_text(columns, 1))),
+                                    sqlite3_column_int(columns, 2) != 0});
+        }
+        sqlite3_reset(columns);
+        const auto incompatible = [&](const std::string& reason) {
+            StoreError mismatch = fileError(
+                "The store is not compatible with the model used to open it", file_, reason);
+            mismatch.userInfo.emplace_back("entity", entity->name);
+            return mismatch;
+        };
+        if (found.size() != entity->attributes.size() + 1 || !found.contains("_pk")) {
+            return incompatible("the stored attributes differ from the model's");
+        }
+        for (const auto& attribute : entity->attributes) {
+            auto column = found.find(attribute.name);
+            if (column == found.end()) return incompatible("attribute " + attribute.name + " is missing");
+            if (column->second.first != columnType(attribute) ||
+                column->second.second != !attribute.optional) {
+                return incompatible("attribute " + attribute.name + " has another type");
+            }
+        }
+    }
+
+    bool needsTables = existing.empty();
+    for (const auto& entity : model.entities()) needsTables = needsTables || !existing.contains(entity->name);
+    if (!needsTables) return std::nullopt;
+
+    if (auto failed = execute("BEGIN IMMEDIATE")) return failed;
+    const auto fail = [&](std::optional<StoreError> failure) {
+        execute("ROLLBACK");
+        if (failure) failure->description = "The store's tables could not be created";
+        return failure;
+    };
+    if (existing.empty()) {
+        if (auto failed = execute(std::string("CREATE TABLE ") + quoted(kMetadataTable) +
+                                  " (key TEXT PRIMARY KEY, value TEXT)")) {
+            return fail(std::move(failed));
+        }
+        sqlite3_stmt* insert = statement(std::string("INSERT INTO ") + quoted(kMetadataTable) +
+                                             " (key, value) VALUES (?1, ?2)",
+                                         error);
+        if (!insert) return fail(std::move(error));
+        sqlite3_bind_text(insert, 1, kFormatKey, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, kFormatValue, -1, SQLITE_STATIC);
+        const bool inserted = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        if (!inserted) return fail(lastError(""));
+    }
+    for (const auto& entity : model.entities()) {
+        if (existing.contains(entity->name)) continue;
+        std::string sql = "CREATE TABLE " + quoted(entity->name) + " (\"_pk\" INTEGER PRIMARY KEY";
+        for (const auto& attribute : entity->attributes) sql += ", " + columnDefinition(attribute);
+        sql += ")";
+        if (auto failed = execute(sql)) return fail(std::move(failed));
+    }
+    if (auto failed = execute("COMMIT")) return fail(std::move(failed));
+    return std::nullopt;
+}
+
+}  // namespace peregra::platform::objectstore

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/objectstore/StoreError.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace peregra::platform::objectstore {
+
+class ManagedObjectModel;
+
+// The open SQLite file of one container, with its prepared statements. Internal to the object
+// store: the container opens it and hands it to its context. Every value reaches SQL through a
+// bound parameter; only the model's own (validated) names are written into statements.
+class StoreConnection {
+public:
+    // Opens or creates the store file and makes its tables match the model. On failure returns
+    // null and sets `error`.
+    static std::unique_ptr<StoreConnection> open(const std::filesystem::path& file,
+                                                 const ManagedObjectModel& model,
+                                                 std::optional<StoreError>& error);
+    ~StoreConnection();
+    StoreConnection(const StoreConnection&) = delete;
+    StoreConnection& operator=(const StoreConnection&) = delete;
+
+    // A prepared statement for the text, reset and with its bindings cleared; kept for reuse
+    // until the connection closes. Null on failure, with `error` set.
+    sqlite3_stmt* statement(const std::string& sql, std::optional<StoreError>& error);
+    // Runs a statement without parameters or results.
+    std::optional<StoreError> execute(const std::string& sql);
+
+    // The error for what SQLite reported last, with the file, the SQLite code and its message.
+    StoreError lastError(std::string description) const;
+
+    sqlite3* handle() const { return db_; }
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    StoreConnection(sqlite3* db, std::filesystem::path file);
+    std::optional<StoreError> prepareSchema(const ManagedObjectModel& model);
+
+    sqlite3* db_;
+    std::filesystem::path file_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+};
+
+// "name" for SQL; names are identifiers by the model's rules, so no quote can occur in them.
+std::string quoted(const std::string& identifier);
+
+}  // namespace peregra::platform::objectstore
