@@ -14,10 +14,12 @@
 
 namespace peregra::platform::net {
 
-// One HTTP exchange as the caller wants it sent. `url` is sent exactly as written: nothing in it
-// is normalised (a double slash or a percent-encoded byte reaches the server unchanged), so the
-// caller percent-encodes what needs it. Only http and https addresses are sent; anything else,
-// or text that is not a valid address, fails without sending. Headers go on the wire with their
+// One HTTP exchange as the caller wants it sent. `url` is sent as written: a run of slashes and
+// a percent-encoded byte reach the server unchanged (escapes go out with upper-case hex digits,
+// and an escaped unreserved character such as %41 as the character itself, which RFC 3986 holds
+// equivalent), so the caller percent-encodes what needs it. Only http and https addresses are
+// sent; anything else, text that is not a valid address, and an address with a "." or ".."
+// path segment (which would be resolved to another address) fail without sending. Headers go on the wire with their
 // names spelled as given (Qt may add its own, such as User-Agent or Content-Length, but never
 // renames or doubles one given here).
 struct HttpRequest {
@@ -59,9 +61,9 @@ struct JsonAnswer {
 // other redirect answer is delivered as it is.
 class HttpClient {
 public:
+    // The one client of the process; its transfers use the Qt application's event loop.
     static HttpClient& shared();
 
-    HttpClient();
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -74,6 +76,8 @@ public:
                      std::function<void(foundation::Result<JsonAnswer>)> completion);
 
 private:
+    HttpClient();
+
     struct Private;
     std::unique_ptr<Private> d_;
 };

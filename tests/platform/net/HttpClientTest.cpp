@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/net/HttpClient.h"
+#include "support/StubHttpServer.h"
+#include "support/Wait.h"
+
+using namespace std::chrono_literals;
+using peregra::platform::foundation::isMainThread;
+using peregra::platform::foundation::Result;
+using peregra::platform::net::HttpClient;
+using peregra::platform::net::HttpRequest;
+using peregra::platform::net::HttpResponse;
+using peregra::platform::net::JsonAnswer;
+using peregra::test::StubAnswer;
+using peregra::test::StubHttpServer;
+using peregra::test::StubRequest;
+using peregra::test::drainEvents;
+using peregra::test::waitUntil;
+
+namespace {
+
+// Starts a call with a completion and waits for it, checking that there is exactly one, that it
+// runs on the main thread and that it never runs inside the call.
+template <typename Outcome, typename Start>
+std::optional<Outcome> awaitOne(Start start) {
+    int completions = 0;
+    bool allOnMain = true;
+    std::optional<Outcome> outcome;
+    start([&](Outcome result) {
+        ++completions;
+        allOnMain = allOnMain && isMainThread();
+        outcome.emplace(std::move(result));
+    });
+    EXPECT_EQ(completions, 0) << "the completion ran inside the call";
+    EXPECT_TRUE(waitUntil([&] { return completions > 0; }, 20s));
+    drainEvents();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(allOnMain);
+    return outcome;
+}
+
+HttpResponse sendAndWait(HttpRequest request) {
+    auto outcome = awaitOne<HttpResponse>([&](auto completion) {
+        HttpClient::shared().send(std::move(request),
+                                  [completion](const HttpResponse& r) { completion(r); });
+    });
+    return outcome.value_or(HttpResponse{});
+}
+
+Result<JsonAnswer> sendForJsonAndWait(HttpRequest request) {
+    auto outcome = awaitOne<Result<JsonAnswer>>([&](auto completion) {
+        HttpClient::shared().sendForJson(std::move(request), completion);
+    });
+    return outcome.value_or(Result<JsonAnswer>::failure("no completion"));
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    StubHttpServer server;
+
+    HttpRequest requestTo(const std::string& path) const {
+        HttpRequest request;
+        request.url = server.baseURL() + path;
+        return request;
+    }
+};
+
+TEST_F(HttpClientTest, DeliversStatusMimeTypeAndBodyOfEveryAnswer) {
+    struct Case {
+        const char* name;
+        StubAnswer answer;
+        std::string mimeType;
+    };
+    std::vector<Case> cases = {
+        {"json", StubAnswer::json(R"({"a": [1, 2]})"), "application/json"},
+        {"parameters dropped", [] {
+             auto a = StubAnswer::json("[]", 201);
+             a.contentType = "Application/JSON; charset=utf-8";
+             return a;
+         }(), "application/json"},
+        {"not found", StubAnswer::text("missing", 404), "text/plain"},
+        {"server error", StubAnswer::json(R"({"error": "x"})", 500), "application/json"},
+        {"unauthorised, empty", [] {
+             auto a = StubAnswer::json("", 401);
+             a.contentType.clear();
+             return a;
+         }(), ""},
+        {"binary body", [] {
+             auto a = StubAnswer::text(std::string("\x89PNG\r\n\0\xff", 8));
+             a.contentType = "image/png";
+             return a;
+         }(), "image/png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.enqueue(c.answer);
+        const HttpResponse response = sendAndWait(requestTo("/answer"));
+        EXPECT_TRUE(response.received);
+        EXPECT_FALSE(response.transportError.has_value()) << response.transportError.value_or("");
+        EXPECT_EQ(response.statusCode, c.answer.status);
+        EXPECT_EQ(response.mimeType, c.mimeType);
+        EXPECT_EQ(response.body, c.answer.body);
+    }
+}
+
+TEST_F(HttpClientTest, SendsMethodTargetHeadersAndBodyExactlyAsWritten) {
+    HttpRequest request = requestTo("//api/route/40/7?q=%2F%20x&n=1");
+    request.method = "POST";
+    request.headers = {{"content-type", "application/json"},
+                       {"Authorization", "Bearer abc.DEF-123"},
+                       {"X-MiXeD-Case", "kept"}};
+    request.body = "[{\"title\": \"Пушкинская\", \"n\": 1}]";
+    server.enqueue(StubAnswer::json("{}"));
+
+    const HttpResponse response = sendAndWait(request);
+    ASSERT_FALSE(response.transportError.has_value()) << *response.transportError;
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const StubRequest& arrived = requests[0];
+    EXPECT_EQ(arrived.method, "POST");
+    EXPECT_EQ(arrived.target, "//api/route/40/7?q=%2F%20x&n=1");
+    EXPECT_EQ(arrived.body, request.body);
+    for (const auto& [name, value] : request.headers) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(arrived.hasHeaderSpelled(name));
+        EXPECT_EQ(arrived.headerCount(name), 1u);
+        EXPECT_EQ(arrived.header(name), value);
+    }
+}
+
+TEST_F(HttpClientTest, KeepsEveryAddressUnnormalised) {
+    const std::vector<std::string> targets = {
+        "//api/route",
+        "/api/places/title/a%20b%2Fc%3F%D0%9F%D1%83",
+        "/api/places/tag/trending",
+        "/a//b///c/",
+        "///three/slashes",
+        "/dots.in.names/..x/x../.hidden",
+    };
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target);
+        server.enqueue(StubAnswer::json("1"));
+        const HttpResponse response = sendAndWait(requestTo(target));
+        EXPECT_FALSE(response.transportError.has_value());
+        const auto requests = server.requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().target, target);
+        EXPECT_EQ(requests.back().method, "GET");
+    }
+}
+
+TEST_F(HttpClientTest, AddsNoSecondContentTypeAndNoneToAGet) {
+    HttpRequest post = requestTo("/post");
+    post.method = "POST";
+    post.headers = {{"Content-Type", "application/json"}};
+    post.body = "{}";
+    server.enqueue(StubAnswer::json("{}"));
+    sendAndWait(post);
+    server.enqueue(StubAnswer::json("{}"));
+    sendAndWait(requestTo("/get"));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].headerCount("content-type"), 1u);
+    EXPECT_TRUE(requests[0].hasHeaderSpelled("Content-Type"));
+    EXPECT_EQ(requests[1].headerCount("content-type"), 0u);
+    EXPECT_EQ(requests[1].headerCount("authorization"), 0u);
+    EXPECT_EQ(requests[1].body, "");
+}
+
+TEST_F(HttpClientTest, TransferFailuresAreTransportErrors) {
+    struct Case {
+        const char* name;
+        std::string url;
+        std::chrono::milliseconds timeout;
+        std::optional<StubAnswer> answer;
+    };
+    StubAnswer slow = StubAnswer::json("{}");
+    slow.delay = 5s;
+    const std::vector<Case> cases = {
+        {"closed port", StubHttpServer::closedPortURL() + "/x", 60s, std::nullopt},
+        {"time-out", server.baseURL() + "/slow", 200ms, slow},
+        {"dropped connection", server.baseURL() + "/drop", 60s, StubAnswer::dropped()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.answer) server.enqueue(*c.answer);
+        const std::size_t before = server.requestCount();
+        HttpRequest request;
+        request.url = c.url;
+        request.timeout = c.timeout;
+        const HttpResponse response = sendAndWait(request);
+        EXPECT_TRUE(response.transportError.has_value());
+        if (c.answer) {
+            EXPECT_EQ(server.requestCount(), before + 1) << "sent once, not retried";
+        }
+
+        // The JSON call turns the same failures into a failure.
+        if (c.answer) server.enqueue(*c.answer);
+        const auto json = sendForJsonAndWait(request);
+        EXPECT_FALSE(json.ok());
+    }
+}
+
+TEST_F(HttpClientTest, RefusesBadAddressesWithoutSending) {
+    const std::vector<std::string> urls = {
+        "",
+        "not a url",
+        "file:///etc/passwd",
+        "ftp://127.0.0.1:" + std::to_string(server.port()) + "/x",
+        "http://",
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/a b",
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/%zz",
+        // Would be resolved to another address before sending.
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/api/places/title/..",
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/api/./x",
+        "http://127.0.0.1:" + std::to_string(server.port()) + "/api/%2E%2E",
+    };
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        HttpRequest request;
+        request.url = url;
+        const HttpResponse response = sendAndWait(request);
+        EXPECT_FALSE(response.received);
+        ASSERT_TRUE(response.transportError.has_value());
+        EXPECT_EQ(response.transportError->find(url.empty() ? "\x01" : url), std::string::npos)
+            << "the description does not quote the address";
+        EXPECT_FALSE(sendForJsonAndWait(request).ok());
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, RefusesHeadersThatWouldSplitTheRequest) {
+    HttpRequest request = requestTo("/x");
+    request.headers = {{"X-Test", "a\r\nInjected: yes"}};
+    EXPECT_TRUE(sendAndWait(request).transportError.has_value());
+    request.headers = {{"Bad Name", "a"}};
+    EXPECT_TRUE(sendAndWait(request).transportError.has_value());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, JsonCallAcceptsAnyTopLevelValueWhateverTheStatus) {
+    struct Case {
+        std::string body;
+        int status;
+        bool json;
+    };
+    const std::vector<Case> cases = {
+        {"42", 200, true},
+        {"\"text\"", 200, true},
+        {"null", 200, true},
+        {R"({"errors": ["x"]})", 400, true},
+        {"[1, 2", 200, false},
+        {"<html>oops</html>", 500, false},
+        {"", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        server.enqueue(StubAnswer::json(c.body, c.status));
+        const auto outcome = sendForJsonAndWait(requestTo("/json"));
+        ASSERT_EQ(outcome.ok(), c.json) << (outcome.ok() ? "" : outcome.error());
+        if (!c.json) continue;
+        EXPECT_EQ(outcome->statusCode, c.status);
+        EXPECT_EQ(outcome->body, c.body);
+        EXPECT_EQ(outcome->value, nlohmann::json::parse(c.body));
+    }
+}
+
+TEST_F(HttpClientTest, CallFromAnotherThreadCompletesOnTheMainThread) {
+    server.enqueue(StubAnswer::json("7"));
+    auto outcome = awaitOne<HttpResponse>([&](auto completion) {
+        std::thread worker([&] {
+            HttpClient::shared().send(requestTo("/thread"),
+                                      [completion](const HttpResponse& r) { completion(r); });
+        });
+        worker.join();
+    });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->body, "7");
+}
+
+}  // namespace
