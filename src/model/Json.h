@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,25 @@
 #include "platform/foundation/Result.h"
 
 namespace peregra {
+
+// Decodes one record at `path`; handed to JsonReader for nested records and lists of them.
+template <class T>
+platform::foundation::Result<std::shared_ptr<T>> decodeRecord(const nlohmann::json& json, std::string_view path) {
+    return T::fromJson(json, path);
+}
+
+// Writes `value` under `key` only when present: an absent optional leaves the key out.
+template <class T>
+void setOptional(nlohmann::json& object, const char* key, const std::optional<T>& value) {
+    if (value) object[key] = *value;
+}
+
+// A required nested record; a missing object (a programming slip) is written as an empty
+// record so that the output still decodes.
+template <class T>
+nlohmann::json encodeRequired(const std::shared_ptr<T>& record) {
+    return record ? record->toJson() : T{}.toJson();
+}
 
 // A JSON array of records; fails as a whole when one element fails, naming it ("[3].id: ...").
 template <class T>

@@ -1,0 +1,49 @@
+#include "model/DBRouteUpdate.h"
+
+#include <nlohmann/json.hpp>
+
+#include "model/DBPlace.h"
+#include "model/DBRoute.h"
+#include "model/DBRouteInfo.h"
+#include "model/DBUpdatePlace.h"
+#include "model/Json.h"
+#include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
+#include "platform/foundation/JsonReader.h"
+
+namespace peregra {
+
+using platform::foundation::JsonReader;
+using platform::foundation::Result;
+
+nlohmann::json DBRouteUpdate::toJson() const {
+    return nlohmann::json{{"route", encodeRequired(route)}, {"places", encodeArray(places)}};
+}
+
+Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJson(const nlohmann::json& json, std::string_view path) {
+    JsonReader reader(json, std::string(path));
+    auto update = std::make_shared<DBRouteUpdate>();
+    update->route = reader.requiredValue<std::shared_ptr<DBRouteInfo>>("route", decodeRecord<DBRouteInfo>);
+    update->places = reader.requiredList<std::shared_ptr<DBUpdatePlace>>("places", decodeRecord<DBUpdatePlace>);
+    if (!reader.ok()) return reader.failure();
+    return update;
+}
+
+std::shared_ptr<DBRouteUpdate> DBRouteUpdate::fromRoute(const DBRoute& route) {
+    auto update = std::make_shared<DBRouteUpdate>();
+    update->route = DBRouteInfo::fromRoute(route);
+    for (const auto& stop : route.route) {
+        if (!stop) continue;
+        auto place = DBPlace::fromPlaceRoute(*stop);
+        auto entry = DBUpdatePlace::forPlace(place);
+        // A place from the place picker has no identifier the server knows.
+        if (stop->trueType == toText(PlaceTypes::GooglePlace)) {
+            place->id.reset();
+            entry->type.reset();
+        }
+        update->places.push_back(std::move(entry));
+    }
+    return update;
+}
+
+}  // namespace peregra
