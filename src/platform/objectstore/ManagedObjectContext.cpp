@@ -182,8 +182,14 @@ std::optional<StoreError> ContextState::validatePending() const {
         for (const auto& object : *list) {
             const auto& attributes = object->entity_->attributes;
             for (std::size_t i = 0; i < attributes.size(); ++i) {
-                if (!attributes[i].optional && std::holds_alternative<std::monostate>(object->values_[i])) {
+                const AttributeValue& value = object->values_[i];
+                if (!attributes[i].optional && std::holds_alternative<std::monostate>(value)) {
                     return plainError("A required attribute has no value",
+                                      {{"entity", object->entity_->name}, {"attribute", attributes[i].name}});
+                }
+                // SQLite would keep NaN as no value at all, so it is refused rather than lost.
+                if (const auto* number = std::get_if<double>(&value); number && std::isnan(*number)) {
+                    return plainError("A number attribute cannot hold NaN",
                                       {{"entity", object->entity_->name}, {"attribute", attributes[i].name}});
                 }
             }

@@ -7,7 +7,9 @@
 
 namespace peregra::platform::objectstore {
 
-std::string foldForComparison(std::string_view text, Predicate::Options options) {
+namespace {
+
+QString folded(std::string_view text, Predicate::Options options) {
     QString decomposed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
                              .normalized(QString::NormalizationForm_D);
     if (options.diacriticInsensitive) {
@@ -34,7 +36,22 @@ std::string foldForComparison(std::string_view text, Predicate::Options options)
         // sides of a comparison have the same shape.
         decomposed = decomposed.toCaseFolded().normalized(QString::NormalizationForm_D);
     }
-    const QByteArray utf8 = decomposed.toUtf8();
+    return decomposed;
+}
+
+// A match may not end inside a letter: "e" is no part of "é" (e + combining acute) unless
+// diacritics are ignored, and then the accent is gone already.
+bool endsOnLetterBoundary(const QString& text, qsizetype end) {
+    if (end >= text.size()) return true;
+    const QChar next = text.at(end);
+    return next.category() != QChar::Mark_NonSpacing && next.category() != QChar::Mark_SpacingCombining &&
+           next.category() != QChar::Mark_Enclosing;
+}
+
+}  // namespace
+
+std::string foldForComparison(std::string_view text, Predicate::Options options) {
+    const QByteArray utf8 = folded(text, options).toUtf8();
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
@@ -150,12 +167,18 @@ std::string Predicate::description() const {
 
 bool Predicate::matches(const std::optional<std::string>& text) const {
     if (!text) return false;
-    const std::string folded = foldForComparison(*text, options_);
+    const QString haystack = folded(*text, options_);
+    const QString needle = QString::fromUtf8(foldedValue_.data(), static_cast<qsizetype>(foldedValue_.size()));
     switch (op_) {
-        case Operator::Contains: return folded.find(foldedValue_) != std::string::npos;
-        case Operator::BeginsWith: return folded.starts_with(foldedValue_);
-        case Operator::EndsWith: return folded.ends_with(foldedValue_);
-        case Operator::Equal: return folded == foldedValue_;
+        case Operator::Contains:
+            for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
+                if (endsOnLetterBoundary(haystack, at + needle.size())) return true;
+            }
+            return false;
+        case Operator::BeginsWith:
+            return haystack.startsWith(needle) && endsOnLetterBoundary(haystack, needle.size());
+        case Operator::EndsWith: return haystack.endsWith(needle);
+        case Operator::Equal: return haystack == needle;
     }
     return false;
 }

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "ItemStore.h"
+#include "RawDatabase.h"
+#include "platform/objectstore/FetchedResultsController.h"
+
+namespace peregra::test {
+namespace {
+
+class ResultListTest : public ::testing::Test {
+protected:
+    void SetUp() override { container = store.open(); }
+    os::ManagedObjectContext& context() { return container->viewContext(); }
+
+    ItemStore store;
+    std::unique_ptr<os::PersistentContainer> container;
+};
+
+TEST_F(ResultListTest, SortsTextsByCodePointWithAbsentValuesAtOneEnd) {
+    const char* inserted[] = {"Arts", "Food", "Trending", "Coffee", "Sights", "Drinks", "Museum"};
+    for (std::size_t i = 0; i < 4; ++i) insertItem(context(), inserted[i]);
+    ASSERT_FALSE(context().save().has_value());
+    for (std::size_t i = 4; i < 7; ++i) insertItem(context(), inserted[i]);  // saved and unsaved mix
+    insertItem(context(), std::nullopt);
+    insertItem(context(), "Ёлка");
+    insertItem(context(), "arts");
+
+    os::FetchedResultsController descending(itemsBy("title", false), context());
+    ASSERT_FALSE(descending.performFetch().has_value());
+    EXPECT_EQ(titles(descending.fetchedObjects()),
+              (std::vector<std::string>{"Ёлка", "arts", "Trending", "Sights", "Museum", "Food", "Drinks",
+                                        "Coffee", "Arts", "<absent>"}));
+    os::FetchedResultsController ascending(itemsBy("title", true), context());
+    ASSERT_FALSE(ascending.performFetch().has_value());
+    EXPECT_EQ(titles(ascending.fetchedObjects()).front(), "<absent>");
+}
+
+TEST_F(ResultListTest, SortsNumbersNumericallyAndKeepsTiesInStoredOrder) {
+    insertItem(context(), "ten", 10);
+    insertItem(context(), "minus one a", -1);
+    insertItem(context(), "nine", 9);
+    insertItem(context(), "minus one b", -1);
+    insertItem(context(), "lowest", -std::numeric_limits<double>::infinity());
+    ASSERT_FALSE(context().save().has_value());
+    os::FetchedResultsController list(itemsBy("score", false), context());
+    ASSERT_FALSE(list.performFetch().has_value());
+    EXPECT_EQ(titles(list.fetchedObjects()),
+              (std::vector<std::string>{"ten", "nine", "minus one a", "minus one b", "lowest"}));
+}
+
+TEST_F(ResultListTest, OffersOneSectionAndObjectsByIndexPath) {
+    os::FetchedResultsController list(
+        itemsBy("title", false, os::Predicate::fromFormat("title CONTAINS[cd] %@", "o").value()), context());
+    EXPECT_TRUE(list.sections().empty()) << "nothing before the fetch";
+    insertItem(context(), "Coffee");
+    insertItem(context(), "Arts");
+    insertItem(context(), "Food");
+
+    ASSERT_FALSE(list.performFetch().has_value());
+    ASSERT_EQ(list.sections().size(), 1u);
+    EXPECT_EQ(list.sections()[0].numberOfObjects, 2u);
+    EXPECT_EQ(list.objectAtIndexPath({0, 0})->text("title"), "Food");
+    EXPECT_EQ(list.objectAtIndexPath({0, 1})->text("title"), "Coffee");
+    EXPECT_EQ(list.objectAtIndexPath({0, 2}), nullptr);
+    EXPECT_EQ(list.objectAtIndexPath({1, 0}), nullptr);
+    EXPECT_EQ(list.objectAtIndexPath({0, -1}), nullptr);
+}
+
+TEST_F(ResultListTest, AnEmptyResultStillHasOneSection) {
+    os::FetchedResultsController list(
+        itemsBy("title", false, os::Predicate::fromFormat("title CONTAINS[cd] %@", "zzz").value()), context());
+    insertItem(context(), "Coffee");
+    ASSERT_FALSE(list.performFetch().has_value());
+    ASSERT_EQ(list.sections().size(), 1u);
+    EXPECT_EQ(list.sections()[0].numberOfObjects, 0u);
+    EXPECT_TRUE(list.fetchedObjects().empty());
+}
+
+TEST_F(ResultListTest, AFailedFetchKeepsThePreviousContent) {
+    insertItem(context(), "Coffee");
+    ASSERT_FALSE(context().save().has_value());
+    os::FetchedResultsController list(itemsBy("title", false), context());
+    ASSERT_FALSE(list.performFetch().has_value());
+    RawDatabase(store.file()).execute("DROP TABLE Item");
+    EXPECT_TRUE(list.performFetch().has_value());
+    EXPECT_EQ(titles(list.fetchedObjects()), (std::vector<std::string>{"Coffee"}));
+    EXPECT_EQ(list.sections().at(0).numberOfObjects, 1u);
+}
+
+TEST_F(ResultListTest, RefusesARequestWithoutSortDescriptor) {
+    os::FetchedResultsController list(os::FetchRequest{"Item", std::nullopt, std::nullopt}, context());
+    EXPECT_TRUE(list.performFetch().has_value());
+    EXPECT_TRUE(list.sections().empty());
+}
+
+}  // namespace
+}  // namespace peregra::test

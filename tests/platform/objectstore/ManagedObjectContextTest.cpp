@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <limits>
+
+#include "ItemStore.h"
+#include "RawDatabase.h"
+
+namespace peregra::test {
+namespace {
+
+class ContextTest : public ::testing::Test {
+protected:
+    void SetUp() override { container = store.open(); }
+    os::ManagedObjectContext& context() { return container->viewContext(); }
+    std::vector<std::string> fetchedTitles() {
+        auto result = context().fetch(itemsBy("title"));
+        EXPECT_TRUE(result.ok());
+        return titles(result.objects);
+    }
+    long long rowsOnDisk() { return RawDatabase(store.file()).integer("SELECT count(*) FROM Item"); }
+
+    ItemStore store;
+    std::unique_ptr<os::PersistentContainer> container;
+};
+
+TEST_F(ContextTest, FetchesSeeUnsavedInsertsChangesAndDeletes) {
+    auto a = insertItem(context(), "a");
+    auto b = insertItem(context(), "b");
+    ASSERT_FALSE(context().save().has_value());
+
+    auto c = insertItem(context(), "c");
+    b->setText("title", "b2");
+    context().deleteObject(a);
+    EXPECT_TRUE(context().hasChanges());
+    EXPECT_EQ(fetchedTitles(), (std::vector<std::string>{"b2", "c"}));
+    EXPECT_EQ(rowsOnDisk(), 2) << "nothing reaches the file before a save";
+
+    ASSERT_FALSE(context().save().has_value());
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(rowsOnDisk(), 2);
+    EXPECT_EQ(RawDatabase(store.file()).integer("SELECT count(*) FROM Item WHERE title = 'b2'"), 1);
+}
+
+TEST_F(ContextTest, UnsavedChangesAreLostWhenTheContainerGoes) {
+    auto kept = insertItem(context(), "kept");
+    ASSERT_FALSE(context().save().has_value());
+    insertItem(context(), "inserted");
+    kept->setText("title", "changed");
+    auto fetched = context().fetch(itemsBy("title"));
+    context().deleteObject(fetched.objects.front());
+
+    container = store.open();
+    EXPECT_EQ(fetchedTitles(), (std::vector<std::string>{"kept"}));
+}
+
+TEST_F(ContextTest, HandsOutOneObjectPerRow) {
+    insertItem(context(), "only");
+    ASSERT_FALSE(context().save().has_value());
+    auto first = context().fetch(itemsBy("title")).objects.at(0);
+    auto second = context().fetch(itemsBy("score")).objects.at(0);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(ContextTest, DeletingAnUnsavedInsertLeavesNoChange) {
+    auto item = insertItem(context(), "brief");
+    context().deleteObject(item);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_TRUE(fetchedTitles().empty());
+}
+
+TEST_F(ContextTest, SettingTheSameValueIsNoChange) {
+    auto item = insertItem(context(), "same");
+    ASSERT_FALSE(context().save().has_value());
+    item->setText("title", "same");
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(ContextTest, SaveWithoutChangesTouchesNothing) {
+    insertItem(context(), "present");
+    ASSERT_FALSE(context().save().has_value());
+    context().fetch(itemsBy("title"));
+
+    RawDatabase observer(store.file());
+    const long long versionBefore = observer.integer("PRAGMA data_version");
+    struct stat before {};
+    ASSERT_EQ(stat(store.file().c_str(), &before), 0);
+
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_FALSE(context().save().has_value());
+
+    struct stat after {};
+    ASSERT_EQ(stat(store.file().c_str(), &after), 0);
+    EXPECT_EQ(observer.integer("PRAGMA data_version"), versionBefore);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    // The observer does see a real save, so the check above can fail.
+    insertItem(context(), "more");
+    ASSERT_FALSE(context().save().has_value());
+    EXPECT_NE(observer.integer("PRAGMA data_version"), versionBefore);
+}
+
+TEST_F(ContextTest, AFailedSaveRollsBackReportsAndKeepsTheChangesPending) {
+    RawDatabase(store.file())
+        .execute("CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.title = 'bad' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    insertItem(context(), "good");
+    auto bad = insertItem(context(), "bad");
+
+    const auto error = context().save();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->description, "The store could not save the changes");
+    EXPECT_NE(os::describeUserInfo(error->userInfo).find("refused by the test"), std::string::npos);
+    EXPECT_EQ(rowsOnDisk(), 0) << "the row written before the failure is rolled back";
+    EXPECT_TRUE(context().hasChanges());
+    EXPECT_EQ(fetchedTitles(), (std::vector<std::string>{"bad", "good"}));
+
+    bad->setText("title", "fixed");
+    ASSERT_FALSE(context().save().has_value());
+    EXPECT_EQ(rowsOnDisk(), 2);
+    EXPECT_EQ(fetchedTitles(), (std::vector<std::string>{"fixed", "good"}));
+}
+
+TEST_F(ContextTest, AValueTheFileCannotHoldFailsTheSave) {
+    const std::vector<std::pair<const char*, std::function<void(os::ManagedObject&)>>> cases = {
+        {"required attribute absent", [](os::ManagedObject& item) { item.setNumber("score", std::nullopt); }},
+        {"not a number", [](os::ManagedObject& item) {
+             item.setNumber("weight", std::numeric_limits<double>::quiet_NaN());
+         }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        auto item = insertItem(context(), "x");
+        spoil(*item);
+        const auto error = context().save();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->userInfo.at(0), (std::pair<std::string, std::string>{"entity", "Item"}));
+        EXPECT_EQ(rowsOnDisk(), 0);
+        context().deleteObject(item);
+    }
+}
+
+TEST_F(ContextTest, NewObjectsStartAbsentOrAtTheirDefault) {
+    auto item = context().insertNewObject("Item");
+    EXPECT_EQ(item->text("title"), std::nullopt);
+    EXPECT_EQ(item->number("weight"), std::nullopt);
+    EXPECT_EQ(item->number("score"), -1.0);
+    EXPECT_TRUE(item->isInserted());
+}
+
+TEST_F(ContextTest, TextsRoundTripExactly) {
+    const std::vector<std::string> texts = {"", "популярное", "Café", std::string("nul\0inside", 10),
+                                            "quote ' and \" and ; DROP TABLE Item"};
+    for (const auto& text : texts) insertItem(context(), text);
+    ASSERT_FALSE(context().save().has_value());
+    container = store.open();
+    auto stored = titles(context().fetch(os::FetchRequest{"Item", std::nullopt, std::nullopt}).objects);
+    EXPECT_EQ(stored, texts);
+}
+
+TEST_F(ContextTest, FetchErrorsNameTheProblem) {
+    const std::vector<std::pair<const char*, os::FetchRequest>> requests = {
+        {"unknown entity", os::FetchRequest{"Nothing", std::nullopt, std::nullopt}},
+        {"unknown sort key", itemsBy("colour")},
+        {"predicate on a double", itemsBy("title", true, os::Predicate("score", os::Predicate::Operator::Contains, "1"))},
+        {"predicate on an unknown key", itemsBy("title", true, os::Predicate("colour", os::Predicate::Operator::Contains, "1"))},
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        auto result = context().fetch(request);
+        ASSERT_FALSE(result.ok());
+        EXPECT_FALSE(result.error->description.empty());
+    }
+    RawDatabase(store.file()).execute("DROP TABLE Item");
+    auto result = context().fetch(itemsBy("title"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(os::describeUserInfo(result.error->userInfo).find("no such table"), std::string::npos);
+}
+
+TEST(ContextMisuse, AnUnknownEntityOrAttributeEndsTheProcess) {
+    ItemStore store;
+    auto container = store.open();
+    EXPECT_DEATH(container->viewContext().insertNewObject("Nothing"), "");
+    auto item = container->viewContext().insertNewObject("Item");
+    EXPECT_DEATH(item->setText("colour", "red"), "");
+    EXPECT_DEATH(item->setText("score", "1"), "");
+}
+
+}  // namespace
+}  // namespace peregra::test

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+#include "ItemStore.h"
+#include "RawDatabase.h"
+#include "platform/foundation/DataDirectory.h"
+#include "platform/objectstore/StoreError.h"
+
+namespace peregra::test {
+namespace {
+
+bool hasKey(const os::UserInfo& info, const std::string& key) {
+    for (const auto& entry : info) {
+        if (entry.first == key) return true;
+    }
+    return false;
+}
+
+TEST(UserInfoDescription, PrintsEntriesInBracketsOrAnEmptyDictionary) {
+    EXPECT_EQ(os::describeUserInfo({}), "[:]");
+    EXPECT_EQ(os::describeUserInfo({{"path", "/x/Model.sqlite"}, {"reason", "disk full"}}),
+              "[path: /x/Model.sqlite, reason: disk full]");
+}
+
+TEST(PersistentContainer, CreatesDirectoryAndFileAndKeepsSavedObjects) {
+    ItemStore store;
+    const auto nested = store.dir.path() / "a" / "b";
+    {
+        os::PersistentContainer container("Items", itemModel(), nested);
+        EXPECT_EQ(container.storeURL(), nested / "Items.sqlite");
+        ASSERT_FALSE(container.loadPersistentStores().has_value());
+        EXPECT_FALSE(container.loadPersistentStores().has_value()) << "a second load changes nothing";
+        insertItem(container.viewContext(), "kept", 3);
+        ASSERT_FALSE(container.viewContext().save().has_value());
+    }
+    os::PersistentContainer reopened("Items", itemModel(), nested);
+    ASSERT_FALSE(reopened.loadPersistentStores().has_value());
+    auto fetched = reopened.viewContext().fetch(itemsBy("title"));
+    ASSERT_TRUE(fetched.ok());
+    ASSERT_EQ(fetched.objects.size(), 1u);
+    EXPECT_EQ(fetched.objects[0]->text("title"), "kept");
+    EXPECT_EQ(fetched.objects[0]->number("score"), 3.0);
+    EXPECT_EQ(fetched.objects[0]->number("weight"), std::nullopt);
+}
+
+TEST(PersistentContainer, DefaultsToTheApplicationDataDirectory) {
+    os::PersistentContainer container("Defaulted", itemModel());
+    EXPECT_EQ(container.storeURL(),
+              platform::foundation::applicationDataDirectory() / "Defaulted.sqlite");
+}
+
+// Each case spoils the place of the store file in its own way; loading must report it.
+struct BadStoreCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& dir)> spoil;
+    std::function<os::ManagedObjectModel()> model;
+};
+
+TEST(PersistentContainer, ReportsAFileThatIsNoCompatibleStoreInsteadOfCrashing) {
+    const std::vector<BadStoreCase> cases = {
+        {"garbage bytes",
+         [](const auto& dir) { std::ofstream(dir / "Items.sqlite") << std::string(4096, 'x'); },
+         itemModel},
+        {"a directory in its place",
+         [](const auto& dir) { std::filesystem::create_directories(dir / "Items.sqlite"); }, itemModel},
+        {"another program's database",
+         [](const auto& dir) { RawDatabase(dir / "Items.sqlite").execute("CREATE TABLE t (x)"); },
+         itemModel},
+        {"a store of another model",
+         [](const auto& dir) {
+             os::ManagedObjectModel other;
+             other.addEntity({"Item", {os::AttributeDescription::text("title")}});
+             os::PersistentContainer container("Items", other, dir);
+             ASSERT_FALSE(container.loadPersistentStores().has_value());
+         },
+         itemModel},
+        {"an attribute of another type",
+         [](const auto& dir) {
+             os::ManagedObjectModel other;
+             other.addEntity({"Item",
+                              {os::AttributeDescription::text("title"), os::AttributeDescription::text("note"),
+                               os::AttributeDescription::text("score"),
+                               os::AttributeDescription::optionalDouble("weight")}});
+             os::PersistentContainer container("Items", other, dir);
+             ASSERT_FALSE(container.loadPersistentStores().has_value());
+         },
+         itemModel},
+        {"a model with a name that is no identifier", [](const auto&) {},
+         [] {
+             os::ManagedObjectModel bad;
+             bad.addEntity({"Item", {os::AttributeDescription::text("title\"; DROP TABLE x; --")}});
+             return bad;
+         }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TempDir dir;
+        testCase.spoil(dir.path());
+        os::PersistentContainer container("Items", testCase.model(), dir.path());
+        const auto error = container.loadPersistentStores();
+        ASSERT_TRUE(error.has_value());
+        EXPECT_FALSE(error->description.empty());
+        EXPECT_TRUE(hasKey(error->userInfo, "path"));
+        EXPECT_FALSE(container.isLoaded());
+        // The context of a store that did not load refuses work instead of crashing.
+        EXPECT_FALSE(container.viewContext().fetch(itemsBy("title")).ok());
+        container.viewContext().insertNewObject("Item");
+        EXPECT_TRUE(container.viewContext().save().has_value());
+    }
+}
+
+TEST(PersistentContainer, ReportsADirectoryThatCannotBeCreated) {
+    TempDir dir;
+    std::ofstream(dir.file("plain-file")) << "x";
+    os::PersistentContainer container("Items", itemModel(), dir.path() / "plain-file" / "store");
+    const auto error = container.loadPersistentStores();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->description, "The store's directory could not be created");
+    EXPECT_TRUE(hasKey(error->userInfo, "reason"));
+}
+
+TEST(PersistentContainer, ReportsAnUnwritableDirectory) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    os::PersistentContainer container("Items", itemModel(), dir.path());
+    const auto error = container.loadPersistentStores();
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(error.has_value());
+}
+
+TEST(PersistentContainer, AddsTablesForEntitiesNewToTheModel) {
+    ItemStore store;
+    store.open();
+    auto model = itemModel();
+    model.addEntity({"Note", {os::AttributeDescription::text("text")}});
+    auto container = store.open(model);
+    container->viewContext().insertNewObject("Note")->setText("text", "hello");
+    EXPECT_FALSE(container->viewContext().save().has_value());
+}
+
+}  // namespace
+}  // namespace peregra::test
