@@ -1,0 +1,252 @@
+#include "app/AppSettings.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+#include <QUrl>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace peregra {
+
+namespace fs = std::filesystem;
+using platform::foundation::Result;
+
+namespace {
+
+AppSettings& installed() {
+    static AppSettings settings;
+    return settings;
+}
+
+std::string lowered(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool isLoopbackIPv4(std::string_view host) {
+    // Four dotted decimal parts of at most 255, the first 127.
+    std::array<int, 4> parts{};
+    std::size_t index = 0;
+    std::size_t position = 0;
+    while (index < parts.size()) {
+        const std::size_t start = position;
+        int value = 0;
+        while (position < host.size() && std::isdigit(static_cast<unsigned char>(host[position]))) {
+            value = value * 10 + (host[position] - '0');
+            if (value > 255) return false;
+            ++position;
+        }
+        if (position == start || position - start > 3) return false;
+        parts[index++] = value;
+        if (index < parts.size()) {
+            if (position >= host.size() || host[position] != '.') return false;
+            ++position;
+        }
+    }
+    return position == host.size() && parts[0] == 127;
+}
+
+bool isLoopbackHost(const QString& normalisedHost) {
+    const std::string host = normalisedHost.toStdString();
+    return host == "localhost" || host == "::1" || isLoopbackIPv4(host);
+}
+
+std::string portProblem(std::string_view port) {
+    if (port.empty() || port.size() > 5) return "invalid port";
+    int value = 0;
+    for (char c : port) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return "invalid port";
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 65535) return "invalid port";
+    return {};
+}
+
+// Line and column (both from 1) of a byte offset, for parse errors: the position is all a
+// message may say, since the text around it could be a key.
+std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+std::string fileMessage(const fs::path& file, std::string_view problem) {
+    return "settings file " + file.string() + ": " + std::string(problem);
+}
+
+std::string keyMessage(const fs::path& file, std::string_view key, std::string_view problem) {
+    return "settings file " + file.string() + ": key \"" + std::string(key) +
+           "\": " + std::string(problem);
+}
+
+}  // namespace
+
+const AppSettings& AppSettings::current() { return installed(); }
+
+void AppSettings::setCurrent(AppSettings settings) { installed() = std::move(settings); }
+
+std::string AppSettings::addressProblem(std::string_view address) {
+    if (address.empty()) return "empty value";
+    for (char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f) return "contains a blank or control character";
+    }
+    const std::size_t separator = address.find("://");
+    if (separator == std::string_view::npos) return "not an address: must begin with https://";
+    const std::string scheme = lowered(address.substr(0, separator));
+    if (scheme != "https" && scheme != "http") return "must begin with https://";
+
+    const std::string_view rest = address.substr(separator + 3);
+    const std::size_t authorityEnd = rest.find_first_of("/?#");
+    const std::string_view authority = rest.substr(0, authorityEnd);
+    if (authorityEnd != std::string_view::npos) {
+        if (rest.substr(authorityEnd) == "/") return "must not end with a slash";
+        return "must hold only scheme and host (and port): no path, query or fragment";
+    }
+    if (authority.empty()) return "no host";
+    if (authority.find('@') != std::string_view::npos) {
+        return "must not hold a user name or password";
+    }
+
+    std::string_view host;
+    std::string_view afterHost;
+    if (authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) return "invalid host";
+        host = authority.substr(1, close - 1);
+        afterHost = authority.substr(close + 1);
+    } else {
+        const std::size_t colon = authority.find(':');
+        host = authority.substr(0, colon);
+        afterHost = colon == std::string_view::npos ? std::string_view{} : authority.substr(colon);
+    }
+    if (host.empty()) return "no host";
+    if (!afterHost.empty()) {
+        if (afterHost.front() != ':') return "invalid host";
+        if (std::string problem = portProblem(afterHost.substr(1)); !problem.empty()) {
+            return problem;
+        }
+    }
+
+    const QUrl url(QStringLiteral("https://") + QString::fromUtf8(authority.data(),
+                                                                  static_cast<qsizetype>(authority.size())),
+                   QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return "invalid host";
+
+    if (scheme == "http" && !isLoopbackHost(url.host())) {
+        return "plain http is accepted only for a loopback host (127.0.0.0/8, ::1, localhost); "
+               "use https://";
+    }
+    return {};
+}
+
+Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& file) {
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        // The library's own message quotes the text it read last; only the position is safe.
+        const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
+        const auto [line, column] = lineAndColumn(text, offset);
+        return Result<AppSettings>::failure(fileMessage(
+            file, "not valid JSON (error at line " + std::to_string(line) + ", column " +
+                      std::to_string(column) + ")"));
+    }
+    if (!document.is_object()) {
+        return Result<AppSettings>::failure(fileMessage(file, "the top level is not a JSON object"));
+    }
+
+    AppSettings settings;
+    struct Entry {
+        const char* key;
+        std::string AppSettings::*field;
+        bool isAddress;
+    };
+    static constexpr std::array entries{
+        Entry{"routeServerBaseURL", &AppSettings::routeServerBaseURL, true},
+        Entry{"mapKitAPIKey", &AppSettings::mapKitAPIKey, false},
+        Entry{"placesAPIKey", &AppSettings::placesAPIKey, false},
+        Entry{"googleDirectionAPIKey", &AppSettings::googleDirectionAPIKey, false},
+        Entry{"directionsServiceBaseURL", &AppSettings::directionsServiceBaseURL, true},
+        Entry{"navigationLinkBaseURL", &AppSettings::navigationLinkBaseURL, true},
+    };
+    for (const Entry& entry : entries) {
+        const auto found = document.find(entry.key);
+        if (found == document.end()) {
+            return Result<AppSettings>::failure(keyMessage(file, entry.key, "missing"));
+        }
+        if (!found->is_string()) {
+            return Result<AppSettings>::failure(keyMessage(file, entry.key, "not a string"));
+        }
+        std::string value = found->get<std::string>();
+        // Keys are only required to be present: their length is the provider's business.
+        if (value.empty()) {
+            return Result<AppSettings>::failure(keyMessage(file, entry.key, "empty value"));
+        }
+        if (entry.isAddress) {
+            if (std::string problem = addressProblem(value); !problem.empty()) {
+                return Result<AppSettings>::failure(keyMessage(file, entry.key, problem));
+            }
+        }
+        settings.*entry.field = std::move(value);
+    }
+    return settings;
+}
+
+Result<AppSettings> AppSettings::load(const fs::path& file) {
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (status.type() == fs::file_type::not_found) {
+        return Result<AppSettings>::failure(fileMessage(file, "does not exist"));
+    }
+    if (error) {
+        return Result<AppSettings>::failure(
+            fileMessage(file, "cannot be read (" + error.message() + ")"));
+    }
+    if (status.type() != fs::file_type::regular) {
+        return Result<AppSettings>::failure(fileMessage(file, "cannot be read (not a regular file)"));
+    }
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly)) {
+        return Result<AppSettings>::failure(
+            fileMessage(file, "cannot be read (" + in.errorString().toStdString() + ")"));
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        return Result<AppSettings>::failure(
+            fileMessage(file, "cannot be read (" + in.errorString().toStdString() + ")"));
+    }
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return parse(text, file);
+}
+
+fs::path AppSettings::settingsFile(const std::optional<fs::path>& flag) {
+    if (flag) return *flag;
+    if (const char* fromEnvironment = std::getenv("PEREGRA_SETTINGS");
+        fromEnvironment != nullptr && *fromEnvironment != '\0') {
+        return fs::path(fromEnvironment);
+    }
+    return defaultFile();
+}
+
+fs::path AppSettings::defaultFile() {
+    // The generic location plus our own folder, so that the path does not hang on the
+    // application name Qt happens to have at the time.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return fs::path(base.toStdString()) / "peregra" / "settings.json";
+}
+
+}  // namespace peregra

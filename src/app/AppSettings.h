@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+// The deployment values the application reads: the addresses of the route server, the
+// directions service and the navigation link (scheme and host, no trailing slash) and the three
+// map provider keys. Nothing of this is built in; it comes from the settings file at start-up.
+struct AppSettings {
+    std::string routeServerBaseURL;
+    std::string mapKitAPIKey;
+    std::string placesAPIKey;
+    std::string googleDirectionAPIKey;
+    std::string directionsServiceBaseURL;
+    std::string navigationLinkBaseURL;
+
+    // The settings of this run, read-only for the screens. Start-up installs them once with
+    // setCurrent before anything reads them; a program that never installs any (a test) sees
+    // empty values.
+    static const AppSettings& current();
+    static void setCurrent(AppSettings settings);
+
+    // Reads and checks a settings file: a JSON object holding the six keys as non-empty
+    // strings, with the three addresses in https (plain http only for a loopback host) and
+    // nothing after the host and port. A failure's message names the file and, where one is at
+    // fault, the key; it never holds a value from the file.
+    static platform::foundation::Result<AppSettings> load(const std::filesystem::path& file);
+
+    // The same checks on text already read; `file` only names the source in messages.
+    static platform::foundation::Result<AppSettings> parse(std::string_view text,
+                                                           const std::filesystem::path& file);
+
+    // Which file to read: the one given on the command line, else the environment variable
+    // PEREGRA_SETTINGS when set and not empty, else defaultFile().
+    static std::filesystem::path settingsFile(const std::optional<std::filesystem::path>& flag);
+
+    // "<user configuration directory>/peregra/settings.json".
+    static std::filesystem::path defaultFile();
+
+    // Checks one address value: empty when it is fit for use, else what is wrong with it.
+    static std::string addressProblem(std::string_view address);
+};
+
+}  // namespace peregra
