@@ -1,0 +1,141 @@
+#include "store/CoreDataManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "model/DBPlace.h"
+#include "platform/foundation/Diagnostic.h"
+#include "platform/objectstore/FetchRequest.h"
+#include "platform/objectstore/FetchedResultsController.h"
+#include "platform/objectstore/ManagedObject.h"
+#include "platform/objectstore/ManagedObjectContext.h"
+#include "platform/objectstore/PersistentContainer.h"
+#include "platform/objectstore/PersistentContainerProvider.h"
+#include "platform/ui/Application.h"
+
+namespace peregra {
+
+namespace os = platform::objectstore;
+
+namespace {
+
+struct CatalogueTag {
+    const char* id;
+    const char* title;
+    const char* descript;
+    const char* imageURL;
+};
+
+// Written in this order; the last three descriptions are empty texts, not absent.
+constexpr CatalogueTag kTagCatalogue[] = {
+    {"популярное", "Trending", "The most popular places", "trending_tag"},
+    {"достопримечательности", "Sights", "Sights to look at", "sights_tag"},
+    {"искусство", "Arts", "Art places", "arts_tag"},
+    {"еда", "Food", "Places to eat", "food_tag"},
+    {"музей", "Museum", "", "museum_tag"},
+    {"кофе", "Coffee", "", "coffee_tag"},
+    {"напитки", "Drinks", "", "drinks_tag"},
+};
+
+[[noreturn]] void stopProcess() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace
+
+CoreDataManager& CoreDataManager::shared() {
+    static CoreDataManager instance;
+    return instance;
+}
+
+os::ManagedObjectContext& CoreDataManager::managedObjectContext() {
+    if (!managedObjectContext_) {
+        auto* application = platform::ui::Application::shared();
+        auto* provider = application ? dynamic_cast<os::PersistentContainerProvider*>(application->delegate())
+                                     : nullptr;
+        if (!provider) {
+            platform::foundation::diagnostic(
+                "The application delegate provides no persistent container for the local store");
+            stopProcess();
+        }
+        managedObjectContext_ = &provider->persistentContainer().viewContext();
+    }
+    return *managedObjectContext_;
+}
+
+void CoreDataManager::saveContext() {
+    os::ManagedObjectContext& context = managedObjectContext();
+    if (!context.hasChanges()) return;
+    context.setMergePolicy(os::MergePolicy::MergeByPropertyObjectTrump);
+    if (auto error = context.save()) {
+        platform::foundation::diagnostic("Unresolved error " + error->description + ", " +
+                                         error->userInfoDescription());
+        stopProcess();
+    }
+}
+
+std::unique_ptr<os::FetchedResultsController> CoreDataManager::makeFetchedResultsController(
+    const std::string& entityName, const std::string& sortKey, std::optional<os::Predicate> predicate) {
+    os::FetchRequest request{entityName, os::SortDescriptor{sortKey, false}, std::move(predicate)};
+    return std::make_unique<os::FetchedResultsController>(std::move(request), managedObjectContext());
+}
+
+void CoreDataManager::deleteAllData(const std::string& entityName) {
+    os::ManagedObjectContext& context = managedObjectContext();
+    os::FetchResult result = context.fetch(os::FetchRequest{entityName, std::nullopt, std::nullopt});
+    if (!result.ok()) {
+        platform::foundation::diagnostic("Detele all data in " + entityName + " error : " +
+                                         result.error->description + " " +
+                                         result.error->userInfoDescription());
+        return;
+    }
+    for (const auto& object : result.objects) context.deleteObject(object);
+}
+
+TagModel CoreDataManager::insertTagModel(std::optional<std::string> id, std::optional<std::string> title,
+                                         std::optional<std::string> descript,
+                                         std::optional<std::string> imageURL) {
+    TagModel tag(managedObjectContext().insertNewObject(TagModel::entityName));
+    tag.setId(std::move(id));
+    tag.setTitle(std::move(title));
+    tag.setDescript(std::move(descript));
+    tag.setImageURL(std::move(imageURL));
+    return tag;
+}
+
+PlaceModel CoreDataManager::insertPlaceModel(const DBPlace& place) {
+    PlaceModel model(managedObjectContext().insertNewObject(PlaceModel::entityName));
+    model.setId(place.id);
+    model.setTitle(place.title);
+    model.setCoordinates(place.coordinates);
+    model.setAddress(place.address);
+    model.setDescript(place.description);
+    model.setContacts(place.contacts);
+    model.setEnglishTags(place.englishTags);
+    model.setDateTime(place.dateTime);
+    model.setRussianTags(place.tags);
+    std::optional<std::string> feedbacks;
+    if (place.feedbacks) {
+        feedbacks.emplace();
+        for (std::size_t i = 0; i < place.feedbacks->size(); ++i) {
+            if (i > 0) *feedbacks += ";";
+            *feedbacks += (*place.feedbacks)[i];
+        }
+    }
+    model.setFeedbacks(std::move(feedbacks));
+    model.setLimitations(place.limitations);
+    model.setRating(place.rating.value_or(-1.0));
+    model.setImageURL(place.pictureLink);
+    if (!model.englishTags()) model.setEnglishTags("None");
+    return model;
+}
+
+void CoreDataManager::seedTagCatalogue() {
+    deleteAllData(TagModel::entityName);
+    for (const auto& tag : kTagCatalogue) insertTagModel(tag.id, tag.title, tag.descript, tag.imageURL);
+    deleteAllData(PlaceModel::entityName);
+}
+
+}  // namespace peregra

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/objectstore/Predicate.h"
+#include "store/PlaceModel.h"
+#include "store/TagModel.h"
+
+namespace peregra::platform::objectstore {
+class FetchedResultsController;
+class ManagedObjectContext;
+}  // namespace peregra::platform::objectstore
+
+namespace peregra {
+
+struct DBPlace;
+
+// The application's local store: the main context of the persistent container that the
+// application delegate provides, and the store's operations. One per process; main thread only.
+class CoreDataManager {
+public:
+    // The single instance, created on first use (thread-safe) and kept until the process ends.
+    static CoreDataManager& shared();
+
+    // The main context, taken on first use from the application delegate's persistent container
+    // (the delegate must provide one) and kept from then on.
+    platform::objectstore::ManagedObjectContext& managedObjectContext();
+
+    // Nothing when the context has no changes. Otherwise sets the merge policy to
+    // property-level in-memory-wins and saves; a failed save writes "Unresolved error ..." and
+    // ends the process, since nothing can go on without the store.
+    void saveContext();
+
+    // A result list over the main context: the entity's objects narrowed by `predicate`, sorted
+    // by `sortKey` descending, one section, not fetched yet.
+    std::unique_ptr<platform::objectstore::FetchedResultsController> makeFetchedResultsController(
+        const std::string& entityName, const std::string& sortKey,
+        std::optional<platform::objectstore::Predicate> predicate = std::nullopt);
+
+    // Deletes every object of the entity from the context (not saved). When the fetch fails it
+    // writes "Detele all data in <entity> error : ..." and deletes nothing.
+    void deleteAllData(const std::string& entityName);
+
+    // A new tag with the four texts, in the context (not saved).
+    TagModel insertTagModel(std::optional<std::string> id, std::optional<std::string> title,
+                            std::optional<std::string> descript, std::optional<std::string> imageURL);
+    // A new cached place from a server place, in the context (not saved): englishTags "None" and
+    // rating -1 when the server sent none, feedbacks joined with ";", source not kept.
+    PlaceModel insertPlaceModel(const DBPlace& place);
+
+    // Replaces the tag catalogue with the seven tags and empties the place cache, in the context;
+    // the caller saves (after loading the screens that read it).
+    void seedTagCatalogue();
+
+    CoreDataManager(const CoreDataManager&) = delete;
+    CoreDataManager& operator=(const CoreDataManager&) = delete;
+
+private:
+    CoreDataManager() = default;
+
+    platform::objectstore::ManagedObjectContext* managedObjectContext_ = nullptr;
+};
+
+}  // namespace peregra

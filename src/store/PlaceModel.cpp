@@ -1,0 +1,99 @@
+#include "store/PlaceModel.h"
+
+#include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
+#include "platform/objectstore/ManagedObject.h"
+
+namespace peregra {
+
+PlaceModel::PlaceModel(std::shared_ptr<platform::objectstore::ManagedObject> object)
+    : object_(std::move(object)) {}
+
+std::optional<std::string> PlaceModel::id() const { return object_->text("id"); }
+std::optional<std::string> PlaceModel::title() const { return object_->text("title"); }
+std::optional<std::string> PlaceModel::coordinates() const { return object_->text("coordinates"); }
+std::optional<std::string> PlaceModel::address() const { return object_->text("address"); }
+std::optional<std::string> PlaceModel::descript() const { return object_->text("descript"); }
+std::optional<std::string> PlaceModel::contacts() const { return object_->text("contacts"); }
+std::optional<std::string> PlaceModel::englishTags() const { return object_->text("englishTags"); }
+std::optional<std::string> PlaceModel::russianTags() const { return object_->text("russianTags"); }
+std::optional<std::string> PlaceModel::feedbacks() const { return object_->text("feedbacks"); }
+std::optional<std::string> PlaceModel::limitations() const { return object_->text("limitations"); }
+// The attribute is never absent once saved; before that only a caller's explicit absent could
+// empty it, and the default stands in for it.
+double PlaceModel::rating() const { return object_->number("rating").value_or(-1.0); }
+std::optional<std::string> PlaceModel::imageURL() const { return object_->text("imageURL"); }
+std::optional<std::string> PlaceModel::dateTime() const { return object_->text("dateTime"); }
+
+void PlaceModel::setId(std::optional<std::string> value) { object_->setText("id", std::move(value)); }
+void PlaceModel::setTitle(std::optional<std::string> value) { object_->setText("title", std::move(value)); }
+void PlaceModel::setCoordinates(std::optional<std::string> value) {
+    object_->setText("coordinates", std::move(value));
+}
+void PlaceModel::setAddress(std::optional<std::string> value) { object_->setText("address", std::move(value)); }
+void PlaceModel::setDescript(std::optional<std::string> value) {
+    object_->setText("descript", std::move(value));
+}
+void PlaceModel::setContacts(std::optional<std::string> value) {
+    object_->setText("contacts", std::move(value));
+}
+void PlaceModel::setEnglishTags(std::optional<std::string> value) {
+    object_->setText("englishTags", std::move(value));
+}
+void PlaceModel::setRussianTags(std::optional<std::string> value) {
+    object_->setText("russianTags", std::move(value));
+}
+void PlaceModel::setFeedbacks(std::optional<std::string> value) {
+    object_->setText("feedbacks", std::move(value));
+}
+void PlaceModel::setLimitations(std::optional<std::string> value) {
+    object_->setText("limitations", std::move(value));
+}
+void PlaceModel::setRating(double value) { object_->setNumber("rating", value); }
+void PlaceModel::setImageURL(std::optional<std::string> value) {
+    object_->setText("imageURL", std::move(value));
+}
+void PlaceModel::setDateTime(std::optional<std::string> value) {
+    object_->setText("dateTime", std::move(value));
+}
+
+namespace {
+
+std::vector<std::string> splitFeedbacks(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(';'); at != std::string::npos; at = text.find(';', start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+}  // namespace
+
+std::shared_ptr<PlaceRoute> fromPlaceModel(const PlaceModel& place) {
+    auto coordinates = place.coordinates();
+    auto id = place.id();
+    if (!coordinates || !id) return nullptr;
+    auto stop = std::make_shared<PlaceRoute>();
+    stop->type = "unknown";
+    stop->id = *coordinates;
+    stop->title = place.title();
+    stop->address = place.address();
+    stop->coordinates = coordinates;
+    stop->tags = place.russianTags();
+    stop->englishTags = place.englishTags();
+    stop->description = place.descript();
+    stop->contacts = place.contacts();
+    stop->rating = place.rating();
+    stop->limitations = place.limitations();
+    stop->dateTime = place.dateTime();
+    if (auto feedbacks = place.feedbacks()) stop->feedbacks = splitFeedbacks(*feedbacks);
+    stop->pictureLink = place.imageURL();
+    stop->trueType = std::string(toText(PlaceTypes::PlaceModel));
+    stop->trueID = *id;
+    return stop;
+}
+
+}  // namespace peregra

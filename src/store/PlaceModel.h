@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace peregra::platform::objectstore {
+class ManagedObject;
+}
+
+namespace peregra {
+
+struct PlaceRoute;
+
+// A cached place: a typed view of a "PlaceModel" object of the store. Copies view the same
+// object; two views are equal when they view the same object.
+class PlaceModel {
+public:
+    static constexpr const char* entityName = "PlaceModel";
+
+    // `object` must be a non-null object of the entity "PlaceModel".
+    explicit PlaceModel(std::shared_ptr<platform::objectstore::ManagedObject> object);
+
+    const std::shared_ptr<platform::objectstore::ManagedObject>& object() const { return object_; }
+
+    std::optional<std::string> id() const;
+    std::optional<std::string> title() const;
+    std::optional<std::string> coordinates() const;
+    std::optional<std::string> address() const;
+    std::optional<std::string> descript() const;
+    std::optional<std::string> contacts() const;
+    std::optional<std::string> englishTags() const;
+    std::optional<std::string> russianTags() const;
+    // The feedback texts joined with ";".
+    std::optional<std::string> feedbacks() const;
+    std::optional<std::string> limitations() const;
+    double rating() const;
+    std::optional<std::string> imageURL() const;
+    std::optional<std::string> dateTime() const;
+
+    void setId(std::optional<std::string> value);
+    void setTitle(std::optional<std::string> value);
+    void setCoordinates(std::optional<std::string> value);
+    void setAddress(std::optional<std::string> value);
+    void setDescript(std::optional<std::string> value);
+    void setContacts(std::optional<std::string> value);
+    void setEnglishTags(std::optional<std::string> value);
+    void setRussianTags(std::optional<std::string> value);
+    void setFeedbacks(std::optional<std::string> value);
+    void setLimitations(std::optional<std::string> value);
+    void setRating(double value);
+    void setImageURL(std::optional<std::string> value);
+    void setDateTime(std::optional<std::string> value);
+
+    bool operator==(const PlaceModel& other) const { return object_ == other.object_; }
+
+private:
+    std::shared_ptr<platform::objectstore::ManagedObject> object_;
+};
+
+// The stop for a cached place: ("unknown", coordinates, "PlaceModel", id) with the place's
+// fields, the feedbacks text split at every ";" (empty pieces kept). Nothing when the place
+// lacks coordinates or id, so that callers skip it.
+std::shared_ptr<PlaceRoute> fromPlaceModel(const PlaceModel& place);
+
+}  // namespace peregra
