@@ -1,9 +1,37 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Result.h"
+
 namespace peregra {
 
-// Starts Peregra: reads the command line and settings, runs the application loop with
-// AppDelegate and loads the main interface. Returns the process's exit status.
+// What the command line asks of a run.
+struct StartupOptions {
+    std::optional<std::filesystem::path> settingsFile;   // --settings FILE
+    std::optional<std::filesystem::path> dataDirectory;  // --data-dir DIR
+    bool showHelp = false;                               // --help
+    // The program name, then Qt's own options (-platform NAME, -style NAME, ...) in their
+    // order: what the Qt application is given.
+    std::vector<std::string> platformArguments;
+};
+
+// Reads the arguments of a run, the program name first. Options may be written "--settings
+// FILE" or "--settings=FILE". An unknown option, a missing value or a stray argument fails with
+// a message for the user.
+platform::foundation::Result<StartupOptions> parseCommandLine(
+    const std::vector<std::string>& arguments);
+
+// The text --help prints.
+std::string usageText();
+
+// Starts Peregra: reads the command line and settings, points the data directory, runs the
+// application loop with AppDelegate and loads the main interface. Returns the process's exit
+// status: 2 for a bad command line or bad settings (after one message on standard error), 0
+// after --help, else the application loop's status.
 int runApplication(int argc, char** argv);
 
 }  // namespace peregra

@@ -1,0 +1,51 @@
+#include "app/AppDelegate.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/foundation/Diagnostic.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/maps/MapServices.h"
+#include "platform/maps/PlacesClient.h"
+#include "platform/objectstore/PersistentContainer.h"
+#include "store/StoreModel.h"
+
+namespace peregra {
+
+namespace foundation = platform::foundation;
+namespace objectstore = platform::objectstore;
+
+AppDelegate::AppDelegate(AppSettings settings) : settings_(std::move(settings)) {}
+
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::didFinishLaunching(platform::ui::Application&) {
+    // Before any map view or place picker exists: the first screen may already show one.
+    platform::maps::MapServices::provideAPIKey(settings_.mapKitAPIKey);
+    platform::maps::PlacesClient::provideAPIKey(settings_.placesAPIKey);
+
+    const std::vector<QUrl> documents = foundation::FileManager::defaultManager().urls(
+        foundation::SearchPathDirectory::documentDirectory,
+        foundation::SearchPathDomainMask::userDomainMask);
+    if (!documents.empty()) foundation::diagnostic(documents.back().toString().toStdString());
+    return true;
+}
+
+objectstore::PersistentContainer& AppDelegate::persistentContainer() {
+    if (!persistentContainer_) {
+        auto container = std::make_unique<objectstore::PersistentContainer>(kStoreName, makeStoreModel());
+        if (std::optional<objectstore::StoreError> error = container->loadPersistentStores()) {
+            // The application cannot work without its store: no retry, no other store. abort()
+            // rather than a plain exit marks the stop as abnormal to whoever started us; the
+            // diagnostic line is flushed before it returns.
+            foundation::diagnostic("Unresolved error " + error->description + ", " +
+                                   error->userInfoDescription());
+            std::fflush(nullptr);
+            std::abort();
+        }
+        persistentContainer_ = std::move(container);
+    }
+    return *persistentContainer_;
+}
+
+}  // namespace peregra

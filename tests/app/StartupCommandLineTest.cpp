@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/interface/MainInterface.h"
+
+namespace peregra {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;  // after the program name
+    std::optional<std::string> failure;  // a piece of the message, when it must fail
+    std::optional<std::string> settingsFile;
+    std::optional<std::string> dataDirectory;
+    bool showHelp = false;
+    std::vector<std::string> platformArguments;  // after the program name
+};
+
+TEST(StartupCommandLineTest, ReadsOwnOptionsPassesQtOptionsAndRefusesTheRest) {
+    const std::vector<CommandLineCase> cases = {
+        {"nothing", {}, std::nullopt, std::nullopt, std::nullopt, false, {}},
+        {"settings", {"--settings", "a.json"}, std::nullopt, "a.json", std::nullopt, false, {}},
+        {"settings inline", {"--settings=b.json"}, std::nullopt, "b.json", std::nullopt, false, {}},
+        {"data dir", {"--data-dir", "/tmp/d"}, std::nullopt, std::nullopt, "/tmp/d", false, {}},
+        {"help", {"--help"}, std::nullopt, std::nullopt, std::nullopt, true, {}},
+        {"Qt options in their order",
+         {"-platform", "offscreen", "--settings", "c.json", "-reverse", "-style=fusion",
+          "--stylesheet", "x.qss"},
+         std::nullopt, "c.json", std::nullopt, false,
+         {"-platform", "offscreen", "-reverse", "-style=fusion", "--stylesheet", "x.qss"}},
+        {"unknown option", {"--verbose"}, "unknown option --verbose", std::nullopt, std::nullopt,
+         false, {}},
+        {"unknown single-dash option", {"-x"}, "unknown option -x", std::nullopt, std::nullopt,
+         false, {}},
+        {"settings without a file", {"--settings"}, "--settings needs a file", std::nullopt,
+         std::nullopt, false, {}},
+        {"settings with an empty file", {"--settings="}, "--settings needs a file", std::nullopt,
+         std::nullopt, false, {}},
+        {"data dir without a directory", {"--data-dir", ""}, "--data-dir needs a directory",
+         std::nullopt, std::nullopt, false, {}},
+        {"Qt option without its value", {"-platform"}, "-platform needs a value", std::nullopt,
+         std::nullopt, false, {}},
+        {"stray argument", {"settings.json"}, "unexpected argument settings.json", std::nullopt,
+         std::nullopt, false, {}},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"peregra"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto options = parseCommandLine(arguments);
+        if (c.failure) {
+            ASSERT_FALSE(options.ok());
+            EXPECT_NE(options.error().find(*c.failure), std::string::npos) << options.error();
+            continue;
+        }
+        ASSERT_TRUE(options.ok()) << options.error();
+        EXPECT_EQ(options->settingsFile, c.settingsFile ? std::optional<fs::path>(*c.settingsFile)
+                                                        : std::nullopt);
+        EXPECT_EQ(options->dataDirectory, c.dataDirectory ? std::optional<fs::path>(*c.dataDirectory)
+                                                          : std::nullopt);
+        EXPECT_EQ(options->showHelp, c.showHelp);
+        std::vector<std::string> platform{"peregra"};
+        platform.insert(platform.end(), c.platformArguments.begin(), c.platformArguments.end());
+        EXPECT_EQ(options->platformArguments, platform);
+    }
+}
+
+}  // namespace
+}  // namespace peregra

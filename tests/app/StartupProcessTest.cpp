@@ -1,0 +1,176 @@
+// Runs the peregra executable itself, the way a user or scripts/run starts it.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/TempDir.h"
+
+#ifndef PEREGRA_EXECUTABLE
+#error "PEREGRA_EXECUTABLE must name the peregra executable"
+#endif
+
+namespace peregra {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> keyValues = {
+    "maps-key-of-the-process-test", "places-key-of-the-process-test",
+    "directions-key-of-the-process-test"};
+
+nlohmann::json goodSettings() {
+    return {
+        {"routeServerBaseURL", "http://127.0.0.1:9"},
+        {"mapKitAPIKey", keyValues[0]},
+        {"placesAPIKey", keyValues[1]},
+        {"googleDirectionAPIKey", keyValues[2]},
+        {"directionsServiceBaseURL", "http://127.0.0.1:10"},
+        {"navigationLinkBaseURL", "http://127.0.0.1:11"},
+    };
+}
+
+void writeSettings(const fs::path& path, const nlohmann::json& json) {
+    std::ofstream(path) << json.dump(2);
+}
+
+// A private home, configuration directory and data directory for each run, and no display.
+class StartupProcessTest : public ::testing::Test {
+protected:
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"PEREGRA_SETTINGS", "PEREGRA_DATA_DIR", "DISPLAY",
+                                 "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        env.insert("HOME", QString::fromStdString(home_.path().string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(configHome().string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString((home_.path() / "data").string()));
+        return env;
+    }
+    fs::path configHome() const { return home_.path() / "config"; }
+    fs::path file(const std::string& name) const { return files_.file(name); }
+
+    test::TempDir home_;
+    test::TempDir files_;
+};
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const fs::path& files)> prepare;
+    QStringList arguments;  // "FILES/" stands for the test's file directory
+    std::vector<std::pair<QString, QString>> environment;
+    std::string expectedStderr;  // "FILES/" and "CONFIG/" stand for the two directories
+};
+
+QString expand(QString text, const fs::path& files, const fs::path& config) {
+    text.replace("FILES/", QString::fromStdString(files.string() + "/"));
+    text.replace("CONFIG/", QString::fromStdString(config.string() + "/"));
+    return text;
+}
+
+TEST_F(StartupProcessTest, BadSettingsOrOptionsStopStartUpWithStatusTwoAndOneMessage) {
+    const auto badKey = [](const fs::path& files) {
+        nlohmann::json json = goodSettings();
+        json["mapKitAPIKey"] = "";
+        writeSettings(files / "empty-key.json", json);
+        json = goodSettings();
+        json["routeServerBaseURL"] = "http://routes.example.org";
+        writeSettings(files / "remote-http.json", json);
+    };
+    const std::vector<FailureCase> cases = {
+        {"file from the flag", badKey, {"--settings", "FILES/empty-key.json"}, {},
+         "peregra: settings file FILES/empty-key.json: key \"mapKitAPIKey\": empty value\n"},
+        {"file from the environment", badKey, {}, {{"PEREGRA_SETTINGS", "FILES/remote-http.json"}},
+         "peregra: settings file FILES/remote-http.json: key \"routeServerBaseURL\": plain http is "
+         "accepted only for a loopback host (127.0.0.0/8, ::1, localhost); use https://\n"},
+        {"the flag beats the environment", badKey, {"--settings=FILES/empty-key.json"},
+         {{"PEREGRA_SETTINGS", "FILES/remote-http.json"}},
+         "peregra: settings file FILES/empty-key.json: key \"mapKitAPIKey\": empty value\n"},
+        {"no file in the configuration directory", [](const fs::path&) {}, {}, {},
+         "peregra: settings file CONFIG/peregra/settings.json: does not exist\n"},
+        {"unknown option", badKey, {"--settings", "FILES/empty-key.json", "--verbose"}, {},
+         "peregra: unknown option --verbose\nTry 'peregra --help'.\n"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare(files_.path());
+        QProcess process;
+        QProcessEnvironment env = environment();
+        for (const auto& [name, value] : c.environment) {
+            env.insert(name, expand(value, files_.path(), configHome()));
+        }
+        process.setProcessEnvironment(env);
+        QStringList arguments;
+        for (const QString& argument : c.arguments) {
+            arguments << expand(argument, files_.path(), configHome());
+        }
+        process.start(QStringLiteral(PEREGRA_EXECUTABLE), arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        const std::string err = process.readAllStandardError().toStdString();
+        const std::string out = process.readAllStandardOutput().toStdString();
+        EXPECT_EQ(err, expand(QString::fromStdString(c.expectedStderr), files_.path(), configHome())
+                           .toStdString());
+        EXPECT_EQ(out, "");
+        for (const std::string& key : keyValues) {
+            EXPECT_EQ(err.find(key), std::string::npos);
+        }
+    }
+}
+
+TEST_F(StartupProcessTest, HelpListsTheOptionsAndSucceeds) {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(PEREGRA_EXECUTABLE), {"--help"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const std::string out = process.readAllStandardOutput().toStdString();
+    EXPECT_EQ(out.rfind("Usage: peregra", 0), 0u) << out;
+    EXPECT_NE(out.find("--settings FILE"), std::string::npos);
+    EXPECT_NE(out.find("--data-dir DIR"), std::string::npos);
+}
+
+TEST_F(StartupProcessTest, GoodSettingsStartTheApplicationOffscreenAndWriteTheDocumentsLine) {
+    writeSettings(file("good.json"), goodSettings());
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(PEREGRA_EXECUTABLE),
+                  {"--settings", QString::fromStdString(file("good.json").string()), "--data-dir",
+                   QString::fromStdString((files_.path() / "store").string())});
+    ASSERT_TRUE(process.waitForStarted(30000));
+
+    const std::string documentsLine = "file://" + (home_.path() / "Documents").string() + "\n";
+    std::string out;
+    QDeadlineTimer deadline(30000);
+    while (out.find(documentsLine) == std::string::npos && !deadline.hasExpired() &&
+           process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput().toStdString();
+    }
+    // Still running: the application loop is up with its window.
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished(30000);
+    out += process.readAllStandardOutput().toStdString();
+    const std::string err = process.readAllStandardError().toStdString();
+
+    EXPECT_EQ(out.rfind("No display found: running on Qt's offscreen platform\n" + documentsLine, 0),
+              0u)
+        << out << err;
+    for (const std::string& key : keyValues) {
+        EXPECT_EQ(out.find(key), std::string::npos);
+        EXPECT_EQ(err.find(key), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace peregra
