@@ -41,10 +41,14 @@ platform::foundation::Result<std::vector<std::shared_ptr<T>>> decodeArray(const 
         });
 }
 
+// A list of records as a JSON array. A null pointer in the list holds no record and is left out
+// rather than written as something that would not decode.
 template <class T>
 nlohmann::json encodeArray(const std::vector<std::shared_ptr<T>>& records) {
     nlohmann::json array = nlohmann::json::array();
-    for (const auto& record : records) array.push_back(record ? record->toJson() : nlohmann::json::object());
+    for (const auto& record : records) {
+        if (record) array.push_back(record->toJson());
+    }
     return array;
 }
 
