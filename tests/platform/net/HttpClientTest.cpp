@@ -6,48 +6,25 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/MainQueue.h"
 #include "platform/net/HttpClient.h"
+#include "support/AwaitCompletion.h"
 #include "support/StubHttpServer.h"
-#include "support/Wait.h"
 
 using namespace std::chrono_literals;
-using peregra::platform::foundation::isMainThread;
 using peregra::platform::foundation::Result;
 using peregra::platform::net::HttpClient;
 using peregra::platform::net::HttpRequest;
 using peregra::platform::net::HttpResponse;
 using peregra::platform::net::JsonAnswer;
+using peregra::test::awaitCompletion;
 using peregra::test::StubAnswer;
 using peregra::test::StubHttpServer;
 using peregra::test::StubRequest;
-using peregra::test::drainEvents;
-using peregra::test::waitUntil;
 
 namespace {
 
-// Starts a call with a completion and waits for it, checking that there is exactly one, that it
-// runs on the main thread and that it never runs inside the call.
-template <typename Outcome, typename Start>
-std::optional<Outcome> awaitOne(Start start) {
-    int completions = 0;
-    bool allOnMain = true;
-    std::optional<Outcome> outcome;
-    start([&](Outcome result) {
-        ++completions;
-        allOnMain = allOnMain && isMainThread();
-        outcome.emplace(std::move(result));
-    });
-    EXPECT_EQ(completions, 0) << "the completion ran inside the call";
-    EXPECT_TRUE(waitUntil([&] { return completions > 0; }, 20s));
-    drainEvents();
-    EXPECT_EQ(completions, 1);
-    EXPECT_TRUE(allOnMain);
-    return outcome;
-}
-
 HttpResponse sendAndWait(HttpRequest request) {
-    auto outcome = awaitOne<HttpResponse>([&](auto completion) {
+    auto outcome = awaitCompletion<HttpResponse>([&](auto completion) {
         HttpClient::shared().send(std::move(request),
                                   [completion](const HttpResponse& r) { completion(r); });
     });
@@ -55,7 +32,7 @@ HttpResponse sendAndWait(HttpRequest request) {
 }
 
 Result<JsonAnswer> sendForJsonAndWait(HttpRequest request) {
-    auto outcome = awaitOne<Result<JsonAnswer>>([&](auto completion) {
+    auto outcome = awaitCompletion<Result<JsonAnswer>>([&](auto completion) {
         HttpClient::shared().sendForJson(std::move(request), completion);
     });
     return outcome.value_or(Result<JsonAnswer>::failure("no completion"));
@@ -275,7 +252,7 @@ TEST_F(HttpClientTest, JsonCallAcceptsAnyTopLevelValueWhateverTheStatus) {
 
 TEST_F(HttpClientTest, CallFromAnotherThreadCompletesOnTheMainThread) {
     server.enqueue(StubAnswer::json("7"));
-    auto outcome = awaitOne<HttpResponse>([&](auto completion) {
+    auto outcome = awaitCompletion<HttpResponse>([&](auto completion) {
         std::thread worker([&] {
             HttpClient::shared().send(requestTo("/thread"),
                                       [completion](const HttpResponse& r) { completion(r); });

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "api/CallOutcome.h"
+#include "platform/foundation/Result.h"
+
+namespace peregra {
+
+struct DBLoginResponse;
+struct DBSignUpRequest;
+struct DBSignUpResponse;
+struct DBUser;
+struct DBUserLogin;
+
+// The route server's account calls. Like the other calls, each takes the base address, sends one
+// request and hands `completion` exactly one outcome on the main thread, never inside the call.
+// The failure message of log-in, profile fetch and sign-up is the exact text their alert shows.
+
+inline constexpr const char* connectionProblemsMessage = "Internet connection problems";
+inline constexpr const char* generalErrorMessage = "General error message";
+inline constexpr const char* someProblemMessage = "Some problem happened";
+inline constexpr const char* authorizationProblemsMessage =
+    "Authorization problems.\nPlease, try again later.";
+inline constexpr const char* cannotSignUpMessage = "Cannot sign up. \nPlease, try again later";
+
+template <class T>
+using AccountCompletion = std::function<void(platform::foundation::Result<std::shared_ptr<T>>)>;
+
+// POST the credentials. Failure: "Internet connection problems" (no answer); for a status other
+// than 200 the "login failure" texts of the error body joined with "\n", else "General error
+// message"; "Some problem happened" when a 200 answer is not a log-in response.
+void requestLogin(const std::string& baseURL, const std::string& userName,
+                  const std::string& password, AccountCompletion<DBLoginResponse> completion);
+
+// GET the profile with the bearer token. Failure: "Internet connection problems" (no answer, or
+// a 200 answer that is not a profile); "Authorization problems.\nPlease, try again later." for
+// any status other than 200.
+void fetchUserProfile(const std::string& baseURL, const std::string& token,
+                      AccountCompletion<DBUserLogin> completion);
+
+// POST the sign-up form. Success when the answer decodes as a created account, whatever the
+// status; else the "DuplicateUserName" texts joined with "\n", else "Cannot sign up.
+// \nPlease, try again later".
+void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
+                   AccountCompletion<DBSignUpResponse> completion);
+
+// POST the whole user, token included, with the user's token as bearer. Success carries the
+// user decoded from the answer. Without a token nothing is sent (notSignedIn).
+void sendProfileEdit(const std::string& baseURL, const DBUser& user,
+                     std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion);
+
+}  // namespace peregra
