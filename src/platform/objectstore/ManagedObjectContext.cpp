@@ -206,16 +206,20 @@ std::optional<StoreError> ContextState::writePending() {
         sqlite3_reset(statement);
         return failed;
     };
+    std::map<const EntityDescription*, std::string> insertStatements;
     for (const auto& object : inserted) {
         const auto& entity = *object->entity_;
-        std::string sql = "INSERT INTO " + quoted(entity.name) + " (";
-        std::string values;
-        for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
-            sql += (i ? ", " : "") + quoted(entity.attributes[i].name);
-            values += (i ? ", ?" : "?") + std::to_string(i + 1);
+        std::string& sql = insertStatements[&entity];
+        if (sql.empty()) {
+            sql = "INSERT INTO " + quoted(entity.name) + " (";
+            std::string values;
+            for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
+                sql += (i ? ", " : "") + quoted(entity.attributes[i].name);
+                values += (i ? ", ?" : "?") + std::to_string(i + 1);
+            }
+            sql += ") VALUES (" + values + ")";
+            if (entity.attributes.empty()) sql = "INSERT INTO " + quoted(entity.name) + " DEFAULT VALUES";
         }
-        sql += ") VALUES (" + values + ")";
-        if (entity.attributes.empty()) sql = "INSERT INTO " + quoted(entity.name) + " DEFAULT VALUES";
         sqlite3_stmt* statement = connection->statement(sql, error);
         if (!statement) return error;
         for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
