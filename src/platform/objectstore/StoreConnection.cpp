@@ -78,6 +78,12 @@ std::unique_ptr<StoreConnection> StoreConnection::open(const std::filesystem::pa
         if (error) error->userInfo.emplace_back("code", std::to_string(status));
         return nullptr;
     }
+    // SQLite quietly opens a write-protected file read-only; every later save would fail.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        error = fileError("The store file could not be opened", file, "the file is write-protected");
+        return nullptr;
+    }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     std::unique_ptr<StoreConnection> connection(new StoreConnection(db, file));

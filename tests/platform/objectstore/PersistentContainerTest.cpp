@@ -132,6 +132,18 @@ TEST(PersistentContainer, ReportsAnUnwritableDirectory) {
     EXPECT_TRUE(error.has_value());
 }
 
+TEST(PersistentContainer, ReportsAWriteProtectedStoreFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    ItemStore store;
+    store.open();
+    std::filesystem::permissions(store.file(), std::filesystem::perms::owner_read);
+    os::PersistentContainer container("Items", itemModel(), store.dir.path());
+    const auto error = container.loadPersistentStores();
+    std::filesystem::permissions(store.file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(os::describeUserInfo(error->userInfo).find("write-protected"), std::string::npos);
+}
+
 TEST(PersistentContainer, AddsTablesForEntitiesNewToTheModel) {
     ItemStore store;
     store.open();
