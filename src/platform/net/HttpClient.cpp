@@ -163,6 +163,8 @@ struct HttpClient::Private {
 
         QNetworkRequest qRequest(wireAddress(url));
         qRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
+        // HTTP/2 writes every header name in lower case; HTTP/1.1 keeps them as given.
+        qRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         for (const auto& [name, value] : request.headers) {
             qRequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
         }

@@ -20,8 +20,8 @@ namespace peregra::platform::net {
 // equivalent), so the caller percent-encodes what needs it. Only http and https addresses are
 // sent; anything else, text that is not a valid address, and an address with a "." or ".."
 // path segment (which would be resolved to another address) fail without sending. Headers go on the wire with their
-// names spelled as given (Qt may add its own, such as User-Agent or Content-Length, but never
-// renames or doubles one given here).
+// names spelled as given (HTTP/1.1 is used for that; Qt may add its own headers, such as
+// User-Agent or Content-Length, but never renames or doubles one given here).
 struct HttpRequest {
     std::string method = "GET";
     std::string url;

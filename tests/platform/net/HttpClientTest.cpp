@@ -264,3 +264,30 @@ TEST_F(HttpClientTest, CallFromAnotherThreadCompletesOnTheMainThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheSameServer) {
+    StubHttpServer other;
+    StubAnswer here = StubAnswer::text("moved", 302);
+    here.headers = {{"Location", server.baseURL() + "/moved-here"}};
+    server.answerTarget("/start-here", here);
+    server.answerTarget("/moved-here", StubAnswer::json("\"arrived\""));
+    StubAnswer away = StubAnswer::text("moved", 302);
+    away.headers = {{"Location", other.baseURL() + "/elsewhere"}};
+    server.answerTarget("/start-away", away);
+    other.enqueue(StubAnswer::json("\"leaked\""));
+
+    HttpRequest request = requestTo("/start-here");
+    request.headers = {{"Authorization", "Bearer secret"}};
+    const HttpResponse followed = sendAndWait(request);
+    EXPECT_EQ(followed.statusCode, 200);
+    EXPECT_EQ(followed.body, "\"arrived\"");
+
+    request.url = server.baseURL() + "/start-away";
+    const HttpResponse stopped = sendAndWait(request);
+    EXPECT_NE(stopped.body, "\"leaked\"");
+    EXPECT_EQ(other.requestCount(), 0u) << "the token must not travel to another server";
+}
+
+}  // namespace
