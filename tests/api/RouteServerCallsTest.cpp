@@ -169,6 +169,9 @@ TEST_F(RouteServerCallsTest, PlaceListsAskForTheirPathsWithoutAuthorisation) {
         {"title unreserved kept", byTitle("a-b.c_d~e09"), "/api/places/title/a-b.c_d~e09"},
         {"title with percent and plus", byTitle("100% a+b&c=d#e"),
          "/api/places/title/100%25%20a%2Bb%26c%3Dd%23e"},
+        {"every ASCII delimiter", byTitle(R"(!"#$%&'()*+,/:;<=>?@[\]^`{|} )"),
+         "/api/places/title/"
+         "%21%22%23%24%25%26%27%28%29%2A%2B%2C%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D%20"},
         {"second page", page(21), "/api/places/20/21"},
         {"first page", page(1), "/api/places/20/1"},
     };
