@@ -51,18 +51,18 @@ CoreDataManager& CoreDataManager::shared() {
 }
 
 os::ManagedObjectContext& CoreDataManager::managedObjectContext() {
-    if (!managedObjectContext_) {
-        auto* application = platform::ui::Application::shared();
-        auto* provider = application ? dynamic_cast<os::PersistentContainerProvider*>(application->delegate())
-                                     : nullptr;
-        if (!provider) {
-            platform::foundation::diagnostic(
-                "The application delegate provides no persistent container for the local store");
-            stopProcess();
-        }
-        managedObjectContext_ = &provider->persistentContainer().viewContext();
+    // Looked up through the delegate each time rather than kept as a pointer: the application's
+    // container lives as long as the process, so this is the same context every time, and a
+    // program that replaces its application object (tests do) never reaches a freed one.
+    auto* application = platform::ui::Application::shared();
+    auto* provider =
+        application ? dynamic_cast<os::PersistentContainerProvider*>(application->delegate()) : nullptr;
+    if (!provider) {
+        platform::foundation::diagnostic(
+            "The application delegate provides no persistent container for the local store");
+        stopProcess();
     }
-    return *managedObjectContext_;
+    return provider->persistentContainer().viewContext();
 }
 
 void CoreDataManager::saveContext() {

@@ -24,8 +24,8 @@ public:
     // The single instance, created on first use (thread-safe) and kept until the process ends.
     static CoreDataManager& shared();
 
-    // The main context, taken on first use from the application delegate's persistent container
-    // (the delegate must provide one) and kept from then on.
+    // The main context of the application delegate's persistent container (created on first
+    // use). The delegate must provide a container; without one the process ends with a line.
     platform::objectstore::ManagedObjectContext& managedObjectContext();
 
     // Nothing when the context has no changes. Otherwise sets the merge policy to
@@ -59,8 +59,6 @@ public:
 
 private:
     CoreDataManager() = default;
-
-    platform::objectstore::ManagedObjectContext* managedObjectContext_ = nullptr;
 };
 
 }  // namespace peregra

@@ -253,5 +253,19 @@ TEST_F(CoreDataManagerTest, AFailedSaveWritesTheUnresolvedErrorAndEndsTheProcess
         "Unresolved error A required attribute has no value, \\[entity: PlaceModel, attribute: rating\\]");
 }
 
+TEST_F(CoreDataManagerTest, ADelegateWithoutContainerEndsTheProcessWithALine) {
+    struct PlainDelegate : platform::ui::ApplicationDelegate {
+        bool didFinishLaunching(platform::ui::Application&) override { return true; }
+    };
+    EXPECT_DEATH(
+        {
+            platform::foundation::DiagnosticCapture toStandardError(
+                [](std::string_view line) { std::cerr << line << std::endl; });
+            platform::ui::Application::makeShared(std::make_unique<PlainDelegate>());
+            manager().managedObjectContext();
+        },
+        "provides no persistent container");
+}
+
 }  // namespace
 }  // namespace peregra::test
