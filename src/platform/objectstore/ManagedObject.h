@@ -35,7 +35,8 @@ public:
     std::optional<std::string> text(std::string_view key) const;
     void setText(std::string_view key, std::optional<std::string> value);
     std::optional<double> number(std::string_view key) const;
-    // Absent on an attribute that is not optional is allowed here and refused by the next save.
+    // Absent on an attribute that is not optional, and NaN (which the file cannot hold), are
+    // allowed here and refused by the next save.
     void setNumber(std::string_view key, std::optional<double> value);
     const AttributeValue& value(std::string_view key) const;
 

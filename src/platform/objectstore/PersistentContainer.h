@@ -26,8 +26,9 @@ public:
 
     // Opens the store file, creating the directory, the file and its tables when missing.
     // Synchronous. Reports why when the file cannot be opened or is no compatible store (a
-    // file of another kind, a directory in its place, an unwritable directory, other tables
-    // than the model's); it never throws. Loading again after success does nothing.
+    // file of another kind, a directory in its place, an unwritable directory or file, a store
+    // whose stored attributes differ from the model's); it never throws. Entities new to the
+    // model get their tables. Loading again after success does nothing.
     std::optional<StoreError> loadPersistentStores();
     bool isLoaded() const;
 
