@@ -1,0 +1,800 @@
+#include "platform/ui/TableView.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/foundation/Diagnostic.h"
+
+namespace peregra::platform::ui {
+
+namespace {
+constexpr double kTitleHeaderHeight = 28;
+constexpr double kDragThreshold = 8;
+}  // namespace
+
+// The content's window: cells, section headers and footers, the table header and footer are
+// its children, placed at their content position minus the offset. It takes the gestures that
+// the cells leave to it.
+class TableView::Viewport : public QWidget {
+public:
+    explicit Viewport(TableView* table) : QWidget(table), table_(table) {
+        setObjectName("tableViewport");
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+        table_->pressAt(event->position());
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        table_->moveTo(event->position());
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+        table_->releaseAt(event->position());
+        event->accept();
+    }
+
+private:
+    TableView* table_;
+};
+
+TableView::TableView(QWidget* parent) : View(parent) {
+    setObjectName("tableView");
+    viewport_ = new Viewport(this);
+    viewport_->setGeometry(rect());
+    setBackgroundColor(Qt::white);
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDataSource(TableViewDataSource* dataSource) {
+    dataSource_ = dataSource;
+    loaded_ = false;
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate) { delegate_ = delegate; }
+
+void TableView::setRowHeight(double height) {
+    rowHeight_ = height;
+    if (loaded_) reloadData();
+}
+
+void TableView::setSectionHeaderHeight(double height) {
+    sectionHeaderHeight_ = height;
+    if (loaded_) reloadData();
+}
+
+void TableView::setSectionFooterHeight(double height) {
+    sectionFooterHeight_ = height;
+    if (loaded_) reloadData();
+}
+
+int TableView::numberOfRowsInSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) return 0;
+    return sections_[static_cast<std::size_t>(section)].rows();
+}
+
+bool TableView::validIndexPath(IndexPath indexPath) const {
+    return indexPath.section >= 0 && indexPath.section < numberOfSections() && indexPath.row >= 0 &&
+           indexPath.row < numberOfRowsInSection(indexPath.section);
+}
+
+void TableView::queryCounts(std::vector<int>& counts) {
+    counts.clear();
+    if (dataSource_ == nullptr) return;
+    const int sections = std::max(0, dataSource_->numberOfSections(*this));
+    for (int s = 0; s < sections; ++s) counts.push_back(std::max(0, dataSource_->numberOfRowsInSection(*this, s)));
+}
+
+void TableView::computeLayout(const std::vector<int>& counts) {
+    sections_.assign(counts.size(), Section{});
+    double y = tableHeaderHeight();
+    for (std::size_t s = 0; s < counts.size(); ++s) {
+        Section& section = sections_[s];
+        const int index = static_cast<int>(s);
+        section.top = y;
+        double header = delegate_ ? delegate_->heightForHeaderInSection(*this, index) : -1;
+        if (header < 0) {
+            header = sectionHeaderHeight_;
+            if (header <= 0 && dataSource_ && dataSource_->titleForHeaderInSection(*this, index)) {
+                header = kTitleHeaderHeight;
+            }
+        }
+        section.headerHeight = header;
+        section.rowTops.resize(static_cast<std::size_t>(counts[s]) + 1);
+        double rowY = 0;
+        section.rowTops[0] = 0;
+        for (int r = 0; r < counts[s]; ++r) {
+            double height = delegate_ ? delegate_->heightForRowAtIndexPath(*this, {index, r}) : -1;
+            if (height < 0) height = rowHeight_;
+            rowY += height;
+            section.rowTops[static_cast<std::size_t>(r) + 1] = rowY;
+        }
+        double footer = delegate_ ? delegate_->heightForFooterInSection(*this, index) : -1;
+        if (footer < 0) footer = sectionFooterHeight_;
+        section.footerHeight = footer;
+        y = section.bottom();
+    }
+    y += tableFooterHeight();
+    contentHeight_ = y;
+}
+
+double TableView::tableHeaderHeight() const {
+    const QWidget* header = tableHeaderView_.data();
+    return header ? header->height() : 0;
+}
+
+double TableView::tableFooterHeight() const {
+    const QWidget* footer = tableFooterView_.data();
+    return footer ? footer->height() : 0;
+}
+
+double TableView::viewportHeight() const { return viewport_->height(); }
+
+double TableView::maxOffsetY() const { return std::max(0.0, contentHeight_ - viewportHeight()); }
+
+QRectF TableView::rectForRowAtIndexPath(IndexPath indexPath) const {
+    if (!validIndexPath(indexPath)) return {};
+    const Section& section = sections_[static_cast<std::size_t>(indexPath.section)];
+    const auto r = static_cast<std::size_t>(indexPath.row);
+    return QRectF(0, section.rowsTop() + section.rowTops[r], viewport_->width(),
+                  section.rowTops[r + 1] - section.rowTops[r]);
+}
+
+void TableView::reloadData() {
+    ++updating_;
+    discardAll();
+    selected_.reset();
+    swiped_.reset();
+    confirming_.reset();
+    std::vector<int> counts;
+    queryCounts(counts);
+    computeLayout(counts);
+    loaded_ = true;
+    --updating_;
+    // Offsets left beyond the shorter content are brought back.
+    const double y = std::clamp(contentOffset_.y(), std::min(0.0, contentOffset_.y()), maxOffsetY());
+    if (y != contentOffset_.y()) {
+        applyOffset(QPointF(contentOffset_.x(), y));
+    } else {
+        layoutVisible();
+    }
+}
+
+void TableView::discardAll() {
+    for (auto& [path, cell] : cells_) {
+        if (cell) {
+            cell->hide();
+            cell->deleteLater();
+        }
+    }
+    cells_.clear();
+    for (auto* views : {&headers_, &footers_}) {
+        for (auto& [section, view] : *views) {
+            if (view) {
+                view->hide();
+                view->deleteLater();
+            }
+        }
+        views->clear();
+    }
+}
+
+void TableView::layoutVisible() {
+    if (updating_ > 0) {
+        needsLayout_ = true;
+        return;
+    }
+    needsLayout_ = false;
+    if (!loaded_) {
+        // The first load waits until the table is on screen, as its owner finishes setting up.
+        if (dataSource_ == nullptr || !isVisible()) return;
+        reloadData();
+        return;
+    }
+    const double top = contentOffset_.y();
+    const double bottom = top + viewportHeight();
+    std::set<IndexPath> wanted;
+    std::set<int> wantedHeaders, wantedFooters;
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        const int index = static_cast<int>(s);
+        if (section.bottom() <= top || section.top >= bottom) continue;
+        if (section.headerHeight > 0 && section.top < bottom && section.rowsTop() > top) wantedHeaders.insert(index);
+        const double footerTop = section.bottom() - section.footerHeight;
+        if (section.footerHeight > 0 && footerTop < bottom && section.bottom() > top) wantedFooters.insert(index);
+        // Rows whose span meets [top, bottom): binary search on the row tops.
+        const double localTop = top - section.rowsTop();
+        const double localBottom = bottom - section.rowsTop();
+        const auto& tops = section.rowTops;
+        if (section.rows() == 0) continue;
+        auto first = std::upper_bound(tops.begin(), tops.end(), localTop);
+        int firstRow = std::max(0, static_cast<int>(first - tops.begin()) - 1);
+        for (int r = firstRow; r < section.rows(); ++r) {
+            if (tops[static_cast<std::size_t>(r)] >= localBottom) break;
+            if (tops[static_cast<std::size_t>(r) + 1] <= localTop) continue;
+            wanted.insert({index, r});
+        }
+    }
+    // Rows that left the screen lose their cell, unless the user is interacting with it.
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (!it->second) {
+            it = cells_.erase(it);
+        } else if (!wanted.contains(it->first) && it->first != swiped_ && it->first != confirming_) {
+            it->second->hide();
+            it->second->deleteLater();
+            it = cells_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto* views : {&headers_, &footers_}) {
+        const auto& keep = views == &headers_ ? wantedHeaders : wantedFooters;
+        for (auto it = views->begin(); it != views->end();) {
+            if (!it->second || !keep.contains(it->first)) {
+                if (it->second) {
+                    it->second->hide();
+                    it->second->deleteLater();
+                }
+                it = views->erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (int s : wantedHeaders) {
+        if (headers_.contains(s)) continue;
+        std::unique_ptr<QWidget> view = delegate_ ? delegate_->viewForHeaderInSection(*this, s) : nullptr;
+        if (!view && dataSource_) {
+            if (auto title = dataSource_->titleForHeaderInSection(*this, s)) {
+                auto label = std::make_unique<QLabel>(QString::fromStdString(*title).toUpper());
+                label->setContentsMargins(16, 6, 16, 4);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+                label->setStyleSheet("background: #F2F2F7; color: #6D6D72; font-size: 11px;");
+                view = std::move(label);
+            }
+        }
+        if (!view) continue;
+        view->setParent(viewport_);
+        headers_[s] = view.release();
+    }
+    for (int s : wantedFooters) {
+        if (footers_.contains(s)) continue;
+        std::unique_ptr<QWidget> view = delegate_ ? delegate_->viewForFooterInSection(*this, s) : nullptr;
+        if (!view) continue;
+        view->setParent(viewport_);
+        footers_[s] = view.release();
+    }
+    for (const IndexPath& path : wanted) {
+        if (!cells_.contains(path)) installCell(path);
+    }
+    for (auto& [path, cell] : cells_) {
+        if (cell) positionCell(*cell, path);
+    }
+    positionSupplementaryViews();
+}
+
+void TableView::installCell(IndexPath indexPath) {
+    if (dataSource_ == nullptr) return;
+    std::unique_ptr<TableViewCell> made = dataSource_->cellForRowAtIndexPath(*this, indexPath);
+    if (!made) {
+        // A data source that gives no cell still gets an empty row rather than a hole.
+        made = std::make_unique<TableViewCell>();
+    }
+    TableViewCell* cell = made.release();
+    cell->setParent(viewport_);
+    cell->setTable(this);
+    cells_[indexPath] = cell;
+    applyCellState(*cell, indexPath);
+    positionCell(*cell, indexPath);
+    if (delegate_) delegate_->willDisplayCell(*this, *cell, indexPath);
+    cell->show();
+}
+
+void TableView::applyCellState(TableViewCell& cell, IndexPath indexPath) {
+    cell.setSeparatorVisible(separatorStyle_ == SeparatorStyle::SingleLine);
+    cell.setSelected(selected_ == indexPath, false);
+    if (editing_ && dataSource_ && dataSource_->canEditRowAtIndexPath(*this, indexPath)) {
+        const auto style =
+            delegate_ ? delegate_->editingStyleForRowAtIndexPath(*this, indexPath) : TableViewCell::EditingStyle::Delete;
+        cell.setEditingControls(true, style, dataSource_->canMoveRowAtIndexPath(*this, indexPath));
+    } else {
+        cell.setEditingControls(editing_, TableViewCell::EditingStyle::None,
+                                editing_ && dataSource_ && dataSource_->canMoveRowAtIndexPath(*this, indexPath));
+    }
+    cell.setShowsDeleteConfirmation(confirming_ == indexPath);
+}
+
+void TableView::positionCell(TableViewCell& cell, IndexPath indexPath) const {
+    const QRectF rect = rectForRowAtIndexPath(indexPath);
+    cell.setGeometry(QRectF(rect.x() - contentOffset_.x(), rect.y() - contentOffset_.y(), rect.width(), rect.height())
+                         .toRect());
+}
+
+void TableView::positionSupplementaryViews() {
+    const int w = viewport_->width();
+    const int dx = static_cast<int>(std::lround(contentOffset_.x()));
+    const int dy = static_cast<int>(std::lround(contentOffset_.y()));
+    for (auto& [s, view] : headers_) {
+        if (!view) continue;
+        const Section& section = sections_[static_cast<std::size_t>(s)];
+        view->setGeometry(-dx, static_cast<int>(std::lround(section.top)) - dy, w,
+                          static_cast<int>(std::lround(section.headerHeight)));
+        view->show();
+    }
+    for (auto& [s, view] : footers_) {
+        if (!view) continue;
+        const Section& section = sections_[static_cast<std::size_t>(s)];
+        view->setGeometry(-dx, static_cast<int>(std::lround(section.bottom() - section.footerHeight)) - dy, w,
+                          static_cast<int>(std::lround(section.footerHeight)));
+        view->show();
+    }
+    if (QWidget* header = tableHeaderView_.data()) {
+        header->setGeometry(-dx, -dy, w, header->height());
+        header->show();
+    }
+    if (QWidget* footer = tableFooterView_.data()) {
+        const int footerHeight = footer->height();
+        footer->setGeometry(-dx, static_cast<int>(std::lround(contentHeight_)) - footerHeight - dy, w, footerHeight);
+        footer->show();
+    }
+}
+
+TableViewCell* TableView::cellForRowAtIndexPath(IndexPath indexPath) const {
+    auto it = cells_.find(indexPath);
+    return it == cells_.end() ? nullptr : it->second.data();
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    std::vector<IndexPath> paths;
+    const double top = contentOffset_.y(), bottom = top + viewportHeight();
+    for (const auto& [path, cell] : cells_) {
+        const QRectF rect = rectForRowAtIndexPath(path);
+        if (cell && rect.bottom() > top && rect.top() < bottom) paths.push_back(path);
+    }
+    return paths;
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(QPointF point) const {
+    const double y = point.y() + contentOffset_.y();
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        const double local = y - section.rowsTop();
+        if (section.rows() == 0 || local < 0 || local >= section.rowTops.back()) continue;
+        auto it = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), local);
+        return IndexPath{static_cast<int>(s), static_cast<int>(it - section.rowTops.begin()) - 1};
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+    for (const auto& [path, shown] : cells_) {
+        if (shown.data() == &cell) return path;
+    }
+    return std::nullopt;
+}
+
+void TableView::selectRow(IndexPath indexPath, bool animated) {
+    if (!validIndexPath(indexPath)) return;
+    if (selected_ && *selected_ != indexPath) {
+        if (TableViewCell* old = cellForRowAtIndexPath(*selected_)) old->setSelected(false, animated);
+    }
+    selected_ = indexPath;
+    if (TableViewCell* cell = cellForRowAtIndexPath(indexPath)) cell->setSelected(true, animated);
+}
+
+void TableView::deselectRow(IndexPath indexPath, bool animated) {
+    if (selected_ != indexPath) return;
+    selected_.reset();
+    if (TableViewCell* cell = cellForRowAtIndexPath(indexPath)) cell->setSelected(false, animated);
+}
+
+void TableView::setEditing(bool editing, bool) {
+    if (editing_ == editing) return;
+    editing_ = editing;
+    confirming_.reset();
+    closeSwipeActions();
+    if (updating_ > 0) {
+        needsLayout_ = true;
+        return;
+    }
+    for (auto& [path, cell] : cells_) {
+        if (cell) applyCellState(*cell, path);
+    }
+}
+
+void TableView::setBackgroundView(std::unique_ptr<QWidget> view) {
+    if (backgroundView_) backgroundView_->deleteLater();
+    backgroundView_ = nullptr;
+    if (!view) return;
+    QWidget* shown = view.release();
+    shown->setParent(this);
+    shown->setGeometry(rect());
+    shown->lower();
+    shown->show();
+    backgroundView_ = shown;
+    viewport_->raise();
+}
+
+void TableView::setSeparatorStyle(SeparatorStyle style) {
+    if (separatorStyle_ == style) return;
+    separatorStyle_ = style;
+    for (auto& [path, cell] : cells_) {
+        if (cell) cell->setSeparatorVisible(style == SeparatorStyle::SingleLine);
+    }
+}
+
+void TableView::setTableHeaderView(std::unique_ptr<QWidget> view) {
+    if (tableHeaderView_) tableHeaderView_->deleteLater();
+    tableHeaderView_ = nullptr;
+    if (view) {
+        view->setParent(viewport_);
+        tableHeaderView_ = view.release();
+    }
+    if (loaded_) reloadData();
+}
+
+void TableView::setTableFooterView(std::unique_ptr<QWidget> view) {
+    if (tableFooterView_) {
+        tableFooterView_->hide();
+        tableFooterView_->deleteLater();
+    }
+    tableFooterView_ = nullptr;
+    if (view) {
+        view->setParent(viewport_);
+        tableFooterView_ = view.release();
+    }
+    if (!loaded_) return;
+    // Only the content's end moves; the rows keep their cells.
+    std::vector<int> counts;
+    for (const Section& section : sections_) counts.push_back(section.rows());
+    computeLayout(counts);
+    layoutVisible();
+}
+
+void TableView::setContentOffset(QPointF offset, bool) { applyOffset(offset); }
+
+void TableView::applyOffset(QPointF offset) {
+    const bool changed = offset != contentOffset_;
+    contentOffset_ = offset;
+    layoutVisible();
+    if (changed && delegate_) delegate_->scrollViewDidScroll(*this);
+}
+
+void TableView::scrollToRow(IndexPath indexPath, bool animated) {
+    if (!validIndexPath(indexPath)) return;
+    const QRectF rect = rectForRowAtIndexPath(indexPath);
+    double y = contentOffset_.y();
+    if (rect.top() < y) y = rect.top();
+    if (rect.bottom() > y + viewportHeight()) y = rect.bottom() - viewportHeight();
+    setContentOffset(QPointF(contentOffset_.x(), std::clamp(y, 0.0, maxOffsetY())), animated);
+}
+
+void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation) {
+    if (!loaded_) {
+        reloadData();
+        return;
+    }
+    std::set<IndexPath> removed;
+    for (const IndexPath& path : indexPaths) {
+        if (validIndexPath(path)) removed.insert(path);
+    }
+    ++updating_;
+    // Cells of removed rows go, fading when asked.
+    for (const IndexPath& path : removed) {
+        auto it = cells_.find(path);
+        if (it == cells_.end()) continue;
+        if (TableViewCell* cell = it->second.data()) {
+            cell->setTable(nullptr);
+            if (animation == RowAnimation::None || !isVisible()) {
+                cell->hide();
+                cell->deleteLater();
+            } else {
+                auto* effect = new QGraphicsOpacityEffect(cell);
+                cell->setGraphicsEffect(effect);
+                auto* fade = new QPropertyAnimation(effect, "opacity", cell);
+                fade->setDuration(200);
+                fade->setStartValue(1.0);
+                fade->setEndValue(0.0);
+                connect(fade, &QPropertyAnimation::finished, cell, &QObject::deleteLater);
+                cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+                fade->start();
+            }
+        }
+        cells_.erase(it);
+    }
+    auto shifted = [&removed](IndexPath path) {
+        int below = 0;
+        for (const IndexPath& gone : removed) {
+            if (gone.section == path.section && gone.row < path.row) ++below;
+        }
+        return IndexPath{path.section, path.row - below};
+    };
+    std::map<IndexPath, QPointer<TableViewCell>> renumbered;
+    for (auto& [path, cell] : cells_) renumbered[shifted(path)] = cell;
+    cells_ = std::move(renumbered);
+    auto follow = [&](std::optional<IndexPath>& path) {
+        if (!path) return;
+        if (removed.contains(*path)) {
+            path.reset();
+        } else {
+            path = shifted(*path);
+        }
+    };
+    follow(selected_);
+    follow(swiped_);
+    follow(confirming_);
+    if (!swiped_) swipedActions_.clear();
+    std::vector<int> expected;
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        int count = sections_[s].rows();
+        for (const IndexPath& gone : removed) {
+            if (gone.section == static_cast<int>(s)) --count;
+        }
+        expected.push_back(count);
+    }
+    std::vector<int> counts;
+    queryCounts(counts);
+    --updating_;
+    if (counts != expected) {
+        // The data source disagrees with what it asked for; show what it has now.
+        foundation::diagnostic("Error: table row counts changed other than by the deleted rows; reloading");
+        reloadData();
+        return;
+    }
+    computeLayout(counts);
+    for (auto& [path, cell] : cells_) {
+        if (cell) applyCellState(*cell, path);
+    }
+    const double y = std::min(contentOffset_.y(), maxOffsetY());
+    if (y != contentOffset_.y()) {
+        applyOffset(QPointF(contentOffset_.x(), std::max(0.0, y)));
+    } else {
+        layoutVisible();
+    }
+}
+
+std::vector<std::shared_ptr<ContextualAction>> TableView::swipeActionsFor(IndexPath indexPath) {
+    if (delegate_ == nullptr || !validIndexPath(indexPath)) return {};
+    if (dataSource_ && !dataSource_->canEditRowAtIndexPath(*this, indexPath)) return {};
+    if (auto configuration = delegate_->trailingSwipeActionsConfigurationForRowAtIndexPath(*this, indexPath)) {
+        return configuration->actions;
+    }
+    return delegate_->editActionsForRowAtIndexPath(*this, indexPath);
+}
+
+bool TableView::userSwipeRow(IndexPath indexPath) {
+    if (editing_ || !validIndexPath(indexPath)) return false;
+    auto actions = swipeActionsFor(indexPath);
+    closeSwipeActions();
+    if (actions.empty()) return false;
+    scrollToRow(indexPath);
+    TableViewCell* cell = cellForRowAtIndexPath(indexPath);
+    if (cell == nullptr) return false;
+    std::vector<std::pair<std::string, QColor>> shown;
+    for (const auto& action : actions) shown.emplace_back(action->title(), action->backgroundColor());
+    swipedActions_ = std::move(actions);
+    swiped_ = indexPath;
+    cell->setSwipeActions(shown);
+    return true;
+}
+
+void TableView::closeSwipeActions() {
+    if (!swiped_) return;
+    if (TableViewCell* cell = cellForRowAtIndexPath(*swiped_)) cell->setSwipeActions({});
+    swiped_.reset();
+    swipedActions_.clear();
+    layoutVisible();
+}
+
+void TableView::swipeActionTapped(TableViewCell& cell, std::size_t index) {
+    auto path = indexPathForCell(cell);
+    if (!path || path != swiped_ || index >= swipedActions_.size()) return;
+    std::shared_ptr<ContextualAction> action = swipedActions_[index];
+    QPointer<TableView> self(this);
+    QAbstractButton* button = cell.swipeActionButtons()[index];
+    action->perform(*button, [self](bool) {
+        if (self) self->closeSwipeActions();
+    });
+}
+
+void TableView::deleteControlTapped(TableViewCell& cell) {
+    auto path = indexPathForCell(cell);
+    if (!path) return;
+    const std::optional<IndexPath> previous = confirming_;
+    confirming_ = (previous == path) ? std::nullopt : path;
+    if (previous) {
+        if (TableViewCell* old = cellForRowAtIndexPath(*previous)) old->setShowsDeleteConfirmation(false);
+    }
+    if (confirming_) cell.setShowsDeleteConfirmation(true);
+}
+
+void TableView::deleteConfirmationTapped(TableViewCell& cell) {
+    auto path = indexPathForCell(cell);
+    if (!path) return;
+    confirming_.reset();
+    cell.setShowsDeleteConfirmation(false);
+    if (dataSource_) dataSource_->commitEditingStyle(*this, TableViewCell::EditingStyle::Delete, *path);
+}
+
+bool TableView::userMoveRow(IndexPath from, IndexPath to) {
+    if (!editing_ || dataSource_ == nullptr || !validIndexPath(from)) return false;
+    if (!dataSource_->canMoveRowAtIndexPath(*this, from)) return false;
+    if (to.section < 0 || to.section >= numberOfSections()) return false;
+    const int limit = numberOfRowsInSection(to.section) - (to.section == from.section ? 1 : 0);
+    to.row = std::clamp(to.row, 0, std::max(0, limit));
+    if (from == to) {
+        layoutVisible();
+        return true;
+    }
+    // The rows on screen follow the move, as the finger left them; the data source is told last.
+    auto moved = [from, to](IndexPath path) {
+        if (path == from) return to;
+        IndexPath result = path;
+        if (result.section == from.section && result.row > from.row) --result.row;
+        if (result.section == to.section && result.row >= to.row) ++result.row;
+        return result;
+    };
+    std::map<IndexPath, QPointer<TableViewCell>> renumbered;
+    for (auto& [path, cell] : cells_) renumbered[moved(path)] = cell;
+    cells_ = std::move(renumbered);
+    if (selected_) selected_ = moved(*selected_);
+    confirming_.reset();
+    std::vector<int> counts;
+    for (const Section& section : sections_) counts.push_back(section.rows());
+    --counts[static_cast<std::size_t>(from.section)];
+    ++counts[static_cast<std::size_t>(to.section)];
+    ++updating_;
+    dataSource_->moveRowAtIndexPath(*this, from, to);
+    --updating_;
+    computeLayout(counts);
+    for (auto& [path, cell] : cells_) {
+        if (cell) applyCellState(*cell, path);
+    }
+    layoutVisible();
+    return true;
+}
+
+void TableView::reorderDragMoved(TableViewCell& cell, double viewportY) {
+    cell.raise();
+    cell.move(cell.x(), static_cast<int>(std::lround(viewportY - cell.height() / 2.0)));
+}
+
+void TableView::reorderDragEnded(TableViewCell& cell, double viewportY) {
+    auto from = indexPathForCell(cell);
+    if (!from) return;
+    IndexPath to = *from;
+    if (auto at = indexPathForRowAtPoint(QPointF(0, viewportY))) {
+        to = *at;
+    } else if (viewportY + contentOffset_.y() >= contentHeight_ - tableFooterHeight()) {
+        to = {from->section, numberOfRowsInSection(from->section) - 1};
+    } else if (viewportY < 0) {
+        to = {from->section, 0};
+    }
+    if (!userMoveRow(*from, to)) layoutVisible();
+}
+
+void TableView::userTapRow(IndexPath indexPath) {
+    if (!validIndexPath(indexPath)) return;
+    // A tap while actions or a confirmation are open only closes them.
+    if (swiped_) {
+        closeSwipeActions();
+        return;
+    }
+    if (confirming_) {
+        if (TableViewCell* cell = cellForRowAtIndexPath(*confirming_)) cell->setShowsDeleteConfirmation(false);
+        confirming_.reset();
+        return;
+    }
+    if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
+    const std::optional<IndexPath> previous = selected_;
+    if (previous && *previous != indexPath) {
+        deselectRow(*previous, false);
+        if (delegate_) delegate_->didDeselectRowAtIndexPath(*this, *previous);
+    }
+    selectRow(indexPath, false);
+    if (delegate_) delegate_->didSelectRowAtIndexPath(*this, indexPath);
+}
+
+void TableView::userScroll(double dy) {
+    if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
+    const double y = std::clamp(contentOffset_.y() + dy, 0.0, maxOffsetY());
+    applyOffset(QPointF(contentOffset_.x(), y));
+    if (delegate_) delegate_->scrollViewDidEndDragging(*this, false);
+}
+
+void TableView::pressAt(QPointF viewportPoint) {
+    gesture_ = Gesture{};
+    gesture_.active = true;
+    gesture_.start = viewportPoint;
+    gesture_.last = viewportPoint;
+    gesture_.startOffset = contentOffset_;
+    gesture_.row = indexPathForRowAtPoint(viewportPoint);
+}
+
+void TableView::moveTo(QPointF viewportPoint) {
+    if (!gesture_.active) return;
+    const QPointF delta = viewportPoint - gesture_.start;
+    if (gesture_.kind == Gesture::Kind::Undecided) {
+        if (std::abs(delta.x()) < kDragThreshold && std::abs(delta.y()) < kDragThreshold) return;
+        if (delta.x() < 0 && std::abs(delta.x()) > std::abs(delta.y()) && gesture_.row && !editing_) {
+            gesture_.kind = Gesture::Kind::Swipe;
+        } else {
+            gesture_.kind = Gesture::Kind::Scroll;
+            if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
+        }
+    }
+    gesture_.last = viewportPoint;
+    if (gesture_.kind == Gesture::Kind::Scroll) {
+        double y = gesture_.startOffset.y() - delta.y();
+        // Past the ends the content follows the finger at half speed and springs back on release.
+        if (y < 0) y /= 2;
+        if (y > maxOffsetY()) y = maxOffsetY() + (y - maxOffsetY()) / 2;
+        applyOffset(QPointF(contentOffset_.x(), y));
+    }
+}
+
+void TableView::releaseAt(QPointF viewportPoint) {
+    if (!gesture_.active) return;
+    gesture_.active = false;
+    switch (gesture_.kind) {
+    case Gesture::Kind::Undecided:
+        if (auto path = indexPathForRowAtPoint(viewportPoint)) {
+            userTapRow(*path);
+        } else {
+            closeSwipeActions();
+        }
+        break;
+    case Gesture::Kind::Swipe:
+        if (gesture_.row && gesture_.start.x() - viewportPoint.x() > 40) {
+            userSwipeRow(*gesture_.row);
+        } else {
+            closeSwipeActions();
+        }
+        break;
+    case Gesture::Kind::Scroll: {
+        if (delegate_) delegate_->scrollViewDidEndDragging(*this, false);
+        const double y = std::clamp(contentOffset_.y(), 0.0, maxOffsetY());
+        if (y != contentOffset_.y()) applyOffset(QPointF(contentOffset_.x(), y));
+        break;
+    }
+    }
+}
+
+void TableView::wheelEvent(QWheelEvent* event) {
+    const double dy = -event->angleDelta().y() / 120.0 * 3 * rowHeight_ / 2;
+    const double y = std::clamp(contentOffset_.y() + dy, 0.0, maxOffsetY());
+    if (y != contentOffset_.y()) applyOffset(QPointF(contentOffset_.x(), y));
+    event->accept();
+}
+
+void TableView::resizeEvent(QResizeEvent* event) {
+    View::resizeEvent(event);
+    viewport_->setGeometry(rect());
+    if (backgroundView_) backgroundView_->setGeometry(rect());
+    if (loaded_) {
+        for (auto& [path, cell] : cells_) {
+            if (cell) positionCell(*cell, path);
+        }
+    }
+    layoutVisible();
+}
+
+void TableView::showEvent(QShowEvent* event) {
+    View::showEvent(event);
+    layoutVisible();
+}
+
+}  // namespace peregra::platform::ui

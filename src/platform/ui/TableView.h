@@ -1,0 +1,264 @@
+#pragma once
+
+#include <QPointF>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ContextualAction.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/View.h"
+
+namespace peregra::platform::ui {
+
+class TableView;
+
+// What a table shows. Only the cells of visible rows are asked for, each time a row comes into
+// view, and every call must return a fresh cell: the table owns it from then on and discards it
+// when the row scrolls away.
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+
+    virtual int numberOfSections(TableView&) { return 1; }
+    virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
+    virtual std::unique_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) = 0;
+
+    // A section title gives a plain header when the delegate provides no header view.
+    virtual std::optional<std::string> titleForHeaderInSection(TableView&, int) { return std::nullopt; }
+
+    virtual bool canEditRowAtIndexPath(TableView&, IndexPath) { return true; }
+    // Called when the user confirms deleting (or inserting) a row. The data source changes its
+    // data, then tells the table, usually with deleteRows.
+    virtual void commitEditingStyle(TableView&, TableViewCell::EditingStyle, IndexPath) {}
+    // Rows show a reorder handle in editing mode only when this says so.
+    virtual bool canMoveRowAtIndexPath(TableView&, IndexPath) { return false; }
+    // The user moved a row; the table has already moved it on screen.
+    virtual void moveRowAtIndexPath(TableView&, IndexPath /*from*/, IndexPath /*to*/) {}
+};
+
+// Told of the user's interactions and asked for the table's look. Scroll events are here as
+// well, since a table is a scroll view.
+class TableViewDelegate {
+public:
+    virtual ~TableViewDelegate() = default;
+
+    // A value below 0 (automaticDimension) means the table's rowHeight.
+    virtual double heightForRowAtIndexPath(TableView&, IndexPath) { return -1; }
+    virtual void willDisplayCell(TableView&, TableViewCell&, IndexPath) {}
+
+    virtual void didSelectRowAtIndexPath(TableView&, IndexPath) {}
+    virtual void didDeselectRowAtIndexPath(TableView&, IndexPath) {}
+
+    virtual TableViewCell::EditingStyle editingStyleForRowAtIndexPath(TableView&, IndexPath) {
+        return TableViewCell::EditingStyle::Delete;
+    }
+    // The actions a trailing swipe reveals; nullptr falls back to editActionsForRowAtIndexPath.
+    virtual std::shared_ptr<SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAtIndexPath(
+        TableView&, IndexPath) {
+        return nullptr;
+    }
+    // The older form of the same: row actions in order from the trailing edge.
+    virtual std::vector<std::shared_ptr<ContextualAction>> editActionsForRowAtIndexPath(TableView&, IndexPath) {
+        return {};
+    }
+
+    // Section headers and footers; heights below 0 mean automatic (the table's section header or
+    // footer height, or a title's height when the data source gives a title).
+    virtual std::unique_ptr<QWidget> viewForHeaderInSection(TableView&, int) { return nullptr; }
+    virtual double heightForHeaderInSection(TableView&, int) { return -1; }
+    virtual std::unique_ptr<QWidget> viewForFooterInSection(TableView&, int) { return nullptr; }
+    virtual double heightForFooterInSection(TableView&, int) { return -1; }
+
+    // Every change of the content offset, whoever made it.
+    virtual void scrollViewDidScroll(TableView&) {}
+    virtual void scrollViewWillBeginDragging(TableView&) {}
+    // The user lifted the finger after dragging the content.
+    virtual void scrollViewDidEndDragging(TableView&, bool /*willDecelerate*/) {}
+};
+
+// A vertically scrolling list of sections and rows. It is virtualised: the content is as tall
+// as all rows together, but cells exist only for the rows that intersect the visible part, and
+// a cell that leaves it is discarded. Row heights come from rowHeight or the delegate.
+class TableView : public View {
+    Q_OBJECT
+public:
+    enum class SeparatorStyle { None, SingleLine };
+    enum class RowAnimation { None, Fade, Automatic };
+    static constexpr double automaticDimension = -1;
+
+    explicit TableView(QWidget* parent = nullptr);
+    ~TableView() override;
+
+    // Not owned; the table forgets a source or delegate that is a QObject once it is destroyed
+    // only if the owner clears it, so owners outliving the table need not do anything.
+    void setDataSource(TableViewDataSource* dataSource);
+    void setDelegate(TableViewDelegate* delegate);
+    TableViewDataSource* dataSource() const { return dataSource_; }
+    TableViewDelegate* delegate() const { return delegate_; }
+
+    double rowHeight() const { return rowHeight_; }
+    void setRowHeight(double height);
+    double sectionHeaderHeight() const { return sectionHeaderHeight_; }
+    void setSectionHeaderHeight(double height);
+    double sectionFooterHeight() const { return sectionFooterHeight_; }
+    void setSectionFooterHeight(double height);
+
+    // Forgets every cell, asks the data source again and shows the visible rows anew. The
+    // selection is cleared.
+    void reloadData();
+    // The data source has already removed these rows; the table removes their cells, moves the
+    // rows below up and checks the new row counts with the data source.
+    void deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
+
+    int numberOfSections() const { return static_cast<int>(sections_.size()); }
+    int numberOfRowsInSection(int section) const;
+    // The cell of a visible row, or null when the row is not on screen.
+    TableViewCell* cellForRowAtIndexPath(IndexPath indexPath) const;
+    std::vector<IndexPath> indexPathsForVisibleRows() const;
+    // The row at a point of the table's own coordinates.
+    std::optional<IndexPath> indexPathForRowAtPoint(QPointF point) const;
+    // In content coordinates.
+    QRectF rectForRowAtIndexPath(IndexPath indexPath) const;
+
+    // Selection: one row at most. Selecting by code calls no delegate method.
+    std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+    void selectRow(IndexPath indexPath, bool animated);
+    void deselectRow(IndexPath indexPath, bool animated);
+    bool allowsSelection() const { return allowsSelection_; }
+    void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
+    bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
+    void setAllowsSelectionDuringEditing(bool allows) { allowsSelectionDuringEditing_ = allows; }
+
+    // Editing mode shows a delete control on each editable row whose editing style is delete
+    // and a reorder handle on each movable row.
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing, bool animated);
+
+    // Shown behind the rows, sized to the table; owned by the table. Null removes it.
+    void setBackgroundView(std::unique_ptr<QWidget> view);
+    QWidget* backgroundView() const { return backgroundView_; }
+    SeparatorStyle separatorStyle() const { return separatorStyle_; }
+    void setSeparatorStyle(SeparatorStyle style);
+    // Views above the first and below the last section, as wide as the table and as high as
+    // their own height; owned by the table. Null removes them.
+    void setTableHeaderView(std::unique_ptr<QWidget> view);
+    QWidget* tableHeaderView() const { return tableHeaderView_; }
+    void setTableFooterView(std::unique_ptr<QWidget> view);
+    QWidget* tableFooterView() const { return tableFooterView_; }
+
+    // Scrolling. The offset is the content point at the table's top-left corner. Offsets set by
+    // code are taken as given (a header that absorbs the scroll sets the offset back); the
+    // user's scrolling stays within the content, pulling past its ends springs back.
+    QPointF contentOffset() const { return contentOffset_; }
+    void setContentOffset(QPointF offset, bool animated = false);
+    double contentHeight() const { return contentHeight_; }
+    void scrollToRow(IndexPath indexPath, bool animated = false);
+
+    // What the user's gestures end in, for callers that drive the table as a user would.
+    // Taps a row: selection, or closing open swipe actions or a delete confirmation.
+    void userTapRow(IndexPath indexPath);
+    // Finishes a drag of a row's reorder handle: moves the row on screen and tells the data
+    // source. Refused (false) outside editing mode or when the row cannot move.
+    bool userMoveRow(IndexPath from, IndexPath to);
+    // Finishes a trailing swipe on a row: shows its swipe actions. False when it has none.
+    bool userSwipeRow(IndexPath indexPath);
+    // The row whose swipe actions are open, if any.
+    std::optional<IndexPath> indexPathForSwipedRow() const { return swiped_; }
+    void closeSwipeActions();
+    // The user drags the content by dy points (positive moves the content up) and lets go.
+    void userScroll(double dy);
+
+    // Row currently asking for a delete confirmation (the delete control was tapped).
+    std::optional<IndexPath> indexPathForDeleteConfirmation() const { return confirming_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    friend class TableViewCell;
+    class Viewport;
+    struct Section {
+        double top = 0;           // content y of the section's header
+        double headerHeight = 0;
+        double footerHeight = 0;
+        std::vector<double> rowTops;  // row r spans rowTops[r]..rowTops[r + 1], from the first row
+        int rows() const { return rowTops.empty() ? 0 : static_cast<int>(rowTops.size()) - 1; }
+        double rowsTop() const { return top + headerHeight; }
+        double bottom() const { return rowsTop() + (rowTops.empty() ? 0 : rowTops.back()) + footerHeight; }
+    };
+
+    void queryCounts(std::vector<int>& counts);
+    void computeLayout(const std::vector<int>& counts);
+    void layoutVisible();
+    void discardAll();
+    void installCell(IndexPath indexPath);
+    void positionCell(TableViewCell& cell, IndexPath indexPath) const;
+    void positionSupplementaryViews();
+    void applyCellState(TableViewCell& cell, IndexPath indexPath);
+    void applyOffset(QPointF offset);
+    double maxOffsetY() const;
+    double viewportHeight() const;
+    double tableHeaderHeight() const;
+    double tableFooterHeight() const;
+    bool validIndexPath(IndexPath indexPath) const;
+    std::vector<std::shared_ptr<ContextualAction>> swipeActionsFor(IndexPath indexPath);
+
+    // From the cells' controls.
+    void deleteControlTapped(TableViewCell& cell);
+    void deleteConfirmationTapped(TableViewCell& cell);
+    void swipeActionTapped(TableViewCell& cell, std::size_t index);
+    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+    // Reorder handle drag, in viewport coordinates.
+    void reorderDragMoved(TableViewCell& cell, double viewportY);
+    void reorderDragEnded(TableViewCell& cell, double viewportY);
+
+    // Gesture tracking in the viewport.
+    void pressAt(QPointF viewportPoint);
+    void moveTo(QPointF viewportPoint);
+    void releaseAt(QPointF viewportPoint);
+
+    TableViewDataSource* dataSource_ = nullptr;
+    TableViewDelegate* delegate_ = nullptr;
+    double rowHeight_ = 44;
+    double sectionHeaderHeight_ = 0;
+    double sectionFooterHeight_ = 0;
+    std::vector<Section> sections_;
+    double contentHeight_ = 0;
+    QPointF contentOffset_;
+    std::map<IndexPath, QPointer<TableViewCell>> cells_;
+    std::map<int, QPointer<QWidget>> headers_;
+    std::map<int, QPointer<QWidget>> footers_;
+    std::optional<IndexPath> selected_;
+    std::optional<IndexPath> swiped_;
+    std::vector<std::shared_ptr<ContextualAction>> swipedActions_;
+    std::optional<IndexPath> confirming_;
+    bool allowsSelection_ = true;
+    bool allowsSelectionDuringEditing_ = false;
+    bool editing_ = false;
+    bool loaded_ = false;
+    int updating_ = 0;  // > 0 while the table is inside an update; layout waits for its end
+    bool needsLayout_ = false;
+    SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
+    QPointer<QWidget> backgroundView_;
+    QPointer<QWidget> tableHeaderView_;
+    QPointer<QWidget> tableFooterView_;
+    Viewport* viewport_ = nullptr;
+
+    struct Gesture {
+        bool active = false;
+        enum class Kind { Undecided, Scroll, Swipe } kind = Kind::Undecided;
+        QPointF start;
+        QPointF last;
+        QPointF startOffset;
+        std::optional<IndexPath> row;
+    } gesture_;
+};
+
+}  // namespace peregra::platform::ui

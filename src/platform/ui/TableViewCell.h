@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+class QAbstractButton;
+class QLabel;
+
+namespace peregra::platform::ui {
+
+class TableView;
+
+// One row's view. A cell belongs to one row for its whole life: tables make a fresh cell per row
+// and discard it when the row leaves the screen. The cell's own subviews go into contentView,
+// which the cell moves aside for the editing controls and swipe actions.
+class TableViewCell : public View {
+    Q_OBJECT
+public:
+    enum class Style { Default, Subtitle };
+    enum class SelectionStyle { None, Default };
+    enum class Accessory { None, DisclosureIndicator, Checkmark };
+    enum class EditingStyle { None, Delete, Insert };
+
+    explicit TableViewCell(Style style = Style::Default, QWidget* parent = nullptr);
+    ~TableViewCell() override;
+
+    // A cell whose content is the layout registered under `name` (its first top-level object),
+    // filling the content view. A missing layout gives an empty cell and one diagnostic line.
+    static std::unique_ptr<TableViewCell> fromLayout(const std::string& name);
+
+    Style style() const { return style_; }
+    View* contentView() const { return contentView_; }
+    // Made on first use, inside the content view.
+    QLabel* textLabel();
+    QLabel* detailTextLabel();
+    QLabel* imageView();
+
+    Accessory accessoryType() const { return accessory_; }
+    void setAccessoryType(Accessory accessory);
+    SelectionStyle selectionStyle() const { return selectionStyle_; }
+    void setSelectionStyle(SelectionStyle style);
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected, bool animated);
+
+    // The table that shows the cell, or null before it is shown.
+    TableView* tableView() const;
+
+    // The controls the table puts on the row, for tests and accessibility; null when absent.
+    QAbstractButton* deleteControl() const { return deleteControl_; }
+    QAbstractButton* deleteConfirmationButton() const { return deleteConfirmation_; }
+    QWidget* reorderControl() const { return reorderControl_; }
+    std::vector<QAbstractButton*> swipeActionButtons() const;
+
+protected:
+    // Loads the layout `name` into the content view; returns its root, or null when missing.
+    QWidget* loadContentLayout(const std::string& name);
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class TableView;
+    class DeleteControl;
+    class ReorderControl;
+
+    // Set by the table.
+    void setTable(TableView* table);
+    void setSeparatorVisible(bool visible);
+    void setEditingControls(bool editing, EditingStyle style, bool movable);
+    void setShowsDeleteConfirmation(bool shows);
+    void setSwipeActions(const std::vector<std::pair<std::string, QColor>>& actions);
+    void layoutParts();
+    void layoutStandardParts();
+
+    Style style_;
+    View* contentView_ = nullptr;
+    QLabel* textLabel_ = nullptr;
+    QLabel* detailTextLabel_ = nullptr;
+    QLabel* imageView_ = nullptr;
+    Accessory accessory_ = Accessory::None;
+    SelectionStyle selectionStyle_ = SelectionStyle::Default;
+    bool selected_ = false;
+    bool separatorVisible_ = false;
+    bool editing_ = false;
+    EditingStyle editingStyle_ = EditingStyle::None;
+    bool movable_ = false;
+    QPointer<TableView> table_;
+    QAbstractButton* deleteControl_ = nullptr;
+    QAbstractButton* deleteConfirmation_ = nullptr;
+    QWidget* reorderControl_ = nullptr;
+    std::vector<QAbstractButton*> swipeButtons_;
+    bool contentFromLayout_ = false;
+};
+
+}  // namespace peregra::platform::ui
