@@ -1,10 +1,13 @@
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QObject>
+#include <QUrl>
 #include <cstdlib>
 
 #include "platform/foundation/Diagnostic.h"
+#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -24,6 +27,21 @@ Application::Application(std::unique_ptr<ApplicationDelegate> delegate)
     : delegate_(std::move(delegate)) {}
 
 Application::~Application() = default;
+
+Window& Application::window() {
+    if (!window_) window_ = std::make_unique<Window>();
+    return *window_;
+}
+
+bool Application::openURL(const std::string& url) {
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
+        return false;
+    }
+    if (urlOpener_) return urlOpener_(url);
+    return QDesktopServices::openUrl(address);
+}
 
 Application* Application::shared() { return sharedApplication.get(); }
 
@@ -65,6 +83,7 @@ int applicationMain(int& argc, char** argv, const Application::DelegateFactory& 
         return 1;
     }
     loadMainInterface(application);
+    application.window().makeKeyAndVisible();
     const int status = QApplication::exec();
     Application::resetShared();
     return status;

@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QApplication;
 
 namespace peregra::platform::ui {
 
 class Application;
+class Window;
 
 // The application's delegate: told of launch and of the life-cycle changes of the application.
 // The callbacks besides didFinishLaunching have empty defaults.
@@ -30,12 +32,24 @@ class Application {
 public:
     using DelegateFactory = std::function<std::unique_ptr<ApplicationDelegate>()>;
     using InterfaceLoader = std::function<void(Application&)>;
+    // Opens a web address; returns whether it was handed on.
+    using URLOpener = std::function<bool(const std::string& url)>;
 
     // The running application, or null before applicationMain has created it (and in programs
     // that never call it, unless they install one with makeShared).
     static Application* shared();
 
     ApplicationDelegate* delegate() const { return delegate_.get(); }
+
+    // The application's one window, made on first use (hidden until makeKeyAndVisible).
+    Window& window();
+    bool hasWindow() const { return window_ != nullptr; }
+
+    // Opens `url` with the system (the desktop's browser or handler). Only http and https
+    // addresses are handed on; anything else is refused (false). Tests observe the calls by
+    // installing an opener in place of the system's.
+    bool openURL(const std::string& url);
+    void setURLOpener(URLOpener opener) { urlOpener_ = std::move(opener); }
 
     // Creates the shared application around an existing Qt application without running a loop.
     // For programs that drive the event loop themselves, such as tests.
@@ -52,12 +66,14 @@ private:
                                const InterfaceLoader& loadMainInterface);
 
     std::unique_ptr<ApplicationDelegate> delegate_;
+    std::unique_ptr<Window> window_;
+    URLOpener urlOpener_;
 };
 
 // Creates the Qt application and the delegate, calls didFinishLaunching, loads the main
-// interface and runs the event loop until the application quits. Returns the loop's exit
-// status. Without a display (no DISPLAY or WAYLAND_DISPLAY and no platform chosen) it runs on
-// Qt's offscreen platform and says so in one diagnostic line.
+// interface, shows the window and runs the event loop until the application quits. Returns
+// the loop's exit status. Without a display (no DISPLAY or WAYLAND_DISPLAY and no platform
+// chosen) it runs on Qt's offscreen platform and says so in one diagnostic line.
 int applicationMain(int& argc, char** argv, const Application::DelegateFactory& makeDelegate,
                     const Application::InterfaceLoader& loadMainInterface);
 

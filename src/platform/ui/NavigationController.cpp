@@ -1,0 +1,216 @@
+#include "platform/ui/NavigationController.h"
+
+#include <algorithm>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ContainerView.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ReleaseLater.h"
+#include "platform/ui/View.h"
+
+namespace peregra::platform::ui {
+
+NavigationController::NavigationController() = default;
+
+NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
+    if (root) {
+        addChildViewController(root);
+        stack_.push_back(std::move(root));
+    }
+}
+
+NavigationController::~NavigationController() = default;
+
+void NavigationController::loadView() {
+    auto* root = new ContainerView([this] { layoutContent(); });  // owned through setView
+    root->setBackgroundColor(Qt::white);
+    root->resize(390, 844);
+    content_ = new View(root);  // owned by the root view
+    content_->setObjectName(QStringLiteral("navigationContent"));
+    bar_ = new NavigationBar(root);  // owned by the root view
+    connect(bar_, &NavigationBar::lookChanged, this, [this] { layoutContent(); });
+    setView(root);
+    layoutContent();
+    refreshBar();
+}
+
+NavigationBar& NavigationController::navigationBar() {
+    loadViewIfNeeded();
+    return *bar_;
+}
+
+ViewController* NavigationController::topViewController() const {
+    return stack_.empty() ? nullptr : stack_.back().get();
+}
+
+ViewController* NavigationController::rootViewController() const {
+    return stack_.empty() ? nullptr : stack_.front().get();
+}
+
+std::vector<ViewController*> NavigationController::childrenForAppearance() const {
+    if (stack_.empty()) return {};
+    return {stack_.back().get()};
+}
+
+void NavigationController::placeChildrenForAppearance() { placeTop(); }
+
+void NavigationController::placeTop() {
+    if (!isViewLoaded() || stack_.empty()) return;
+    ViewController* top = stack_.back().get();
+    View* shown = top->view();
+    if (shown->parentWidget() != content_) content_->addSubview(shown);
+    shown->setFrame(content_->bounds());
+    shown->show();
+    shown->raise();
+    for (const auto& below : stack_) {
+        if (below.get() != top && below->isViewLoaded()) below->viewIfLoaded()->hide();
+    }
+}
+
+void NavigationController::layoutContent() {
+    if (!isViewLoaded() || bar_ == nullptr) return;
+    View* root = viewIfLoaded();
+    const double w = root->width();
+    const double h = root->height();
+    bar_->setFrame(QRectF(0, 0, w, NavigationBar::height));
+    // A transparent, translucent bar lets the screen reach up under it.
+    const bool under = bar_->isTransparent() && bar_->isTranslucent();
+    const double top = under ? 0 : NavigationBar::height;
+    content_->setFrame(QRectF(0, top, w, std::max(0.0, h - top)));
+    for (const auto& controller : stack_) {
+        if (View* shown = controller->viewIfLoaded(); shown != nullptr && shown->parentWidget() == content_) {
+            shown->setFrame(content_->bounds());
+        }
+    }
+    bar_->raise();
+}
+
+void NavigationController::refreshBar() {
+    if (bar_ == nullptr) return;
+    for (const auto& controller : stack_) {
+        connect(&controller->navigationItem(), &NavigationItem::changed, this,
+                &NavigationController::refreshBar, Qt::UniqueConnection);
+    }
+    if (stack_.empty()) {
+        bar_->showItem(nullptr, std::nullopt, QColor(), {});
+        return;
+    }
+    ViewController* top = stack_.back().get();
+    std::optional<std::string> backTitle;
+    QColor backTint;
+    if (stack_.size() > 1) {
+        ViewController* below = stack_[stack_.size() - 2].get();
+        if (auto back = below->navigationItem().backBarButtonItem()) {
+            backTitle = back->title();
+            backTint = back->tintColor();
+        } else if (!below->navigationItem().title().empty()) {
+            backTitle = below->navigationItem().title();
+        } else {
+            backTitle = std::string("Back");
+        }
+    }
+    bar_->showItem(&top->navigationItem(), backTitle, backTint, [this] { popViewController(true); });
+}
+
+void NavigationController::transition(ViewController* leaving, ViewController* arriving,
+                                      bool animated) {
+    const bool shown = isAppearingOrAppeared();
+    // The arriving screen's view is made before anyone is told of the transition.
+    if (shown && arriving != nullptr) arriving->loadViewIfNeeded();
+    if (shown) {
+        if (leaving != nullptr) leaving->beginAppearanceTransition(false, animated);
+        if (arriving != nullptr) arriving->beginAppearanceTransition(true, animated);
+    }
+    if (isViewLoaded() && (shown || (arriving != nullptr && arriving->isViewLoaded()))) placeTop();
+    if (leaving != nullptr && leaving->isViewLoaded() && leaving != topViewController()) {
+        leaving->viewIfLoaded()->hide();
+    }
+    refreshBar();
+    if (shown) {
+        if (leaving != nullptr) leaving->endAppearanceTransition();
+        if (arriving != nullptr) arriving->endAppearanceTransition();
+    }
+}
+
+void NavigationController::pushViewController(std::shared_ptr<ViewController> controller,
+                                              bool animated) {
+    if (!controller) return;
+    for (const auto& existing : stack_) {
+        if (existing == controller) {
+            qWarning("Cannot push a screen that is already on the stack");
+            return;
+        }
+    }
+    ViewController* leaving = topViewController();
+    addChildViewController(controller);
+    stack_.push_back(controller);
+    transition(leaving, controller.get(), animated);
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
+    if (stack_.size() <= 1) return nullptr;
+    std::shared_ptr<ViewController> leaving = stack_.back();
+    stack_.pop_back();
+    transition(leaving.get(), topViewController(), animated);
+    if (View* gone = leaving->viewIfLoaded()) {
+        gone->hide();
+        gone->setParent(nullptr);
+    }
+    leaving->removeFromParentViewController();
+    releaseLater(leaving);
+    return leaving;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(
+    ViewController& controller, bool animated) {
+    std::vector<std::shared_ptr<ViewController>> popped;
+    auto target = std::find_if(stack_.begin(), stack_.end(),
+                               [&controller](const auto& entry) { return entry.get() == &controller; });
+    if (target == stack_.end() || target + 1 == stack_.end()) return popped;
+    popped.assign(target + 1, stack_.end());
+    stack_.erase(target + 1, stack_.end());
+    transition(popped.back().get(), topViewController(), animated);
+    for (const auto& gone : popped) {
+        if (View* goneView = gone->viewIfLoaded()) {
+            goneView->hide();
+            goneView->setParent(nullptr);
+        }
+        gone->removeFromParentViewController();
+        releaseLater(gone);
+    }
+    return popped;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(
+    bool animated) {
+    if (stack_.empty()) return {};
+    return popToViewController(*stack_.front(), animated);
+}
+
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
+                                              bool animated) {
+    ViewController* leavingTop = topViewController();
+    std::shared_ptr<ViewController> keepLeaving = stack_.empty() ? nullptr : stack_.back();
+    std::vector<std::shared_ptr<ViewController>> old = std::move(stack_);
+    stack_.clear();
+    for (auto& controller : controllers) {
+        if (!controller) continue;
+        addChildViewController(controller);
+        stack_.push_back(controller);
+    }
+    ViewController* arriving = topViewController();
+    if (arriving != leavingTop) transition(leavingTop, arriving, animated);
+    else refreshBar();
+    for (const auto& gone : old) {
+        if (std::find(stack_.begin(), stack_.end(), gone) != stack_.end()) continue;
+        if (View* goneView = gone->viewIfLoaded()) {
+            goneView->hide();
+            goneView->setParent(nullptr);
+        }
+        gone->removeFromParentViewController();
+        releaseLater(gone);
+    }
+}
+
+}  // namespace peregra::platform::ui

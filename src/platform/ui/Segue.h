@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace peregra::platform::ui {
+
+class ViewController;
+
+enum class SegueKind {
+    show,            // pushed onto the source's navigation stack (presented when it has none)
+    presentModally,  // presented over the source, covering the window
+    unwind,          // back to a screen below the source that takes the identifier
+};
+
+// One transition between two screens, handed to prepareForSegue before it is carried out.
+class Segue {
+public:
+    Segue(std::string identifier, SegueKind kind, ViewController& source,
+          std::shared_ptr<ViewController> destination)
+        : identifier_(std::move(identifier)),
+          kind_(kind),
+          source_(&source),
+          destination_(std::move(destination)) {}
+
+    const std::string& identifier() const { return identifier_; }
+    SegueKind kind() const { return kind_; }
+    ViewController& source() const { return *source_; }
+    ViewController& destination() const { return *destination_; }
+    const std::shared_ptr<ViewController>& destinationPointer() const { return destination_; }
+    // The destination as a T, or null when it is another kind of screen.
+    template <class T>
+    T* destinationAs() const {
+        return dynamic_cast<T*>(destination_.get());
+    }
+    template <class T>
+    T* sourceAs() const {
+        return dynamic_cast<T*>(source_);
+    }
+
+private:
+    std::string identifier_;
+    SegueKind kind_;
+    ViewController* source_;
+    std::shared_ptr<ViewController> destination_;
+};
+
+}  // namespace peregra::platform::ui

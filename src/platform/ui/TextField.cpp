@@ -1,0 +1,178 @@
+#include "platform/ui/TextField.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NotificationCenter.h"
+
+namespace peregra::platform::ui {
+
+namespace {
+QPointer<TextField> firstResponder;
+bool keyboardShown = false;
+QRectF keyboardFrame;
+
+QRectF keyboardFrameFor(const QWidget& field) {
+    const QWidget* window = field.window();
+    const double width = window->width();
+    const double height = window->height();
+    return QRectF(0, height - keyboard::height, width, keyboard::height);
+}
+
+QVariantMap keyboardInfo(const QRectF& frame) {
+    QVariantMap info;
+    info.insert(QString::fromLatin1(keyboard::frameEndUserInfoKey), frame);
+    info.insert(QString::fromLatin1(keyboard::animationDurationUserInfoKey),
+                keyboard::animationDuration);
+    return info;
+}
+}  // namespace
+
+namespace keyboard {
+QRectF frameEnd(const Notification& notification) {
+    return notification.userInfo.value(QString::fromLatin1(frameEndUserInfoKey)).toRectF();
+}
+bool isShown() { return keyboardShown; }
+QRectF currentFrame() { return keyboardShown ? keyboardFrame : QRectF(); }
+}  // namespace keyboard
+
+TextField::TextField(QWidget* parent) : View(parent) { setUp(); }
+
+TextField::TextField(const QRectF& frame, QWidget* parent) : View(parent) {
+    setUp();
+    setFrame(frame);
+}
+
+TextField::~TextField() {
+    // Nobody is told: observers may be going away in the same teardown.
+    if (firstResponder == this) {
+        firstResponder = nullptr;
+        keyboardShown = false;
+    }
+}
+
+void TextField::setUp() {
+    edit_ = new QLineEdit(this);  // owned by this view
+    edit_->setFrame(false);
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textEdited, this, [this] {
+        if (changed_) changed_(*this);
+    });
+    connect(edit_, &QLineEdit::returnPressed, this, [this] { pressReturn(); });
+    setFocusProxy(edit_);
+    applyStyle();
+}
+
+std::string TextField::text() const { return edit_->text().toStdString(); }
+
+void TextField::setText(const std::string& text) { edit_->setText(QString::fromStdString(text)); }
+
+std::string TextField::placeholder() const { return edit_->placeholderText().toStdString(); }
+
+void TextField::setPlaceholder(const std::string& placeholder) {
+    edit_->setPlaceholderText(QString::fromStdString(placeholder));
+}
+
+bool TextField::isSecureTextEntry() const { return edit_->echoMode() == QLineEdit::Password; }
+
+void TextField::setSecureTextEntry(bool secure) {
+    edit_->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TextField::setBorderStyle(BorderStyle style) {
+    borderStyle_ = style;
+    applyStyle();
+}
+
+void TextField::setTextColor(const QColor& color) {
+    textColor_ = color;
+    applyStyle();
+}
+
+void TextField::setFontSize(double points) {
+    fontSize_ = points;
+    applyStyle();
+}
+
+void TextField::tintColorDidChange() { applyStyle(); }
+
+void TextField::applyStyle() {
+    QFont font = edit_->font();
+    font.setPixelSize(qRound(fontSize_));
+    edit_->setFont(font);
+    const QString border = borderStyle_ == BorderStyle::roundedRect
+                               ? QStringLiteral("border: 1px solid #c8c8cc; border-radius: 6px; "
+                                                "padding: 0 6px; background: white;")
+                               : QStringLiteral("border: none; background: transparent;");
+    edit_->setStyleSheet(QStringLiteral("QLineEdit { %1 color: %2; selection-background-color: %3; }")
+                             .arg(border, textColor_.name(), tintColor().name()));
+}
+
+void TextField::resizeEvent(QResizeEvent* event) {
+    View::resizeEvent(event);
+    edit_->setGeometry(rect());
+}
+
+bool TextField::pressReturn() {
+    if (!shouldReturn_) return false;
+    auto hook = shouldReturn_;
+    return hook(*this);
+}
+
+bool TextField::isFirstResponder() const { return firstResponder == this; }
+
+TextField* TextField::currentFirstResponder() { return firstResponder.data(); }
+
+bool TextField::becomeFirstResponder() {
+    if (!isEnabled()) return false;
+    if (firstResponder == this) return true;
+    TextField* previous = firstResponder.data();
+    firstResponder = this;
+    if (!edit_->hasFocus()) edit_->setFocus(Qt::OtherFocusReason);
+    if (previous != nullptr && previous->didEnd_) previous->didEnd_(*previous);
+    if (didBegin_) didBegin_(*this);
+    // Moving between fields posts will-show again, with the same frame, as the phone does.
+    keyboardShown = true;
+    keyboardFrame = keyboardFrameFor(*this);
+    NotificationCenter::defaultCenter().post(keyboard::willShowNotification,
+                                             keyboardInfo(keyboardFrame));
+    NotificationCenter::defaultCenter().post(keyboard::didShowNotification,
+                                             keyboardInfo(keyboardFrame));
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (firstResponder != this) return true;
+    firstResponder = nullptr;
+    if (edit_->hasFocus()) edit_->clearFocus();
+    if (didEnd_) didEnd_(*this);
+    const QRectF frame = keyboardFrame;
+    keyboardShown = false;
+    NotificationCenter::defaultCenter().post(keyboard::willHideNotification, keyboardInfo(frame));
+    NotificationCenter::defaultCenter().post(keyboard::didHideNotification, keyboardInfo(frame));
+    return true;
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_) {
+        if (event->type() == QEvent::FocusIn) {
+            becomeFirstResponder();
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // A window losing activation or a popup keeps the keyboard, as does moving
+            // straight to another field (which then takes over).
+            const bool toAnotherField =
+                qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr &&
+                qobject_cast<TextField*>(QApplication::focusWidget()->parentWidget()) != nullptr;
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                !toAnotherField) {
+                resignFirstResponder();
+            }
+        }
+    }
+    return View::eventFilter(watched, event);
+}
+
+}  // namespace peregra::platform::ui

@@ -1,0 +1,347 @@
+#include "platform/ui/ViewController.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QtGlobal>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ReleaseLater.h"
+#include "platform/ui/SegueRegistry.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
+
+namespace peregra::platform::ui {
+
+void releaseLater(std::shared_ptr<void> object) {
+    if (!object) return;
+    if (QCoreApplication::instance() == nullptr) return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(object)]() mutable {
+        held.reset();
+    });
+}
+
+namespace {
+
+// Covers the window and follows its size; what a presented screen is shown in.
+class PresentationHost : public View {
+public:
+    explicit PresentationHost(QWidget& window) : View(&window) {
+        setObjectName(QStringLiteral("presentationHost"));
+        setFrame(QRectF(window.rect()));
+        window.installEventFilter(this);
+        raise();
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            setFrame(QRectF(parentWidget()->rect()));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+ViewController::ViewController()
+    : navigationItem_(std::make_unique<NavigationItem>()),
+      tabBarItem_(std::make_unique<TabBarItem>()) {}
+
+ViewController::~ViewController() {
+    if (presented_) {
+        presented_->presenting_ = nullptr;
+        if (presented_->view_ != nullptr) presented_->view_->setParent(nullptr);
+    }
+    delete presentationHost_.data();
+    for (const auto& child : children_) child->parent_ = nullptr;
+    delete view_.data();
+}
+
+View* ViewController::view() {
+    if (view_ == nullptr) {
+        loadView();
+        if (view_ == nullptr) {
+            auto* fallback = new View();
+            setView(fallback);
+        }
+        viewDidLoad();
+    }
+    return view_.data();
+}
+
+View* ViewController::viewIfLoaded() const { return view_.data(); }
+
+bool ViewController::isViewLoaded() const { return view_ != nullptr; }
+
+void ViewController::loadViewIfNeeded() { view(); }
+
+void ViewController::loadView() {
+    auto* made = new View();  // owned by this controller through setView
+    made->setBackgroundColor(Qt::white);
+    made->resize(390, 844);
+    setView(made);
+}
+
+void ViewController::setView(View* view) {
+    if (view_ == view) return;
+    delete view_.data();
+    view_ = view;
+    if (view != nullptr) view->ownedByController_ = true;
+}
+
+const std::string& ViewController::title() const { return title_; }
+
+void ViewController::setTitle(const std::string& title) {
+    title_ = title;
+    navigationItem().setTitle(title);
+}
+
+NavigationItem& ViewController::navigationItem() { return *navigationItem_; }
+
+TabBarItem& ViewController::tabBarItem() { return *tabBarItem_; }
+
+std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
+    if (!editButtonItem_) {
+        editButtonItem_ = BarButtonItem::makeSystem(
+            BarButtonItem::SystemItem::edit, [this](BarButtonItem&) { setEditing(!editing_, true); });
+        if (editing_) {
+            editButtonItem_->setTitle("Done");
+            editButtonItem_->setStyle(BarButtonItem::Style::done);
+        }
+    }
+    return editButtonItem_;
+}
+
+void ViewController::setEditing(bool editing, bool /*animated*/) {
+    editing_ = editing;
+    if (editButtonItem_) {
+        editButtonItem_->setTitle(editing ? "Done" : "Edit");
+        editButtonItem_->setStyle(editing ? BarButtonItem::Style::done : BarButtonItem::Style::plain);
+    }
+}
+
+NavigationController* ViewController::navigationController() const {
+    for (ViewController* ancestor = parent_; ancestor != nullptr; ancestor = ancestor->parent_) {
+        if (auto* navigation = dynamic_cast<NavigationController*>(ancestor)) return navigation;
+    }
+    return nullptr;
+}
+
+TabBarController* ViewController::tabBarController() const {
+    for (ViewController* ancestor = parent_; ancestor != nullptr; ancestor = ancestor->parent_) {
+        if (auto* tabs = dynamic_cast<TabBarController*>(ancestor)) return tabs;
+    }
+    return nullptr;
+}
+
+void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
+    if (!child || child.get() == this) return;
+    if (child->parent_ == this) return;
+    if (child->parent_ != nullptr) child->removeFromParentViewController();
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParentViewController() {
+    ViewController* parent = parent_;
+    if (parent == nullptr) return;
+    parent_ = nullptr;
+    auto& siblings = parent->children_;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+        if (it->get() == this) {
+            // The parent's reference may be the last one: let go of it outside any handler.
+            releaseLater(*it);
+            siblings.erase(it);
+            break;
+        }
+    }
+}
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    if (appearing) {
+        if (isAppearingOrAppeared()) return;
+        loadViewIfNeeded();
+        appearance_ = Appearance::appearing;
+        appearanceAnimated_ = animated;
+        placeChildrenForAppearance();
+        viewWillAppear(animated);
+    } else {
+        if (!isAppearingOrAppeared()) return;
+        appearance_ = Appearance::disappearing;
+        appearanceAnimated_ = animated;
+        viewWillDisappear(animated);
+    }
+    for (ViewController* child : childrenForAppearance()) {
+        child->beginAppearanceTransition(appearing, animated);
+    }
+}
+
+void ViewController::endAppearanceTransition() {
+    if (appearance_ == Appearance::appearing) {
+        appearance_ = Appearance::appeared;
+        viewDidAppear(appearanceAnimated_);
+    } else if (appearance_ == Appearance::disappearing) {
+        appearance_ = Appearance::disappeared;
+        viewDidDisappear(appearanceAnimated_);
+    } else {
+        return;
+    }
+    for (ViewController* child : childrenForAppearance()) child->endAppearanceTransition();
+}
+
+void ViewController::placeInPresentation(View& host) {
+    View* shown = view();
+    host.addSubview(shown);
+    shown->setFrame(host.bounds());
+    shown->setAutoresizingMask(flexibleWidth | flexibleHeight);
+    shown->show();
+}
+
+void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
+                             std::function<void()> completion) {
+    if (!controller || controller.get() == this) return;
+    if (presented_) {
+        ViewController* top = presented_.get();
+        while (top->presented_) top = top->presented_.get();
+        top->present(std::move(controller), animated, std::move(completion));
+        return;
+    }
+    if (controller->presenting_ != nullptr || controller->parent_ != nullptr) {
+        qWarning("Cannot present a screen that is already shown elsewhere");
+        return;
+    }
+    QWidget* window = view()->window();
+    auto* host = new PresentationHost(*window);  // owned by the window
+    presentationHost_ = host;
+    presented_ = controller;
+    controller->presenting_ = this;
+    controller->loadViewIfNeeded();
+    controller->placeInPresentation(*host);
+    // A screen appears only in a shown window; the presenter stays in place underneath.
+    const bool shown = window->isVisible();
+    if (shown) controller->beginAppearanceTransition(true, animated);
+    if (shown) controller->endAppearanceTransition();
+    if (completion) completion();
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
+    if (!presented_) {
+        if (presenting_ != nullptr) presenting_->dismiss(animated, std::move(completion));
+        return;
+    }
+    std::shared_ptr<ViewController> leaving = presented_;
+    if (leaving->presented_) leaving->dismiss(false, {});
+    leaving->beginAppearanceTransition(false, animated);
+    if (leaving->view_ != nullptr) {
+        leaving->view_->hide();
+        leaving->view_->setParent(nullptr);
+    }
+    if (presentationHost_ != nullptr) {
+        presentationHost_->hide();
+        presentationHost_->deleteLater();
+    }
+    presentationHost_ = nullptr;
+    leaving->endAppearanceTransition();
+    leaving->presenting_ = nullptr;
+    presented_.reset();
+    releaseLater(std::move(leaving));
+    if (completion) completion();
+}
+
+bool ViewController::performSegue(const std::string& identifier, const std::any& sender) {
+    const SegueRegistry::Entry* entry = SegueRegistry::shared().find(*this, identifier);
+    if (entry == nullptr || entry->kind == SegueKind::unwind) {
+        if (performUnwind(identifier, sender)) return true;
+        qWarning("No segue with identifier \"%s\"", identifier.c_str());
+        return false;
+    }
+    std::shared_ptr<ViewController> destination =
+        entry->makeDestination ? entry->makeDestination() : nullptr;
+    if (!destination) {
+        qWarning("The segue \"%s\" made no destination", identifier.c_str());
+        return false;
+    }
+    Segue segue(identifier, entry->kind, *this, destination);
+    prepareForSegue(segue, sender);
+    NavigationController* navigation = dynamic_cast<NavigationController*>(this);
+    if (navigation == nullptr) navigation = navigationController();
+    if (entry->kind == SegueKind::show && navigation != nullptr) {
+        navigation->pushViewController(destination, true);
+    } else {
+        present(destination, true);
+    }
+    return true;
+}
+
+void ViewController::prepareForSegue(Segue& /*segue*/, const std::any& /*sender*/) {}
+
+void ViewController::addUnwindAction(const std::string& identifier,
+                                     std::function<void(Segue&)> action) {
+    unwindActions_[identifier] = std::move(action);
+}
+
+bool ViewController::canPerformUnwindSegue(const std::string& identifier) const {
+    return unwindActions_.count(identifier) != 0;
+}
+
+bool ViewController::performUnwind(const std::string& identifier, const std::any& sender) {
+    // The search goes outwards: up the parents (and down each navigation stack passed on the
+    // way, from the top), then on to the presenting screen and its parents.
+    const auto takesIt = [this, &identifier](ViewController& candidate) -> ViewController* {
+        if (&candidate != this && candidate.canPerformUnwindSegue(identifier)) return &candidate;
+        if (auto* navigation = dynamic_cast<NavigationController*>(&candidate)) {
+            const auto& stack = navigation->viewControllers();
+            for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+                ViewController* entry = it->get();
+                if (entry != nullptr && entry != this && entry->canPerformUnwindSegue(identifier)) {
+                    return entry;
+                }
+            }
+        }
+        return nullptr;
+    };
+    // Every screen outwards from this one: its parents, then the screen presenting the
+    // outermost of them and its parents, and so on.
+    std::vector<ViewController*> outwards;
+    for (ViewController* level = this; level != nullptr;) {
+        ViewController* next = nullptr;
+        for (ViewController* current = level; current != nullptr;
+             current = current->parentViewController()) {
+            outwards.push_back(current);
+            next = current->presentingViewController();
+        }
+        level = next;
+    }
+    ViewController* target = nullptr;
+    for (ViewController* candidate : outwards) {
+        target = takesIt(*candidate);
+        if (target != nullptr) break;
+    }
+    if (target == nullptr) return false;
+
+    std::shared_ptr<ViewController> destination = target->weak_from_this().lock();
+    // A target made without make_shared is borrowed for the segue's lifetime only.
+    if (!destination) destination = std::shared_ptr<ViewController>(target, [](ViewController*) {});
+    std::shared_ptr<ViewController> keepSource = weak_from_this().lock();
+    Segue segue(identifier, SegueKind::unwind, *this, destination);
+    prepareForSegue(segue, sender);
+    auto action = target->unwindActions_[identifier];
+    if (action) action(segue);
+
+    // Back to the target: close what is presented over it, then pop its stack down to it.
+    ViewController* targetRoot = target;
+    while (targetRoot->parent_ != nullptr) targetRoot = targetRoot->parent_;
+    if (targetRoot->presented_) targetRoot->dismiss(true);
+    if (NavigationController* navigation = target->navigationController();
+        navigation != nullptr && navigation->topViewController() != target) {
+        navigation->popToViewController(*target, true);
+    }
+    return true;
+}
+
+}  // namespace peregra::platform::ui

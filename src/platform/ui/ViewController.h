@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Segue.h"
+
+namespace peregra::platform::ui {
+
+class BarButtonItem;
+class NavigationController;
+class NavigationItem;
+class TabBarController;
+class TabBarItem;
+class View;
+
+// A screen. Made with std::make_shared (completions keep a screen alive through
+// shared_from_this / weak_from_this) and held by its container or presenter.
+//
+// The view is made on first access: loadView (by default a plain white view), then
+// viewDidLoad. Containers call the appearance callbacks in the phone platform's order:
+// for a push, pop or tab switch the leaving screen's viewWillDisappear, the arriving screen's
+// viewWillAppear, the leaving screen's viewDidDisappear, the arriving screen's viewDidAppear.
+// A screen is told it appears only while it is in a shown window.
+class ViewController : public QObject, public std::enable_shared_from_this<ViewController> {
+    Q_OBJECT
+
+public:
+    ViewController();
+    ~ViewController() override;
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    // --- The view
+    View* view();
+    View* viewIfLoaded() const;
+    bool isViewLoaded() const;
+    void loadViewIfNeeded();
+
+    // --- Title, bar items
+    const std::string& title() const;
+    // Sets the navigation item's title too.
+    void setTitle(const std::string& title);
+    NavigationItem& navigationItem();
+    TabBarItem& tabBarItem();
+    // The standard edit button: "Edit" outside editing, "Done" (bold) in it; a tap calls
+    // setEditing(!isEditing(), true).
+    std::shared_ptr<BarButtonItem> editButtonItem();
+    bool isEditing() const { return editing_; }
+    // Overrides call the base to keep the edit button's title in step.
+    virtual void setEditing(bool editing, bool animated);
+
+    // --- Containment (non-owning links upwards)
+    ViewController* parentViewController() const { return parent_; }
+    // The nearest navigation controller / tab bar controller among the parents (null for none).
+    NavigationController* navigationController() const;
+    TabBarController* tabBarController() const;
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const {
+        return children_;
+    }
+
+    // --- Presentation
+    // Shows `controller` over this screen inside the same window (not in a window of its own);
+    // when this screen already presents one, over the topmost of that chain. `completion` runs
+    // once it is shown.
+    void present(std::shared_ptr<ViewController> controller, bool animated,
+                 std::function<void()> completion = {});
+    // Dismisses what this screen presents or, when it presents nothing, this screen itself
+    // (with everything it presents).
+    void dismiss(bool animated, std::function<void()> completion = {});
+    ViewController* presentedViewController() const { return presented_.get(); }
+    ViewController* presentingViewController() const { return presenting_; }
+    // A modal screen is not dismissed by a tap outside it.
+    bool isModalInPresentation() const { return modalInPresentation_; }
+    void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
+
+    // --- Segues
+    // Performs the segue `identifier`: registered for this screen (SegueRegistry), it makes
+    // the destination, calls prepareForSegue, then shows the destination (push onto the
+    // navigation stack, or present); otherwise, when a screen below or behind this one takes
+    // it as an unwind (addUnwindAction), it calls prepareForSegue, that screen's unwind action,
+    // then pops and dismisses back to it. Returns false (with a Qt warning) when neither exists.
+    bool performSegue(const std::string& identifier, const std::any& sender = {});
+    virtual void prepareForSegue(Segue& segue, const std::any& sender);
+    // Makes this screen the target of the unwind segue `identifier`.
+    void addUnwindAction(const std::string& identifier, std::function<void(Segue&)> action);
+    bool canPerformUnwindSegue(const std::string& identifier) const;
+
+    // --- For containers
+    // Links `child` below this screen (it keeps it alive); its view is placed by the caller.
+    void addChildViewController(std::shared_ptr<ViewController> child);
+    void removeFromParentViewController();
+    void beginAppearanceTransition(bool appearing, bool animated);
+    void endAppearanceTransition();
+    // Whether the screen appeared (viewDidAppear ran) and did not disappear since.
+    bool isAppeared() const { return appearance_ == Appearance::appeared; }
+    bool isAppearingOrAppeared() const {
+        return appearance_ == Appearance::appearing || appearance_ == Appearance::appeared;
+    }
+
+protected:
+    // Makes the view. Overrides call setView; the default makes a white View.
+    virtual void loadView();
+    void setView(View* view);
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool /*animated*/) {}
+    virtual void viewDidAppear(bool /*animated*/) {}
+    virtual void viewWillDisappear(bool /*animated*/) {}
+    virtual void viewDidDisappear(bool /*animated*/) {}
+    // The children that appear and disappear with this screen: by default none; a navigation
+    // controller's top screen, a tab bar controller's selected screen.
+    virtual std::vector<ViewController*> childrenForAppearance() const { return {}; }
+    // Called as this screen starts to appear, before viewWillAppear: containers put the
+    // views of the children that appear with them in place (loading them).
+    virtual void placeChildrenForAppearance() {}
+    // Places this screen's view when it is presented: `host` covers the window. By default the
+    // view fills it and follows its size.
+    virtual void placeInPresentation(View& host);
+
+private:
+    enum class Appearance { disappeared, appearing, appeared, disappearing };
+    bool performUnwind(const std::string& identifier, const std::any& sender);
+
+    QPointer<View> view_;
+    std::unique_ptr<NavigationItem> navigationItem_;
+    std::unique_ptr<TabBarItem> tabBarItem_;
+    std::shared_ptr<BarButtonItem> editButtonItem_;
+    bool editing_ = false;
+    bool modalInPresentation_ = false;
+    ViewController* parent_ = nullptr;
+    std::vector<std::shared_ptr<ViewController>> children_;
+    std::shared_ptr<ViewController> presented_;
+    ViewController* presenting_ = nullptr;
+    QPointer<QWidget> presentationHost_;  // the overlay showing presented_, owned by the window
+    std::map<std::string, std::function<void(Segue&)>> unwindActions_;
+    Appearance appearance_ = Appearance::disappeared;
+    bool appearanceAnimated_ = false;
+    std::string title_;
+};
+
+}  // namespace peregra::platform::ui

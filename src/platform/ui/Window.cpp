@@ -1,0 +1,150 @@
+#include "platform/ui/Window.h"
+
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QPainter>
+#include <QShowEvent>
+
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/ReleaseLater.h"
+#include "platform/ui/ViewController.h"
+
+namespace peregra::platform::ui {
+
+namespace {
+
+// What the simulated keyboard looks like: the phone's light key panel.
+class KeyboardView : public View {
+public:
+    explicit KeyboardView(QWidget* parent) : View(parent) {
+        setObjectName(QStringLiteral("keyboard"));
+        setBackgroundColor(QColor(209, 212, 217));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        View::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QStringList rows{QStringLiteral("qwertyuiop"), QStringLiteral("asdfghjkl"),
+                               QStringLiteral("zxcvbnm")};
+        const double keyWidth = (width() - 6.0 * 11) / 10.0;
+        const double keyHeight = 42;
+        QFont font = painter.font();
+        font.setPixelSize(20);
+        painter.setFont(font);
+        for (int row = 0; row < rows.size(); ++row) {
+            const QString& keys = rows[row];
+            const double rowWidth = keys.size() * keyWidth + (keys.size() - 1) * 6.0;
+            double x = (width() - rowWidth) / 2;
+            const double y = 10 + row * (keyHeight + 12);
+            for (const QChar key : keys) {
+                const QRectF area(x, y, keyWidth, keyHeight);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(137, 139, 143));
+                painter.drawRoundedRect(area.translated(0, 1), 5, 5);
+                painter.setBrush(Qt::white);
+                painter.drawRoundedRect(area, 5, 5);
+                painter.setPen(Qt::black);
+                painter.drawText(area, Qt::AlignCenter, key);
+                x += keyWidth + 6;
+            }
+        }
+        const QRectF space(width() * 0.25, 10 + 3 * (keyHeight + 12), width() * 0.5, keyHeight);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(space, 5, 5);
+        painter.setPen(Qt::black);
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.drawText(space, Qt::AlignCenter, QStringLiteral("space"));
+    }
+};
+
+}  // namespace
+
+Window::Window(QWidget* parent) : View(parent) {
+    setObjectName(QStringLiteral("window"));
+    setWindowTitle(QStringLiteral("Peregra"));
+    setBackgroundColor(Qt::white);
+    resize(defaultWidth, defaultHeight);
+    setMinimumSize(320, 480);
+    keyboardView_ = new KeyboardView(this);  // owned by the window
+    keyboardView_->hide();
+    auto& center = NotificationCenter::defaultCenter();
+    keyboardShows_ = center.addObserver(keyboard::willShowNotification, [this](const Notification&) {
+        keyboardView_->setFrame(QRectF(0, height() - keyboard::height, width(), keyboard::height));
+        keyboardView_->raise();
+        keyboardView_->show();
+    });
+    keyboardHides_ = center.addObserver(keyboard::willHideNotification,
+                                        [this](const Notification&) { keyboardView_->hide(); });
+}
+
+Window::~Window() {
+    // The root's view is a child of the window; let the root own it again before both go.
+    if (root_ && root_->viewIfLoaded() != nullptr) root_->viewIfLoaded()->setParent(nullptr);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> root) {
+    if (root == root_) return;
+    std::shared_ptr<ViewController> old = std::move(root_);
+    const bool shown = isVisible();
+    if (old) {
+        if (shown) old->beginAppearanceTransition(false, false);
+        if (View* oldView = old->viewIfLoaded()) {
+            oldView->hide();
+            oldView->setParent(nullptr);
+        }
+        if (shown) old->endAppearanceTransition();
+    }
+    root_ = std::move(root);
+    if (root_) {
+        if (shown) root_->beginAppearanceTransition(true, false);
+        View* rootView = root_->view();
+        addSubview(rootView);
+        layoutRoot();
+        keyboardView_->raise();
+        if (shown) root_->endAppearanceTransition();
+    }
+    releaseLater(std::move(old));
+}
+
+void Window::makeKeyAndVisible() {
+    show();
+    // The offscreen platform cannot raise windows and says so.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) raise();
+    activateWindow();
+}
+
+void Window::layoutRoot() {
+    if (root_ && root_->viewIfLoaded() != nullptr) root_->viewIfLoaded()->setFrame(bounds());
+    if (keyboard::isShown()) {
+        keyboardView_->setFrame(QRectF(0, height() - keyboard::height, width(), keyboard::height));
+    }
+}
+
+void Window::showEvent(QShowEvent* event) {
+    View::showEvent(event);
+    if (root_ && !root_->isAppearingOrAppeared()) {
+        root_->beginAppearanceTransition(true, false);
+        layoutRoot();
+        root_->endAppearanceTransition();
+    }
+}
+
+void Window::hideEvent(QHideEvent* event) {
+    View::hideEvent(event);
+    if (root_ && root_->isAppearingOrAppeared() && !event->spontaneous()) {
+        root_->beginAppearanceTransition(false, false);
+        root_->endAppearanceTransition();
+    }
+}
+
+void Window::resizeEvent(QResizeEvent* event) {
+    View::resizeEvent(event);
+    layoutRoot();
+}
+
+}  // namespace peregra::platform::ui

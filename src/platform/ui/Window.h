@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/View.h"
+
+namespace peregra::platform::ui {
+
+class ViewController;
+
+// The application's one window, shaped like a phone screen (390 × 844 points by default) and
+// resizable. Its root screen fills it and appears when the window is shown.
+class Window : public View {
+    Q_OBJECT
+
+public:
+    static constexpr int defaultWidth = 390;
+    static constexpr int defaultHeight = 844;
+
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    ViewController* rootViewController() const { return root_.get(); }
+    std::shared_ptr<ViewController> rootViewControllerPointer() const { return root_; }
+    // Replaces the root screen: the old one disappears (when shown) and is let go.
+    void setRootViewController(std::shared_ptr<ViewController> root);
+    // Shows the window and gives it the focus.
+    void makeKeyAndVisible();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutRoot();
+
+    std::shared_ptr<ViewController> root_;
+    View* keyboardView_ = nullptr;  // owned by the window
+    NotificationCenter::Observation keyboardShows_;
+    NotificationCenter::Observation keyboardHides_;
+};
+
+}  // namespace peregra::platform::ui
