@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+
+namespace peregra::platform::ui {
+
+// Shows one image. Template images are drawn in the tint colour.
+class ImageView : public View {
+    Q_OBJECT
+
+public:
+    enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center };
+
+    explicit ImageView(QWidget* parent = nullptr);
+    explicit ImageView(const QRectF& frame, QWidget* parent = nullptr);
+    ~ImageView() override;
+
+    const Image& image() const { return image_; }
+    void setImage(const Image& image);
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void tintColorDidChange() override { update(); }
+
+private:
+    Image image_;
+    ContentMode contentMode_ = ContentMode::scaleToFill;
+};
+
+}  // namespace peregra::platform::ui

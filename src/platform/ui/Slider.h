@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+
+class QSlider;
+
+namespace peregra::platform::ui {
+
+// A value between a minimum and a maximum chosen by dragging a thumb. A continuous slider
+// runs its action at every change while the thumb moves; a non-continuous one when it is let
+// go. Values set by code run nothing.
+class Slider : public Control {
+    Q_OBJECT
+
+public:
+    explicit Slider(QWidget* parent = nullptr);
+    explicit Slider(const QRectF& frame, QWidget* parent = nullptr);
+    ~Slider() override;
+
+    float value() const { return value_; }
+    // Clamped to the range.
+    void setValue(float value, bool animated = false);
+    float minimumValue() const { return minimum_; }
+    void setMinimumValue(float minimum);
+    float maximumValue() const { return maximum_; }
+    void setMaximumValue(float maximum);
+    bool isContinuous() const { return continuous_; }
+    void setContinuous(bool continuous) { continuous_ = continuous; }
+
+    // The Qt slider underneath (drag or key presses on it act as the user does).
+    QSlider* qSlider() const { return slider_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void tintColorDidChange() override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setUp();
+    void showValue();
+    void applyStyle();
+
+    QSlider* slider_ = nullptr;  // owned by this view
+    float value_ = 0;
+    float minimum_ = 0;
+    float maximum_ = 1;
+    bool continuous_ = true;
+    bool showing_ = false;
+};
+
+}  // namespace peregra::platform::ui
