@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <memory>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/TableViewCell.h"
+
+class QLabel;
+
+namespace peregra {
+
+struct PlaceRoute;
+class PlaceModel;
+class TagModel;
+
+// The one place card of every list: picture, name, rating badge, two lines of description and
+// the address, laid out by the layout "PlaceCardViewCell". Each row gets a fresh card.
+class PlaceCardViewCell : public platform::ui::TableViewCell {
+    Q_OBJECT
+public:
+    // The row height the layout is drawn for.
+    static constexpr double height = 108;
+
+    // A card loaded from the layout "PlaceCardViewCell".
+    PlaceCardViewCell();
+    ~PlaceCardViewCell() override;
+
+    // A stop of a route, a search result or a favourite.
+    void configure(const PlaceRoute& place);
+    // A place of the local cache.
+    void configure(const PlaceModel& place);
+    // A tag category of the catalogue.
+    void configure(const TagModel& tag);
+
+    // The parts of the layout; owned by the card.
+    QLabel* imageOfPlace = nullptr;
+    QLabel* nameOfPlace = nullptr;
+    QLabel* ratingOfPlace = nullptr;
+    QLabel* descriptionOfPlace = nullptr;
+    QLabel* adressOfPlace = nullptr;
+
+    // The picture shown now and the badge's background colour.
+    const platform::ui::Image& picture() const { return picture_; }
+    QColor ratingColor() const { return ratingColor_; }
+    // Whether a picture download was started by the last configure.
+    bool startedDownload() const { return startedDownload_; }
+    void setPicture(const platform::ui::Image& image);
+
+    // The description before it was cut to two lines.
+    const QString& fullDescription() const { return fullDescription_; }
+
+signals:
+    // A picture was put into imageOfPlace: the placeholder, a tag image or a download's answer.
+    void pictureSet();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startDownload(const std::optional<std::string>& address);
+    void showTexts(const std::optional<std::string>& name, const std::optional<std::string>& description);
+
+    platform::ui::Image picture_;
+    QString fullDescription_;
+    QColor ratingColor_;
+    bool startedDownload_ = false;
+};
+
+}  // namespace peregra

@@ -1,0 +1,54 @@
+#include "places/RouteCardViewCell.h"
+
+#include <QLabel>
+#include <cstdio>
+
+#include "model/DBRoute.h"
+#include "model/PlaceRoute.h"
+#include "places/RatingBadge.h"
+#include "resources/Resources.h"
+
+namespace peregra {
+
+namespace {
+QString titleOf(const std::shared_ptr<PlaceRoute>& stop) {
+    return stop && stop->title ? QString::fromStdString(*stop->title) : QString();
+}
+}  // namespace
+
+RouteCardViewCell::RouteCardViewCell() {
+    registerResources();
+    if (QWidget* root = loadContentLayout("RouteCardViewCell")) {
+        titleFrom = root->findChild<QLabel*>("titleFrom");
+        titleTo = root->findChild<QLabel*>("titleTo");
+        rating = root->findChild<QLabel*>("rating");
+    }
+    for (QLabel** part : {&titleFrom, &titleTo, &rating}) {
+        if (*part == nullptr) {
+            *part = new QLabel(contentView());
+            (*part)->hide();
+        }
+    }
+    resize(width(), static_cast<int>(height));
+}
+
+RouteCardViewCell::~RouteCardViewCell() = default;
+
+void RouteCardViewCell::configure(const DBRoute& route) {
+    if (route.route.empty()) {
+        titleFrom->clear();
+        titleTo->clear();
+    } else {
+        titleFrom->setText(titleOf(route.route.front()));
+        titleTo->setText(titleOf(route.route.back()));
+    }
+    std::string shown;
+    if (route.rating) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.0f", *route.rating);
+        shown = buffer;
+    }
+    ratingColor_ = RatingBadge::apply(*rating, route.rating, shown);
+}
+
+}  // namespace peregra

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+
+#include "platform/ui/TableViewCell.h"
+
+class QLabel;
+
+namespace peregra {
+
+struct DBRoute;
+
+// The card of a favourite route: its first and last stop and its rating badge, laid out by the
+// layout "RouteCardViewCell".
+class RouteCardViewCell : public platform::ui::TableViewCell {
+    Q_OBJECT
+public:
+    static constexpr double height = 72;
+
+    RouteCardViewCell();
+    ~RouteCardViewCell() override;
+
+    // A route without a rating shows "--" on white, as a place without one does.
+    void configure(const DBRoute& route);
+
+    QLabel* titleFrom = nullptr;
+    QLabel* titleTo = nullptr;
+    QLabel* rating = nullptr;
+
+    QColor ratingColor() const { return ratingColor_; }
+
+private:
+    QColor ratingColor_;
+};
+
+}  // namespace peregra

@@ -1,0 +1,288 @@
+// The place and route cards: what each record shows, the rating badge, the pictures, and the
+// picture download against a real HTTP server.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+#include "PlaceTestEnvironment.h"
+#include "model/DBRoute.h"
+#include "places/ImageLoader.h"
+#include "places/PlaceCardViewCell.h"
+#include "places/RatingBadge.h"
+#include "places/RouteCardViewCell.h"
+#include "places/UserInfoTableViewCell.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Layouts.h"
+#include "platform/ui/TextField.h"
+#include "store/CoreDataManager.h"
+#include "store/TagModel.h"
+#include "support/StubHttpServer.h"
+#include "support/Wait.h"
+
+namespace peregra {
+namespace {
+
+using test::PlacesTest;
+
+const QColor kWhite(Qt::white);
+const QColor kRed = QColor::fromHsvF(0, 1, 1);
+const QColor kGreen = QColor::fromHsvF(1.0F / 3, 1, 1);
+
+using CardTest = PlacesTest;
+
+TEST_F(CardTest, RatingBadgeTextAndColourByRecord) {
+    struct Case {
+        const char* name;
+        std::function<void(PlaceCardViewCell&)> configure;
+        const char* text;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"server place 10", [](auto& c) { c.configure(*stop("PlaceModel", 10)); }, "10", kGreen},
+        {"server place 9.96", [](auto& c) { c.configure(*stop("PlaceModel", 9.96)); }, "10.0",
+         RatingBadge::colorFor(9.96)},
+        {"server place 8.5", [](auto& c) { c.configure(*stop("PlaceModel", 8.5)); }, "8.5", RatingBadge::colorFor(8.5)},
+        {"server place 0", [](auto& c) { c.configure(*stop("PlaceModel", 0)); }, "0.0", kRed},
+        {"server place without rating", [](auto& c) { c.configure(*stop("PlaceModel", std::nullopt)); }, "--", kWhite},
+        {"picker place 0", [](auto& c) { c.configure(*stop("GooglePlace", 0)); }, "--", kWhite},
+        {"picker place 4.4", [](auto& c) { c.configure(*stop("GooglePlace", 4.4)); }, "4.4", RatingBadge::colorFor(4.4)},
+        {"stored place 10", [](auto& c) { c.configure(storedPlace(10)); }, "10.0", kGreen},
+        {"stored place 0", [](auto& c) { c.configure(storedPlace(0)); }, "0.0", kRed},
+        {"stored place -1", [](auto& c) { c.configure(storedPlace(std::nullopt)); }, "--", kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceCardViewCell card;
+        c.configure(card);
+        EXPECT_EQ(card.ratingOfPlace->text().toStdString(), c.text);
+        EXPECT_EQ(card.ratingColor(), c.colour);
+        EXPECT_TRUE(card.ratingOfPlace->styleSheet().contains(c.colour.name()));
+    }
+}
+
+TEST(RatingBadgeTest, HueRunsFromRedThroughYellowToGreenAndIsClampedOutside) {
+    EXPECT_EQ(RatingBadge::colorFor(0), kRed);
+    EXPECT_EQ(RatingBadge::colorFor(5), QColor::fromHsvF(1.0F / 6, 1, 1));
+    EXPECT_EQ(RatingBadge::colorFor(10), kGreen);
+    EXPECT_EQ(RatingBadge::colorFor(-3), kRed);
+    // Beyond 10 the hue goes on round the circle, up to its end at 30.
+    EXPECT_EQ(RatingBadge::colorFor(15), QColor::fromHsvF(0.5F, 1, 1));
+    EXPECT_TRUE(RatingBadge::colorFor(45).isValid());
+}
+
+TEST_F(CardTest, TextsAndPicturesByKindOfStop) {
+    PlaceCardViewCell server;
+    server.configure(*stop("PlaceModel", 7));
+    EXPECT_EQ(server.nameOfPlace->text(), "Red Square");
+    EXPECT_EQ(server.adressOfPlace->text(), "Moscow, Red Square");
+    EXPECT_EQ(server.fullDescription(), "The central square of the city");
+    EXPECT_EQ(server.picture().name(), "default_place");
+    EXPECT_FALSE(server.startedDownload());
+
+    PlaceCardViewCell tag;
+    tag.configure(*stop("Tag", std::nullopt, "museum_tag"));
+    EXPECT_EQ(tag.picture().name(), "museum_tag");
+    EXPECT_FALSE(tag.picture().isNull());
+
+    PlaceCardViewCell picker;
+    auto picked = stop("GooglePlace", 3);
+    picked->title.reset();
+    picked->address.reset();
+    picker.nameOfPlace->setText("stale");
+    picker.configure(*picked);
+    EXPECT_EQ(picker.picture().name(), "google_place");
+    EXPECT_TRUE(picker.nameOfPlace->text().isEmpty());  // an absent text clears the label
+    EXPECT_TRUE(picker.adressOfPlace->text().isEmpty());
+}
+
+TEST_F(CardTest, TagFromTheCatalogueShowsItsImageAndAnEmptyBadge) {
+    TagModel tag = CoreDataManager::shared().insertTagModel("кофе", "Coffee", "", "coffee_tag");
+    PlaceCardViewCell card;
+    card.adressOfPlace->setText("as loaded");
+    card.configure(tag);
+    EXPECT_EQ(card.nameOfPlace->text(), "Coffee");
+    EXPECT_EQ(card.picture().name(), "coffee_tag");
+    EXPECT_TRUE(card.ratingOfPlace->text().isEmpty());
+    EXPECT_EQ(card.adressOfPlace->text(), "as loaded");
+}
+
+TEST_F(CardTest, LongDescriptionsAreCutToTwoLines) {
+    PlaceCardViewCell card;
+    card.resize(390, static_cast<int>(PlaceCardViewCell::height));
+    card.show();
+    auto place = stop("PlaceModel", 5);
+    place->description = std::string(40, 'x') + " " + std::string(300, 'y');
+    card.configure(*place);
+    test::drainEvents();
+    const QStringList lines = card.descriptionOfPlace->text().split('\n');
+    EXPECT_LE(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+}
+
+TEST_F(CardTest, EveryNamedImageAndLayoutExists) {
+    for (const char* name :
+         {"play", "stop", "default_place", "google_place", "heart", "heart_filled", "Background", "profile_avatar",
+          "google_map", "properties", "google-places", "trending_tag", "sights_tag", "arts_tag", "food_tag",
+          "museum_tag", "coffee_tag", "drinks_tag", "tab_profile", "tab_search", "tab_map", "tab_route"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(platform::ui::Image::named(name).isNull());
+    }
+    for (const char* name : {"PlaceCardViewCell", "RouteCardViewCell", "UserInfoTableViewCell"}) {
+        EXPECT_TRUE(platform::ui::hasLayout(name)) << name;
+    }
+}
+
+TEST_F(CardTest, RouteCardShowsBothEndsAndTheRating) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> titles;
+        std::optional<double> rating;
+        const char *from, *to, *badge;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"three stops", {"Start", "Middle", "End"}, 7.6, "Start", "End", "8", RatingBadge::colorFor(7.6)},
+        {"one stop", {"Only"}, 10, "Only", "Only", "10", kGreen},
+        {"no stops", {}, 1, "", "", "1", RatingBadge::colorFor(1)},
+        {"no rating", {"A", "B"}, std::nullopt, "A", "B", "--", kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBRoute route;
+        for (const char* title : c.titles) {
+            auto place = std::make_shared<PlaceRoute>();
+            place->title = title;
+            route.route.push_back(place);
+        }
+        route.rating = c.rating;
+        RouteCardViewCell card;
+        card.titleFrom->setText("stale");
+        card.configure(route);
+        EXPECT_EQ(card.titleFrom->text().toStdString(), c.from);
+        EXPECT_EQ(card.titleTo->text().toStdString(), c.to);
+        EXPECT_EQ(card.rating->text().toStdString(), c.badge);
+        EXPECT_EQ(card.ratingColor(), c.colour);
+    }
+}
+
+TEST_F(CardTest, ReturnInAProfileFieldClosesTheKeyboard) {
+    UserInfoTableViewCell cell;
+    cell.resize(390, 52);
+    cell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
+    cell.activateWindow();
+    ASSERT_TRUE(cell.property->becomeFirstResponder());
+    ASSERT_TRUE(cell.property->isFirstResponder());
+    QTest::keyClick(cell.property->lineEdit(), Qt::Key_Return);
+    test::drainEvents();
+    EXPECT_FALSE(cell.property->isFirstResponder());
+}
+
+// Picture answers from a real server.
+class PictureDownloadTest : public PlacesTest {
+protected:
+    static std::string pngBytes() {
+        QImage image(6, 4, QImage::Format_ARGB32);
+        image.fill(QColor(20, 120, 220));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes.toStdString();
+    }
+
+    test::StubHttpServer server;
+};
+
+TEST_F(PictureDownloadTest, OnlyAValidImageAnswerReplacesThePlaceholder) {
+    struct Case {
+        const char* name;
+        int status;
+        const char* contentType;
+        std::string body;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"png", 200, "image/png", pngBytes(), true},
+        {"png with parameters", 200, "image/png; charset=binary", pngBytes(), true},
+        {"not modified", 304, "image/png", "", false},
+        {"server error with an image", 500, "image/png", pngBytes(), false},
+        {"text", 200, "text/plain", pngBytes(), false},
+        {"no content type", 200, "", pngBytes(), false},
+        {"image type, no image", 200, "image/jpeg", "this is not a picture", false},
+        {"image type, empty body", 200, "image/png", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = "/pictures/" + std::to_string(&c - cases) + ".png";
+        server.answerTarget(target, test::StubAnswer{c.status, c.contentType, c.body, {}, {}, false});
+        PlaceCardViewCell card;
+        QSignalSpy shown(&card, &PlaceCardViewCell::pictureSet);
+        card.configure(*stop("PlaceModel", 5, server.baseURL() + target));
+        EXPECT_TRUE(card.startedDownload());
+        EXPECT_EQ(card.picture().name(), "default_place");
+        ASSERT_TRUE(test::waitUntil([&] { return shown.count() >= 2; }));
+        if (c.accepted) {
+            EXPECT_TRUE(card.picture().name().empty());
+            EXPECT_EQ(card.picture().size(), QSizeF(6, 4));
+        } else {
+            EXPECT_EQ(card.picture().name(), "default_place");
+        }
+    }
+    EXPECT_EQ(server.requestCount(), std::size(cases));
+    for (const auto& request : server.requests()) EXPECT_EQ(request.method, "GET");
+}
+
+TEST_F(PictureDownloadTest, AddressesThatAreNotWebAddressesStartNothing) {
+    for (const std::string& address :
+         {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/a.png"), std::string("not an address"),
+          std::string("data:image/png;base64,AAAA"), std::string("http://")}) {
+        SCOPED_TRACE(address);
+        PlaceCardViewCell fromRoute;
+        fromRoute.configure(*stop("PlaceModel", 5, address));
+        EXPECT_FALSE(fromRoute.startedDownload());
+        EXPECT_EQ(fromRoute.picture().name(), "default_place");
+        PlaceCardViewCell fromStore;
+        fromStore.configure(storedPlace(5, address));
+        EXPECT_FALSE(fromStore.startedDownload());
+    }
+    test::drainEvents();
+    EXPECT_EQ(server.requestCount(), 0U);
+}
+
+TEST_F(PictureDownloadTest, StoredPlacesDownloadTheirPictureToo) {
+    server.answerTarget("/p.png", test::StubAnswer{200, "image/png", pngBytes(), {}, {}, false});
+    PlaceCardViewCell card;
+    QSignalSpy shown(&card, &PlaceCardViewCell::pictureSet);
+    card.configure(storedPlace(5, server.baseURL() + "/p.png"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown.count() >= 2; }));
+    EXPECT_EQ(card.picture().size(), QSizeF(6, 4));
+}
+
+TEST_F(PictureDownloadTest, ACardDestroyedBeforeItsPictureArrivesIsLeftAlone) {
+    server.answerTarget("/slow.png",
+                        test::StubAnswer{200, "image/png", pngBytes(), {}, std::chrono::milliseconds(200), false});
+    bool shownOnDeadCard = false;
+    {
+        auto card = std::make_unique<PlaceCardViewCell>();
+        ASSERT_TRUE(loadImage(server.baseURL() + "/slow.png", *card,
+                              [&shownOnDeadCard](const platform::ui::Image&) { shownOnDeadCard = true; }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 1; }));
+    // The answer comes 200 ms later; give it time to travel through the background decoding.
+    PlaceCardViewCell witness;
+    QSignalSpy shown(&witness, &PlaceCardViewCell::pictureSet);
+    server.answerTarget("/after.png", test::StubAnswer{200, "image/png", pngBytes(), {}, std::chrono::milliseconds(300), false});
+    witness.configure(*stop("PlaceModel", 5, server.baseURL() + "/after.png"));
+    ASSERT_TRUE(test::waitUntil([&] { return shown.count() >= 2; }));
+    EXPECT_FALSE(shownOnDeadCard);
+}
+
+}  // namespace
+}  // namespace peregra
