@@ -20,9 +20,12 @@
 #include "platform/ui/Application.h"
 #include "support/DiagnosticLines.h"
 #include "support/TempDir.h"
+#include "support/ScopedEnvironment.h"
 
 namespace peregra {
 namespace {
+
+using test::ScopedEnvironment;
 
 namespace fs = std::filesystem;
 using platform::foundation::applicationDataDirectory;
@@ -40,27 +43,6 @@ AppSettings testSettings() {
     settings.navigationLinkBaseURL = "http://127.0.0.1:11";
     return settings;
 }
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 // Each test gets its own data directory, so stores never meet.
 class AppDelegateTest : public ::testing::Test {

@@ -11,37 +11,14 @@
 
 #include "app/AppSettings.h"
 #include "support/TempDir.h"
+#include "support/ScopedEnvironment.h"
 
 namespace peregra {
 namespace {
 
+using test::ScopedEnvironment;
+
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the life of the object and puts the old value back after.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 // Every key value differs from the others and from all message texts, so that a message that
 // leaks one is caught.

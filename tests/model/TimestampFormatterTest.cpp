@@ -13,33 +13,13 @@
 #include <vector>
 
 #include "platform/foundation/DateFormatter.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
+using peregra::test::ProcessZoneAndLocale;
+
 using peregra::timestampFormatter;
-
-// Sets the process's time zone and default locale for one scope and puts them back.
-class ProcessZoneAndLocale {
-public:
-    ProcessZoneAndLocale(const char* zone, const QLocale& locale) : previousLocale_(QLocale()) {
-        if (const char* old = std::getenv("TZ")) previousZone_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-        QLocale::setDefault(locale);
-    }
-    ~ProcessZoneAndLocale() {
-        if (previousZone_) setenv("TZ", previousZone_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-        QLocale::setDefault(previousLocale_);
-    }
-    ProcessZoneAndLocale(const ProcessZoneAndLocale&) = delete;
-    ProcessZoneAndLocale& operator=(const ProcessZoneAndLocale&) = delete;
-
-private:
-    std::optional<std::string> previousZone_;
-    QLocale previousLocale_;
-};
 
 TEST(TimestampFormatterTest, SameTextForTheSameInstantWhateverTheZoneAndLocale) {
     struct Case {

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "RawDatabase.h"
+#include "support/RawDatabase.h"
 #include "StoreTestEnvironment.h"
 #include "model/DBPlace.h"
 #include "platform/objectstore/FetchedResultsController.h"

@@ -1,30 +1,20 @@
 #include "platform/maps/MapServices.h"
 
-#include <mutex>
+#include "platform/maps/ApiKeyStore.h"
 
 namespace peregra::platform::maps {
 
 namespace {
-std::mutex keyMutex;
-std::string& storedKey() {
-    static std::string key;
-    return key;
+ApiKeyStore& store() {
+    static ApiKeyStore keys;
+    return keys;
 }
 }  // namespace
 
-void MapServices::provideAPIKey(const std::string& key) {
-    std::lock_guard lock(keyMutex);
-    storedKey() = key;
-}
+void MapServices::provideAPIKey(const std::string& key) { store().set(key); }
 
-bool MapServices::hasAPIKey() {
-    std::lock_guard lock(keyMutex);
-    return !storedKey().empty();
-}
+bool MapServices::hasAPIKey() { return store().has(); }
 
-std::string MapServices::apiKey() {
-    std::lock_guard lock(keyMutex);
-    return storedKey();
-}
+std::string MapServices::apiKey() { return store().get(); }
 
 }  // namespace peregra::platform::maps

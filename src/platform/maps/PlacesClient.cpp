@@ -1,30 +1,20 @@
 #include "platform/maps/PlacesClient.h"
 
-#include <mutex>
+#include "platform/maps/ApiKeyStore.h"
 
 namespace peregra::platform::maps {
 
 namespace {
-std::mutex keyMutex;
-std::string& storedKey() {
-    static std::string key;
-    return key;
+ApiKeyStore& store() {
+    static ApiKeyStore keys;
+    return keys;
 }
 }  // namespace
 
-void PlacesClient::provideAPIKey(const std::string& key) {
-    std::lock_guard lock(keyMutex);
-    storedKey() = key;
-}
+void PlacesClient::provideAPIKey(const std::string& key) { store().set(key); }
 
-bool PlacesClient::hasAPIKey() {
-    std::lock_guard lock(keyMutex);
-    return !storedKey().empty();
-}
+bool PlacesClient::hasAPIKey() { return store().has(); }
 
-std::string PlacesClient::apiKey() {
-    std::lock_guard lock(keyMutex);
-    return storedKey();
-}
+std::string PlacesClient::apiKey() { return store().get(); }
 
 }  // namespace peregra::platform::maps

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "ItemStore.h"
-#include "RawDatabase.h"
+#include "support/RawDatabase.h"
 #include "platform/objectstore/FetchedResultsController.h"
 
 namespace peregra::test {

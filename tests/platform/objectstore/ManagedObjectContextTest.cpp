@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "ItemStore.h"
-#include "RawDatabase.h"
+#include "support/RawDatabase.h"
 
 namespace peregra::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "ItemStore.h"
-#include "RawDatabase.h"
+#include "support/RawDatabase.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/objectstore/StoreError.h"
 
