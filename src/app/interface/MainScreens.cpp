@@ -1,7 +1,78 @@
 #include "app/interface/MainScreens.h"
 
+#include <memory>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/GoViewController.h"
+#include "app/PeregraTabBarViewController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "resources/Resources.h"
+
 namespace peregra {
 
-void loadMainInterface(platform::ui::Application&) {}
+namespace ui = platform::ui;
+
+namespace {
+
+// Stands in for a tab's screen that comes later: its name as title and in the middle.
+class PlaceholderViewController : public ui::ViewController {
+public:
+    explicit PlaceholderViewController(std::string name) : name_(std::move(name)) { setTitle(name_); }
+
+protected:
+    void viewDidLoad() override {
+        auto* label = new ui::Label(view());  // owned by the view
+        label->setText(name_);
+        label->setTextAlignment(Qt::AlignCenter);
+        label->setTextColor(QColor(142, 142, 147));
+        label->setFrame(view()->bounds());
+        label->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
+    }
+
+private:
+    std::string name_;
+};
+
+void setTab(ui::ViewController& tab, const std::string& title, const std::string& image) {
+    tab.tabBarItem().setTitle(title);
+    tab.tabBarItem().setImage(ui::Image::named(image));
+}
+
+std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewController> root,
+                                                const std::string& title, const std::string& image) {
+    auto navigation = std::make_shared<ui::NavigationController>(std::move(root));
+    setTab(*navigation, title, image);
+    return navigation;
+}
+
+std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
+    auto tabs = std::make_shared<PeregraTabBarViewController>();
+    auto profile = stack(std::make_shared<PlaceholderViewController>("Profile"), "Profile", "tab_profile");
+    auto search = std::make_shared<PlaceholderViewController>("Search");
+    setTab(*search, "Search", "tab_search");
+    auto go = std::make_shared<GoViewController>();
+    setTab(*go, "", "play");
+    go->tabBarItem().setSelectedImage(ui::Image::named("play"));
+    auto map = stack(std::make_shared<PlaceholderViewController>("Map"), "Map", "tab_map");
+    auto editor = stack(std::make_shared<PlaceholderViewController>("Route"), "Route", "tab_route");
+    tabs->setViewControllers({profile, search, go, map, editor});
+    return tabs;
+}
+
+}  // namespace
+
+void loadMainInterface(ui::Application& application) {
+    registerResources();
+    ui::Window& window = application.window();
+    window.setRootViewController(makeMainTabBar());
+    if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;
+}
 
 }  // namespace peregra

@@ -1,0 +1,17 @@
+#include "api/ShowAlert.h"
+
+#include "platform/ui/AlertController.h"
+
+namespace peregra {
+
+using platform::ui::AlertAction;
+using platform::ui::AlertController;
+
+void showAlert(platform::ui::ViewController& presenter, const std::string& title,
+               const std::string& message) {
+    auto alert = AlertController::make(title, message, AlertController::Style::alert);
+    alert->addAction(AlertAction{"Ok", AlertAction::Style::defaultStyle, {}});
+    presenter.present(alert, true);
+}
+
+}  // namespace peregra

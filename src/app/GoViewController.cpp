@@ -1,0 +1,8 @@
+#include "app/GoViewController.h"
+
+namespace peregra {
+
+GoViewController::GoViewController() = default;
+GoViewController::~GoViewController() = default;
+
+}  // namespace peregra

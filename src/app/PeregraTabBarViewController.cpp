@@ -1,0 +1,117 @@
+#include "app/PeregraTabBarViewController.h"
+
+#include "api/ShowAlert.h"
+#include "app/GoViewController.h"
+#include "app/RouteMapScreen.h"
+#include "model/DBRoute.h"
+#include "model/PlaceRoute.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarItem.h"
+#include "store/CoreDataManager.h"
+
+namespace peregra {
+
+namespace ui = platform::ui;
+
+namespace {
+const char* const routeErrorTitle = "Route error";
+}
+
+PeregraTabBarViewController::PeregraTabBarViewController()
+    : routePlaces(std::make_shared<DBRoute>()) {}
+
+PeregraTabBarViewController::~PeregraTabBarViewController() {
+    if (delegate() == this) setDelegate(nullptr);
+}
+
+void PeregraTabBarViewController::viewDidLoad() {
+    TabBarController::viewDidLoad();
+    setSelectedIndex(profileTab);
+    if (counter != 0) return;
+    counter = 1;
+    setDelegate(this);
+    CoreDataManager::shared().seedTagCatalogue();
+    // Every screen takes its reference to the route under composition as its view loads.
+    for (const auto& tab : viewControllers()) tab->loadViewIfNeeded();
+    if (viewControllers().size() > static_cast<std::size_t>(mapTab)) {
+        if (auto* mapStack =
+                dynamic_cast<ui::NavigationController*>(viewControllers()[mapTab].get())) {
+            for (const auto& screen : mapStack->viewControllers()) screen->loadViewIfNeeded();
+        }
+    }
+    CoreDataManager::shared().saveContext();
+}
+
+bool PeregraTabBarViewController::shouldSelectViewController(ui::TabBarController&,
+                                                             ui::ViewController& viewController) {
+    if (dynamic_cast<GoViewController*>(&viewController) == nullptr) return true;
+    if (routeMode) {
+        setGoItemImage("play");
+        return true;
+    }
+    if (!validateRoute(routePlaces->route)) return false;
+    setGoItemImage("stop");
+    return true;
+}
+
+void PeregraTabBarViewController::didSelectViewController(ui::TabBarController&,
+                                                          ui::ViewController& viewController) {
+    if (dynamic_cast<GoViewController*>(&viewController) != nullptr) toggleRouteMode();
+}
+
+bool PeregraTabBarViewController::validateRoute(const std::vector<std::shared_ptr<PlaceRoute>>& route) {
+    if (route.size() < 2) {
+        showAlert(*this, routeErrorTitle, "Route must contain more than 1 place");
+        return false;
+    }
+    const auto isTag = [](const std::shared_ptr<PlaceRoute>& stop) {
+        return stop != nullptr && stop->trueType == "Tag";
+    };
+    if (isTag(route.front()) || isTag(route.back())) {
+        showAlert(*this, routeErrorTitle, "Route cannot start or end on tag");
+        return false;
+    }
+    return true;
+}
+
+RouteMapScreen* PeregraTabBarViewController::mapScreen() const {
+    if (viewControllers().size() <= static_cast<std::size_t>(mapTab)) return nullptr;
+    ui::ViewController* tab = viewControllers()[mapTab].get();
+    if (auto* stack = dynamic_cast<ui::NavigationController*>(tab)) tab = stack->rootViewController();
+    return dynamic_cast<RouteMapScreen*>(tab);
+}
+
+void PeregraTabBarViewController::toggleRouteMode() {
+    setSelectedIndex(mapTab);
+    const bool wasOn = routeMode;
+    routeMode = !wasOn;
+    RouteMapScreen* map = mapScreen();
+    if (map == nullptr) return;
+    if (wasOn) {
+        map->askFavoriteRoute();
+    } else {
+        map->clearMap();
+        map->buildRoute(routePlaces);
+    }
+}
+
+void PeregraTabBarViewController::setGoItemImage(const std::string& name) {
+    if (viewControllers().size() <= static_cast<std::size_t>(goTab)) return;
+    ui::TabBarItem& item = viewControllers()[goTab]->tabBarItem();
+    const ui::Image image = ui::Image::named(name);
+    item.setImage(image);
+    item.setSelectedImage(image);
+}
+
+void PeregraTabBarViewController::startRouteMode() {
+    setGoItemImage("stop");
+    toggleRouteMode();
+}
+
+void PeregraTabBarViewController::leaveRouteMode() {
+    routeMode = false;
+    setGoItemImage("play");
+}
+
+}  // namespace peregra

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TabBarController.h"
+
+namespace peregra {
+
+struct DBRoute;
+struct PlaceRoute;
+class RouteMapScreen;
+
+// The main tab bar: five tabs fixed by index (0 profile, 1 search, 2 the go tab, 3 map,
+// 4 route places editor), the route under composition and route mode. It is its own delegate:
+// selecting the go tab validates the route and switches route mode.
+class PeregraTabBarViewController : public platform::ui::TabBarController,
+                                    public platform::ui::TabBarControllerDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int profileTab = 0;
+    static constexpr int searchTab = 1;
+    static constexpr int goTab = 2;
+    static constexpr int mapTab = 3;
+    static constexpr int editorTab = 4;
+
+    PeregraTabBarViewController();
+    ~PeregraTabBarViewController() override;
+
+    // First-load guard: 0 until the first-load work has run, then 1.
+    std::int64_t counter = 0;
+    // True while the map shows a computed route.
+    bool routeMode = false;
+    // The route under composition, shared by reference with the screens; never replaced.
+    const std::shared_ptr<DBRoute> routePlaces;
+
+    // The platform's view-did-load callback: selects tab 0 and, the first time only, becomes
+    // its own delegate, seeds the store, loads every tab's screen and saves the store.
+    void viewDidLoad() override;
+
+    bool shouldSelectViewController(platform::ui::TabBarController& tabBarController,
+                                    platform::ui::ViewController& viewController) override;
+    void didSelectViewController(platform::ui::TabBarController& tabBarController,
+                                 platform::ui::ViewController& viewController) override;
+
+    // Whether `route` can be computed: at least two stops, neither end a tag. Shows the
+    // failure's alert.
+    bool validateRoute(const std::vector<std::shared_ptr<PlaceRoute>>& route);
+    // Selects the map tab and switches route mode, telling the map screen.
+    void toggleRouteMode();
+    // Sets the go item's image and selected image to the asset `name`.
+    void setGoItemImage(const std::string& name);
+    // Route mode on without validation (the route description's go button).
+    void startRouteMode();
+    // Route mode off (the route computation failed).
+    void leaveRouteMode();
+
+private:
+    RouteMapScreen* mapScreen() const;
+};
+
+}  // namespace peregra
