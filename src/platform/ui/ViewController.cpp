@@ -335,8 +335,16 @@ bool ViewController::performUnwind(const std::string& identifier, const std::any
 
     // Back to the target: close what is presented over it, then pop its stack down to it.
     ViewController* targetRoot = target;
-    while (targetRoot->parent_ != nullptr) targetRoot = targetRoot->parent_;
-    if (targetRoot->presented_) targetRoot->dismiss(true);
+    while (ViewController* up = targetRoot->parentViewController()) targetRoot = up;
+    // Whatever any screen of the target's containers presents goes (the target's stack may
+    // have pushed the presenter above it).
+    std::vector<ViewController*> containers{targetRoot};
+    while (!containers.empty()) {
+        ViewController* current = containers.back();
+        containers.pop_back();
+        if (current->presented_) current->dismiss(true);
+        for (const auto& child : current->children_) containers.push_back(child.get());
+    }
     if (NavigationController* navigation = target->navigationController();
         navigation != nullptr && navigation->topViewController() != target) {
         navigation->popToViewController(*target, true);
