@@ -498,7 +498,7 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
         if (it == cells_.end()) continue;
         if (TableViewCell* cell = it->second.data()) {
             cell->setTable(nullptr);
-            if (animation == RowAnimation::None || !isVisible()) {
+            if (animation == RowAnimation::None || !isVisible() || !View::animationsEnabled()) {
                 cell->hide();
                 cell->deleteLater();
             } else {

@@ -1,0 +1,274 @@
+#include "routing/PropertiesTableViewController.h"
+
+#include <QLabel>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "app/PeregraTabBarViewController.h"
+#include "model/DBRoute.h"
+#include "model/PlaceRoute.h"
+#include "places/PlaceCardViewCell.h"
+#include "places/PlaceDescriptionViewController.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBarController.h"
+
+namespace peregra {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kSearchTab = 1;
+
+// The whole text as a decimal integer, or nothing ("Default" gives nothing).
+std::optional<std::int64_t> decimalInteger(const std::string& text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+std::string integerText(float value) { return std::to_string(static_cast<std::int64_t>(std::trunc(value))); }
+
+}  // namespace
+
+PropertiesTableViewController::PropertiesTableViewController() = default;
+
+PropertiesTableViewController::~PropertiesTableViewController() = default;
+
+void PropertiesTableViewController::ensureLabels() {
+    for (QPointer<ui::Label>* label : {&selectedRating_, &selectedAngle_}) {
+        if (!*label) {
+            *label = new ui::Label(view());  // owned by this screen's view until a sheet shows it
+            (*label)->hide();
+        }
+    }
+}
+
+void PropertiesTableViewController::reclaimLabels() {
+    for (ui::Label* label : {selectedRating_.data(), selectedAngle_.data()}) {
+        if (label == nullptr) continue;
+        label->hide();
+        label->setParent(view());
+    }
+}
+
+void PropertiesTableViewController::viewDidLoad() {
+    TableViewController::viewDidLoad();
+    if (auto* tabBar = dynamic_cast<PeregraTabBarViewController*>(tabBarController())) route = tabBar->routePlaces;
+    if (!route) route = std::make_shared<DBRoute>();
+
+    auto add = ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add,
+                                             [this](ui::BarButtonItem&) { addButtonPressed(); });
+    navigationItem().setRightBarButtonItems({editButtonItem(), add});
+    navigationItem().setLeftBarButtonItem(
+        ui::BarButtonItem::makeImage(ui::Image::named("properties"), ui::BarButtonItem::Style::plain,
+                                     [this](ui::BarButtonItem&) { settingsButtonPressed(); }));
+    navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
+    tableView().setAllowsSelectionDuringEditing(true);
+    tableView().setRowHeight(PlaceCardViewCell::height);
+    ensureLabels();
+}
+
+void PropertiesTableViewController::viewWillAppear(bool animated) {
+    TableViewController::viewWillAppear(animated);
+    tableView().reloadData();
+}
+
+void PropertiesTableViewController::viewDidAppear(bool animated) {
+    TableViewController::viewDidAppear(animated);
+    // The map screen makes its bar transparent; this screen wants the usual one back.
+    if (ui::NavigationController* navigation = navigationController()) {
+        navigation->navigationBar().setBackgroundImage(std::nullopt);
+        navigation->navigationBar().setShadowImage(std::nullopt);
+    }
+}
+
+int PropertiesTableViewController::numberOfSections(ui::TableView&) { return 1; }
+
+int PropertiesTableViewController::numberOfRowsInSection(ui::TableView& table, int) {
+    const int count = route ? static_cast<int>(route->route.size()) : 0;
+    if (count > 0) {
+        table.setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
+        table.setBackgroundView(nullptr);
+        editButtonItem()->setEnabled(true);
+    } else {
+        if (isEditing()) setEditing(false, false);
+        editButtonItem()->setEnabled(false);
+        auto placeholder = std::make_unique<QLabel>("No places in the route");
+        placeholder->setObjectName("emptyRoutePlaceholder");
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setStyleSheet("color: black; font-size: 17px; background: transparent;");
+        placeholder->setGeometry(table.rect());
+        table.setBackgroundView(std::move(placeholder));
+        table.setSeparatorStyle(ui::TableView::SeparatorStyle::None);
+    }
+    return count;
+}
+
+std::unique_ptr<ui::TableViewCell> PropertiesTableViewController::cellForRowAtIndexPath(ui::TableView&,
+                                                                                     ui::IndexPath indexPath) {
+    auto card = std::make_unique<PlaceCardViewCell>();
+    const auto& stop = route->route.at(static_cast<std::size_t>(indexPath.row));
+    card->configure(*stop);
+    if (stop->trueType == "Tag") card->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+    return card;
+}
+
+void PropertiesTableViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
+    const auto& stop = route->route.at(static_cast<std::size_t>(indexPath.row));
+    if (stop->type == "unknown") {
+        if (auto back = navigationItem().backBarButtonItem()) {
+            back->setTintColor(stop->trueType == "PlaceModel" ? QColor(Qt::white) : QColor());
+        }
+        performSegue("placeSegue");
+    }
+    table.deselectRow(indexPath, false);
+}
+
+bool PropertiesTableViewController::canEditRowAtIndexPath(ui::TableView&, ui::IndexPath) { return true; }
+
+ui::TableViewCell::EditingStyle PropertiesTableViewController::editingStyleForRowAtIndexPath(ui::TableView& table,
+                                                                                            ui::IndexPath) {
+    // Outside editing mode rows cannot be swiped away.
+    return table.isEditing() ? ui::TableViewCell::EditingStyle::Delete : ui::TableViewCell::EditingStyle::None;
+}
+
+void PropertiesTableViewController::commitEditingStyle(ui::TableView& table, ui::TableViewCell::EditingStyle style,
+                                                       ui::IndexPath indexPath) {
+    if (style != ui::TableViewCell::EditingStyle::Delete) return;
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= route->route.size()) return;
+    route->route.erase(route->route.begin() + static_cast<std::ptrdiff_t>(row));
+    table.deleteRows({indexPath}, ui::TableView::RowAnimation::Fade);
+}
+
+bool PropertiesTableViewController::canMoveRowAtIndexPath(ui::TableView&, ui::IndexPath) { return true; }
+
+void PropertiesTableViewController::moveRowAtIndexPath(ui::TableView&, ui::IndexPath from, ui::IndexPath to) {
+    auto& stops = route->route;
+    const auto a = static_cast<std::size_t>(from.row), b = static_cast<std::size_t>(to.row);
+    if (a >= stops.size() || b >= stops.size()) return;
+    auto moved = stops[a];
+    stops.erase(stops.begin() + static_cast<std::ptrdiff_t>(a));
+    stops.insert(stops.begin() + static_cast<std::ptrdiff_t>(b), moved);
+}
+
+void PropertiesTableViewController::prepareForSegue(ui::Segue& segue, const std::any& sender) {
+    TableViewController::prepareForSegue(segue, sender);
+    auto* description = segue.destinationAs<PlaceDescriptionViewController>();
+    const auto selected = tableView().indexPathForSelectedRow();
+    if (description == nullptr || !selected) return;
+    const auto row = static_cast<std::size_t>(selected->row);
+    if (row < route->route.size()) description->placeRoute = route->route[row];
+}
+
+void PropertiesTableViewController::addButtonPressed() {
+    if (ui::TabBarController* tabBar = tabBarController()) tabBar->setSelectedIndex(kSearchTab);
+}
+
+void PropertiesTableViewController::settingsButtonPressed() {
+    ensureLabels();
+    auto sheet = ui::AlertController::make("Route properties", "\n\n\n\n\n\n\n", ui::AlertController::Style::actionSheet);
+    sheet->setModalInPresentation(true);
+    sheet_ = sheet;
+    ui::View& area = *sheet->view();
+    const double w = area.bounds().width();
+
+    auto* toggle = new ui::Switch(QRectF(240, 50, 50, 20));
+    toggle->setOn(false, true);
+    toggle->setAction([this, toggle] { toggleValueChangedWithSender(*toggle); });
+    prioritySwitch_ = toggle;
+
+    auto* ratingCaption = new ui::Label(QRectF(10, 50, 200, 20));
+    ratingCaption->setText("Rating property");
+    selectedRating_->setFrame(QRectF(240, 90, 70, 20));
+    selectedRating_->setText("Default");
+
+    auto* rating = new ui::Slider(QRectF(10, 90, w - 155, 20));
+    rating->setMinimumValue(10);
+    rating->setMaximumValue(100);
+    rating->setContinuous(true);
+    rating->setEnabled(false);
+    rating->setValue(10, false);
+    rating->setAction([this, rating] { ratingSliderValueDidChange(*rating); });
+    ratingSlider_ = rating;
+
+    auto* angleCaption = new ui::Label(QRectF(10, 130, 200, 20));
+    angleCaption->setText("Angle property");
+    selectedAngle_->setFrame(QRectF(240, 170, 70, 20));
+    selectedAngle_->setText("Default");
+
+    auto* angle = new ui::Slider(QRectF(10, 170, w - 155, 20));
+    angle->setMinimumValue(1);
+    angle->setMaximumValue(100);
+    angle->setContinuous(true);
+    angle->setEnabled(false);
+    angle->setValue(1, false);
+    angle->setAction([this, angle] { angleSliderValueDidChange(*angle); });
+    angleSlider_ = angle;
+
+    for (QWidget* control : std::initializer_list<QWidget*>{toggle, ratingCaption, selectedRating_.data(), rating,
+                                                            angleCaption, selectedAngle_.data(), angle}) {
+        area.addSubview(control);
+    }
+
+    if (route->ratingPriority && route->anglePriority) {
+        rating->setValue(static_cast<float>(*route->ratingPriority), false);
+        angle->setValue(static_cast<float>(*route->anglePriority), false);
+        selectedRating_->setText(std::to_string(*route->ratingPriority));
+        selectedAngle_->setText(std::to_string(*route->anglePriority));
+        toggle->setOn(true, true);
+        rating->setEnabled(true);
+        angle->setEnabled(true);
+    }
+
+    sheet->addAction(ui::AlertAction{"Done", ui::AlertAction::Style::defaultStyle, [this](const ui::AlertAction&) {
+                                         applyProperties();
+                                         reclaimLabels();
+                                     }});
+    sheet->addAction(ui::AlertAction{"Cancel", ui::AlertAction::Style::destructive,
+                                     [this](const ui::AlertAction&) { reclaimLabels(); }});
+    present(sheet, true);
+}
+
+void PropertiesTableViewController::toggleValueChangedWithSender(ui::Switch& sender) {
+    if (ratingSlider_) ratingSlider_->setValue(10, true);
+    if (angleSlider_) angleSlider_->setValue(1, true);
+    const bool on = sender.isOn();
+    ensureLabels();
+    selectedRating_->setText(on ? "10" : "Default");
+    selectedAngle_->setText(on ? "1" : "Default");
+    if (ratingSlider_) ratingSlider_->setEnabled(on);
+    if (angleSlider_) angleSlider_->setEnabled(on);
+}
+
+void PropertiesTableViewController::ratingSliderValueDidChange(ui::Slider& slider) {
+    ensureLabels();
+    selectedRating_->setText(integerText(slider.value()));
+}
+
+void PropertiesTableViewController::angleSliderValueDidChange(ui::Slider& slider) {
+    ensureLabels();
+    selectedAngle_->setText(integerText(slider.value()));
+}
+
+void PropertiesTableViewController::applyProperties() {
+    ensureLabels();
+    route->ratingPriority = decimalInteger(selectedRating_->text());
+    route->anglePriority = decimalInteger(selectedAngle_->text());
+}
+
+
+}  // namespace peregra

@@ -1,0 +1,355 @@
+// The route places editor as a user meets it: the main tab bar in a shown window, the editor at
+// tab 4 inside its navigation stack, stops added by code as other screens add them.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/GoViewController.h"
+#include "app/PeregraTabBarViewController.h"
+#include "model/DBRoute.h"
+#include "model/PlaceRoute.h"
+#include "places/PlaceCardViewCell.h"
+#include "places/PlaceDescriptionViewController.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegueRegistry.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "resources/Resources.h"
+#include "routing/PropertiesTableViewController.h"
+#include "support/Wait.h"
+
+namespace peregra {
+namespace {
+
+namespace ui = platform::ui;
+using test::drainEvents;
+
+std::shared_ptr<PlaceRoute> place(const std::string& title, const std::string& trueType = "PlaceModel") {
+    auto stop = std::make_shared<PlaceRoute>();
+    stop->type = "unknown";
+    stop->id = "55.7 37.6";
+    stop->title = title;
+    stop->trueType = trueType;
+    stop->trueID = title;
+    stop->rating = 8;
+    return stop;
+}
+
+std::shared_ptr<PlaceRoute> tag(const std::string& title) {
+    auto stop = std::make_shared<PlaceRoute>();
+    stop->type = "category";
+    stop->id = title;
+    stop->title = title;
+    stop->trueType = "Tag";
+    stop->trueID = "None";
+    stop->pictureLink = "museum_tag";
+    return stop;
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!ui::Application::shared()) ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
+        ui::View::setAnimationsEnabled(false);
+        registerResources();
+        ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
+            "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
+    }
+
+    void SetUp() override {
+        tabs = std::make_shared<PeregraTabBarViewController>();
+        editor = std::make_shared<PropertiesTableViewController>();
+        navigation = std::make_shared<ui::NavigationController>(editor);
+        tabs->setViewControllers({std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
+                                  std::make_shared<ui::ViewController>(), std::make_shared<GoViewController>(),
+                                  std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
+                                  navigation});
+        window = std::make_unique<ui::Window>();
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        drainEvents();
+    }
+
+    void TearDown() override {
+        window.reset();
+        drainEvents();
+    }
+
+    // Puts stops into the shared route, as the other screens do, and opens the editor's tab.
+    void openWith(std::vector<std::shared_ptr<PlaceRoute>> stops) {
+        tabs->routePlaces->route = std::move(stops);
+        tabs->userSelectTab(PeregraTabBarViewController::editorTab);
+        drainEvents();
+    }
+
+    ui::TableView& table() { return editor->tableView(); }
+    ui::TableViewCell* cell(int row) { return table().cellForRowAtIndexPath({0, row}); }
+    void tap(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        drainEvents();
+    }
+    // The name a card shows, or "" when the row has no card on screen.
+    std::string shownName(int row) {
+        auto* card = dynamic_cast<PlaceCardViewCell*>(cell(row));
+        return card != nullptr ? card->nameOfPlace->text().toStdString() : std::string();
+    }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> result;
+        for (const auto& stop : tabs->routePlaces->route) result.push_back(stop->title.value_or(""));
+        return result;
+    }
+    QLabel* placeholder() { return qobject_cast<QLabel*>(table().backgroundView()); }
+    ui::AlertController* openSheet() {
+        editor->navigationItem().leftBarButtonItem()->trigger();
+        drainEvents();
+        return editor->propertiesSheet();
+    }
+
+    std::shared_ptr<PeregraTabBarViewController> tabs;
+    std::shared_ptr<PropertiesTableViewController> editor;
+    std::shared_ptr<ui::NavigationController> navigation;
+    std::unique_ptr<ui::Window> window;
+};
+
+TEST_F(EditorTest, HoldsTheTabBarsRouteAndItsButtons) {
+    openWith({place("Red Square")});
+    EXPECT_EQ(editor->route, tabs->routePlaces);  // the same object, not a copy
+    const auto& right = editor->navigationItem().rightBarButtonItems();
+    ASSERT_EQ(right.size(), 2U);
+    EXPECT_EQ(right[0], editor->editButtonItem());
+    EXPECT_EQ(right[1]->systemItem(), ui::BarButtonItem::SystemItem::add);
+    EXPECT_EQ(editor->navigationItem().leftBarButtonItem()->image().name(), "properties");
+    ASSERT_NE(editor->navigationItem().backBarButtonItem(), nullptr);
+    EXPECT_EQ(editor->navigationItem().backBarButtonItem()->title(), "");
+    EXPECT_TRUE(table().allowsSelectionDuringEditing());
+
+    right[1]->trigger();
+    EXPECT_EQ(tabs->selectedIndex(), PeregraTabBarViewController::searchTab);
+}
+
+TEST_F(EditorTest, ShowsEveryStopAsACardAndTheRouteChangesAppearOnReturn) {
+    openWith({place("Red Square"), tag("Museum"), place("Picked", "GooglePlace")});
+    ASSERT_EQ(table().numberOfRowsInSection(0), 3);
+    EXPECT_EQ(shownName(0), "Red Square");
+    EXPECT_EQ(cell(1)->selectionStyle(), ui::TableViewCell::SelectionStyle::None);
+    EXPECT_EQ(cell(0)->selectionStyle(), ui::TableViewCell::SelectionStyle::Default);
+    EXPECT_EQ(placeholder(), nullptr);
+    EXPECT_EQ(table().separatorStyle(), ui::TableView::SeparatorStyle::SingleLine);
+
+    // Another tab adds a stop; coming back reloads.
+    tabs->userSelectTab(PeregraTabBarViewController::profileTab);
+    tabs->routePlaces->route.push_back(place("Gorky Park"));
+    tabs->userSelectTab(PeregraTabBarViewController::editorTab);
+    drainEvents();
+    EXPECT_EQ(table().numberOfRowsInSection(0), 4);
+}
+
+TEST_F(EditorTest, AnEmptyRouteShowsThePlaceholderAndNoEditing) {
+    openWith({});
+    ASSERT_NE(placeholder(), nullptr);
+    EXPECT_EQ(placeholder()->text(), "No places in the route");
+    EXPECT_EQ(placeholder()->geometry(), table().rect());
+    EXPECT_FALSE(editor->editButtonItem()->isEnabled());
+    EXPECT_EQ(table().separatorStyle(), ui::TableView::SeparatorStyle::None);
+}
+
+TEST_F(EditorTest, DeletingTheLastStopShowsThePlaceholderAndLeavesEditing) {
+    openWith({place("Red Square")});
+    EXPECT_TRUE(editor->editButtonItem()->isEnabled());
+    EXPECT_EQ(cell(0)->deleteControl(), nullptr);  // nothing to swipe away outside editing
+    EXPECT_FALSE(table().userSwipeRow({0, 0}));
+    editor->editButtonItem()->trigger();
+    drainEvents();
+    ASSERT_TRUE(table().isEditing());
+    tap(cell(0)->deleteControl());
+    tap(cell(0)->deleteConfirmationButton());
+
+    EXPECT_TRUE(tabs->routePlaces->route.empty());
+    EXPECT_EQ(table().numberOfRowsInSection(0), 0);
+    ASSERT_NE(placeholder(), nullptr);
+    EXPECT_EQ(placeholder()->text(), "No places in the route");
+    EXPECT_FALSE(table().isEditing());
+    EXPECT_FALSE(editor->isEditing());
+    EXPECT_FALSE(editor->editButtonItem()->isEnabled());
+    EXPECT_EQ(editor->editButtonItem()->title(), "Edit");
+}
+
+TEST_F(EditorTest, DeletingAMiddleStopKeepsTheOthersInOrder) {
+    openWith({place("A"), place("B"), place("C")});
+    editor->setEditing(true, false);
+    tap(cell(1)->deleteControl());
+    tap(cell(1)->deleteConfirmationButton());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_TRUE(table().isEditing());
+    EXPECT_EQ(shownName(1), "C");
+}
+
+TEST_F(EditorTest, MovingTheFirstStopToTheEnd) {
+    openWith({place("First"), place("Second"), place("Third")});
+    editor->editButtonItem()->trigger();
+    drainEvents();
+    ASSERT_TRUE(table().userMoveRow({0, 0}, {0, 2}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Second", "Third", "First"}));
+    EXPECT_EQ(shownName(2), "First");
+}
+
+TEST_F(EditorTest, TappingAStop) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<PlaceRoute> stop;
+        bool opens;
+        QColor backTint;
+    };
+    const Case cases[] = {
+        {"server place", place("Red Square"), true, QColor(Qt::white)},
+        {"picked place", place("Picked", "GooglePlace"), true, QColor()},
+        {"tag", tag("Museum"), false, QColor()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith({place("Before"), c.stop});
+        navigation->popToRootViewController(false);
+        drainEvents();
+        tap(cell(1));
+        EXPECT_FALSE(table().indexPathForSelectedRow().has_value());
+        if (c.opens) {
+            ASSERT_EQ(navigation->viewControllers().size(), 2U);
+            auto* description =
+                dynamic_cast<PlaceDescriptionViewController*>(navigation->viewControllers().back().get());
+            ASSERT_NE(description, nullptr);
+            EXPECT_EQ(description->placeRoute, c.stop);
+            EXPECT_EQ(editor->navigationItem().backBarButtonItem()->tintColor(), c.backTint);
+        } else {
+            EXPECT_EQ(navigation->viewControllers().size(), 1U);
+        }
+    }
+}
+
+TEST_F(EditorTest, TappingDuringEditingStillOpensThePlace) {
+    openWith({place("Red Square")});
+    editor->setEditing(true, false);
+    tap(cell(0));
+    EXPECT_EQ(navigation->viewControllers().size(), 2U);
+}
+
+TEST_F(EditorTest, TheSheetOpensWithoutPrioritiesAsDefault) {
+    openWith({place("A"), place("B")});
+    ui::AlertController* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->alertTitle(), "Route properties");
+    EXPECT_EQ(sheet->message(), "\n\n\n\n\n\n\n");
+    EXPECT_EQ(sheet->preferredStyle(), ui::AlertController::Style::actionSheet);
+    EXPECT_TRUE(sheet->isModalInPresentation());
+    ASSERT_EQ(sheet->actions().size(), 2U);
+    EXPECT_EQ(sheet->actions()[0].title, "Done");
+    EXPECT_EQ(sheet->actions()[0].style, ui::AlertAction::Style::defaultStyle);
+    EXPECT_EQ(sheet->actions()[1].title, "Cancel");
+    EXPECT_EQ(sheet->actions()[1].style, ui::AlertAction::Style::destructive);
+
+    EXPECT_FALSE(editor->prioritySwitch()->isOn());
+    EXPECT_EQ(editor->selectedRating()->text(), "Default");
+    EXPECT_EQ(editor->selectedAngle()->text(), "Default");
+    EXPECT_FALSE(editor->ratingSlider()->isEnabled());
+    EXPECT_FALSE(editor->angleSlider()->isEnabled());
+    EXPECT_EQ(editor->ratingSlider()->value(), 10);
+    EXPECT_EQ(editor->angleSlider()->value(), 1);
+    EXPECT_EQ(editor->ratingSlider()->minimumValue(), 10);
+    EXPECT_EQ(editor->ratingSlider()->maximumValue(), 100);
+    EXPECT_EQ(editor->angleSlider()->maximumValue(), 100);
+
+    const double w = sheet->view()->bounds().width();
+    EXPECT_EQ(editor->ratingSlider()->frame(), QRectF(10, 90, w - 155, 20));
+    EXPECT_EQ(editor->angleSlider()->frame(), QRectF(10, 170, w - 155, 20));
+    EXPECT_EQ(editor->selectedRating()->frame(), QRectF(240, 90, 70, 20));
+    EXPECT_EQ(editor->selectedAngle()->frame(), QRectF(240, 170, 70, 20));
+    EXPECT_EQ(editor->prioritySwitch()->frame().topLeft(), QPointF(240, 50));
+    EXPECT_EQ(editor->selectedRating()->parentWidget(), sheet->view());
+}
+
+TEST_F(EditorTest, SwitchOnThenDoneGivesTheMinimumPriorities) {
+    openWith({place("A"), place("B")});
+    ui::AlertController* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    tap(editor->prioritySwitch());
+    EXPECT_TRUE(editor->prioritySwitch()->isOn());
+    EXPECT_EQ(editor->selectedRating()->text(), "10");
+    EXPECT_EQ(editor->selectedAngle()->text(), "1");
+    EXPECT_TRUE(editor->ratingSlider()->isEnabled());
+    tap(sheet->buttonForAction("Done"));
+    EXPECT_EQ(tabs->routePlaces->ratingPriority, 10);
+    EXPECT_EQ(tabs->routePlaces->anglePriority, 1);
+    EXPECT_EQ(editor->propertiesSheet(), nullptr);
+}
+
+TEST_F(EditorTest, MovingTheRatingSliderTo73Point6Gives73) {
+    openWith({place("A"), place("B")});
+    ui::AlertController* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    tap(editor->prioritySwitch());
+    // The thumb at 73.6 of 10 to 100 (the Qt slider below counts 10,000 steps).
+    editor->ratingSlider()->qSlider()->setValue(7067);
+    drainEvents();
+    EXPECT_NEAR(editor->ratingSlider()->value(), 73.6, 0.01);
+    EXPECT_EQ(editor->selectedRating()->text(), "73");
+    editor->angleSlider()->qSlider()->setValue(10000);
+    EXPECT_EQ(editor->selectedAngle()->text(), "100");
+    tap(sheet->buttonForAction("Done"));
+    EXPECT_EQ(tabs->routePlaces->ratingPriority, 73);
+    EXPECT_EQ(tabs->routePlaces->anglePriority, 100);
+}
+
+TEST_F(EditorTest, TheSheetShowsSetPrioritiesAndCancelChangesNothing) {
+    openWith({place("A"), place("B")});
+    tabs->routePlaces->ratingPriority = 50;
+    tabs->routePlaces->anglePriority = 20;
+    ui::AlertController* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(editor->prioritySwitch()->isOn());
+    EXPECT_EQ(editor->selectedRating()->text(), "50");
+    EXPECT_EQ(editor->selectedAngle()->text(), "20");
+    EXPECT_EQ(editor->ratingSlider()->value(), 50);
+    EXPECT_TRUE(editor->angleSlider()->isEnabled());
+
+    tap(editor->prioritySwitch());  // off: both labels back to "Default"
+    EXPECT_EQ(editor->selectedRating()->text(), "Default");
+    tap(sheet->buttonForAction("Cancel"));
+    EXPECT_EQ(tabs->routePlaces->ratingPriority, 50);
+    EXPECT_EQ(tabs->routePlaces->anglePriority, 20);
+
+    // The same labels come back on the next sheet, reset; switching off and "Done" clears both.
+    ui::Label* rating = editor->selectedRating();
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(editor->selectedRating(), rating);
+    tap(editor->prioritySwitch());
+    tap(sheet->buttonForAction("Done"));
+    EXPECT_FALSE(tabs->routePlaces->ratingPriority.has_value());
+    EXPECT_FALSE(tabs->routePlaces->anglePriority.has_value());
+}
+
+TEST_F(EditorTest, AppearingGivesTheNavigationBarItsDefaultLookBack) {
+    openWith({place("A")});
+    tabs->userSelectTab(PeregraTabBarViewController::profileTab);
+    navigation->navigationBar().setBackgroundImage(ui::Image());
+    navigation->navigationBar().setShadowImage(ui::Image());
+    tabs->userSelectTab(PeregraTabBarViewController::editorTab);
+    drainEvents();
+    EXPECT_FALSE(navigation->navigationBar().backgroundImage().has_value());
+    EXPECT_FALSE(navigation->navigationBar().shadowImage().has_value());
+}
+
+}  // namespace
+}  // namespace peregra
