@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
 #include <cstdlib>
@@ -15,7 +16,18 @@
 #include "app/interface/MainScreens.h"
 #include "model/DBRoute.h"
 #include "platform/foundation/DataDirectory.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
@@ -54,6 +66,66 @@ TEST(TabBarScreenshots, MainInterface) {
 
     QTest::mouseClick(tabs->tabButton(PeregraTabBarViewController::editorTab), Qt::LeftButton);
     shot("main-editor");
+
+    // A pushed screen with bar buttons, an action sheet with controls, the keyboard.
+    QTest::mouseClick(tabs->tabButton(PeregraTabBarViewController::profileTab), Qt::LeftButton);
+    auto* profile = dynamic_cast<ui::NavigationController*>(tabs->selectedViewController());
+    ASSERT_NE(profile, nullptr);
+    profile->rootViewController()->navigationItem().setBackBarButtonItem(
+        ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
+    auto pushed = std::make_shared<ui::ViewController>();
+    pushed->setTitle("Route places");
+    pushed->navigationItem().setRightBarButtonItems(
+        {pushed->editButtonItem(), ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add)});
+    pushed->navigationItem().setLeftBarButtonItem(
+        ui::BarButtonItem::makeImage(ui::Image::named("properties"), ui::BarButtonItem::Style::plain));
+    profile->pushViewController(pushed, false);
+    auto* field = new ui::TextField(QRectF(20, 40, 350, 36), pushed->view());
+    field->setBorderStyle(ui::TextField::BorderStyle::roundedRect);
+    field->setPlaceholder("Login");
+    field->show();
+    auto* segments = new ui::SegmentedControl({"Places", "Tags"}, pushed->view());
+    segments->setFrame(QRectF(20, 100, 350, 32));
+    segments->show();
+    auto* spinner = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, pushed->view());
+    spinner->setFrame(QRectF(185, 150, 20, 20));
+    spinner->startAnimating();
+    shot("pushed-with-bar-buttons");
+
+    auto sheet = ui::AlertController::make("Route properties", "\n\n\n\n\n\n\n",
+                                           ui::AlertController::Style::actionSheet);
+    sheet->addAction(ui::AlertAction{"Done", ui::AlertAction::Style::defaultStyle, {}});
+    sheet->addAction(ui::AlertAction{"Cancel", ui::AlertAction::Style::destructive, {}});
+    ui::View* sheetView = sheet->view();
+    const double w = sheetView->width();
+    auto* toggle = new ui::Switch(QRectF(240, 50, 50, 20), sheetView);
+    toggle->setOn(true);
+    auto* ratingLabel = new ui::Label(QRectF(10, 50, 200, 20), sheetView);
+    ratingLabel->setText("Rating property");
+    auto* rating = new ui::Label(QRectF(240, 90, 70, 20), sheetView);
+    rating->setText("57");
+    auto* slider = new ui::Slider(QRectF(10, 90, w - 155, 20), sheetView);
+    slider->setMinimumValue(10);
+    slider->setMaximumValue(100);
+    slider->setValue(57.8F);
+    auto* angleLabel = new ui::Label(QRectF(10, 130, 200, 20), sheetView);
+    angleLabel->setText("Angle property");
+    auto* angle = new ui::Label(QRectF(240, 170, 70, 20), sheetView);
+    angle->setText("Default");
+    auto* angleSlider = new ui::Slider(QRectF(10, 170, w - 155, 20), sheetView);
+    angleSlider->setEnabled(false);
+    sheet->setModalInPresentation(true);
+    pushed->present(sheet, true);
+    shot("action-sheet-with-controls");
+    pushed->dismiss(false);
+
+    field->becomeFirstResponder();
+    QTest::keyClicks(field->lineEdit(), "walker");
+    shot("keyboard-shown");
+    field->resignFirstResponder();
+
+    window.resize(600, 700);
+    shot("window-resized");
 
     window.setRootViewController(nullptr);
     test::drainEvents();
