@@ -6,14 +6,17 @@
 #include "app/AppDelegate.h"
 #include "app/GoViewController.h"
 #include "app/PeregraTabBarViewController.h"
+#include "places/PlaceDescriptionViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
+#include "routing/PropertiesTableViewController.h"
 
 namespace peregra {
 
@@ -61,7 +64,9 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
     auto map = stack(std::make_shared<PlaceholderViewController>("Map"), "Map", "tab_map");
-    auto editor = stack(std::make_shared<PlaceholderViewController>("Route"), "Route", "tab_route");
+    auto routeEditor = std::make_shared<PropertiesTableViewController>();
+    routeEditor->setTitle("Route");
+    auto editor = stack(routeEditor, "Route", "tab_route");
     tabs->setViewControllers({profile, search, go, map, editor});
     return tabs;
 }
@@ -70,6 +75,8 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
 
 void loadMainInterface(ui::Application& application) {
     registerResources();
+    ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
+        "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
     ui::Window& window = application.window();
     window.setRootViewController(makeMainTabBar());
     if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;
