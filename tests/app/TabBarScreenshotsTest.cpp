@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include "app/PeregraTabBarViewController.h"
 #include "app/interface/MainScreens.h"
 #include "model/DBRoute.h"
+#include "model/PlaceRoute.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
@@ -44,6 +47,8 @@ TEST(TabBarScreenshots, MainInterface) {
     QDir().mkpath(QString::fromUtf8(directory));
     const auto shot = [directory](const char* name) {
         test::drainEvents();
+        // What the event loop would have deleted before painting.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QString path = QString::fromUtf8(directory) + "/" + name + ".png";
         EXPECT_TRUE(ui::Application::shared()->window().grab().save(path));
     };
@@ -66,6 +71,26 @@ TEST(TabBarScreenshots, MainInterface) {
 
     QTest::mouseClick(tabs->tabButton(PeregraTabBarViewController::editorTab), Qt::LeftButton);
     shot("main-editor");
+
+    // Three stops, then go: route mode on, the map tab shown, the go item "stop".
+    for (const char* name : {"Hermitage", "Food", "Summer Garden"}) {
+        auto stop = std::make_shared<PlaceRoute>();
+        const bool isTag = std::string(name) == "Food";
+        stop->type = isTag ? "category" : "unknown";
+        stop->id = isTag ? "3" : "59.94 30.31";
+        stop->title = name;
+        stop->address = isTag ? std::nullopt : std::optional<std::string>("Palace Square, 2");
+        stop->description = isTag ? "Places to eat" : "A museum of art and culture";
+        stop->rating = isTag ? std::nullopt : std::optional<double>(9.4);
+        stop->pictureLink = isTag ? std::optional<std::string>("food_tag") : std::nullopt;
+        stop->trueType = isTag ? "Tag" : "PlaceModel";
+        stop->trueID = name;
+        tabs->routePlaces->route.push_back(stop);
+    }
+    QTest::mouseClick(tabs->tabButton(PeregraTabBarViewController::goTab), Qt::LeftButton);
+    shot("route-mode-on");
+    QTest::mouseClick(tabs->tabButton(PeregraTabBarViewController::editorTab), Qt::LeftButton);
+    shot("route-mode-editor");
 
     // A pushed screen with bar buttons, an action sheet with controls, the keyboard.
     QTest::mouseClick(tabs->tabButton(PeregraTabBarViewController::profileTab), Qt::LeftButton);
