@@ -1,14 +1,12 @@
 #include "places/PlaceCardViewCell.h"
 
-#include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <cstdio>
 
 #include "model/PlaceRoute.h"
+#include "places/FittedText.h"
 #include "places/ImageLoader.h"
 #include "places/RatingBadge.h"
 #include "resources/Resources.h"
@@ -31,28 +29,6 @@ std::string formatted(const char* format, double value) {
     return buffer;
 }
 
-// The text cut to the label's two lines, ending in an ellipsis when it is longer.
-QString twoLines(const QLabel& label, const QString& full) {
-    const int width = label.width() > 0 ? label.width() : 240;
-    const QFontMetrics metrics(label.font());
-    QTextLayout layout(full, label.font());
-    layout.beginLayout();
-    QStringList lines;
-    for (int line = 0; line < 2; ++line) {
-        QTextLine textLine = layout.createLine();
-        if (!textLine.isValid()) break;
-        textLine.setLineWidth(width);
-        // The last line takes the rest, shortened with an ellipsis when it does not fit.
-        if (line == 1) {
-            lines << metrics.elidedText(full.mid(textLine.textStart()), Qt::ElideRight, width);
-        } else {
-            lines << full.mid(textLine.textStart(), textLine.textLength()).trimmed();
-        }
-    }
-    layout.endLayout();
-    return lines.join('\n');
-}
-
 }  // namespace
 
 PlaceCardViewCell::PlaceCardViewCell() {
@@ -72,8 +48,6 @@ PlaceCardViewCell::PlaceCardViewCell() {
             (*part)->hide();
         }
     }
-    descriptionOfPlace->setWordWrap(false);
-    descriptionOfPlace->installEventFilter(this);
     resize(width(), static_cast<int>(height));
 }
 
@@ -81,22 +55,15 @@ PlaceCardViewCell::~PlaceCardViewCell() = default;
 
 void PlaceCardViewCell::showTexts(const std::optional<std::string>& name,
                                   const std::optional<std::string>& description) {
-    nameOfPlace->setText(text(name));
-    fullDescription_ = text(description).simplified();
-    descriptionOfPlace->setText(twoLines(*descriptionOfPlace, fullDescription_));
+    showFitted(*nameOfPlace, text(name));
+    showFitted(*descriptionOfPlace, text(description).simplified(), 2);
 }
 
-bool PlaceCardViewCell::eventFilter(QObject* watched, QEvent* event) {
-    // The two lines depend on the width, which is known only once the card is laid out.
-    if (watched == descriptionOfPlace && event->type() == QEvent::Resize) {
-        descriptionOfPlace->setText(twoLines(*descriptionOfPlace, fullDescription_));
-    }
-    return TableViewCell::eventFilter(watched, event);
-}
+QString PlaceCardViewCell::fullDescription() const { return fittedText(*descriptionOfPlace); }
 
 void PlaceCardViewCell::configure(const PlaceRoute& place) {
     showTexts(place.title, place.description);
-    adressOfPlace->setText(text(place.address));
+    showFitted(*adressOfPlace, text(place.address));
     // A picker place without a rating reports 0.
     std::optional<double> rating = place.rating;
     if (place.trueType == "GooglePlace" && rating && *rating == 0) rating.reset();
@@ -116,7 +83,7 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
 
 void PlaceCardViewCell::configure(const PlaceModel& place) {
     showTexts(place.title(), place.descript());
-    adressOfPlace->setText(text(place.address()));
+    showFitted(*adressOfPlace, text(place.address()));
     // The store keeps -1 for a place without rating.
     const double value = place.rating();
     const std::optional<double> rating = value == -1 ? std::nullopt : std::optional<double>(value);

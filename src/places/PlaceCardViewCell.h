@@ -49,21 +49,17 @@ public:
     void setPicture(const platform::ui::Image& image);
 
     // The description before it was cut to two lines.
-    const QString& fullDescription() const { return fullDescription_; }
+    QString fullDescription() const;
 
 signals:
     // A picture was put into imageOfPlace: the placeholder, a tag image or a download's answer.
     void pictureSet();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void startDownload(const std::optional<std::string>& address);
     void showTexts(const std::optional<std::string>& name, const std::optional<std::string>& description);
 
     platform::ui::Image picture_;
-    QString fullDescription_;
     QColor ratingColor_;
     bool startedDownload_ = false;
 };

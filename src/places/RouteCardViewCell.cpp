@@ -5,6 +5,7 @@
 
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "places/FittedText.h"
 #include "places/RatingBadge.h"
 #include "resources/Resources.h"
 
@@ -36,11 +37,11 @@ RouteCardViewCell::~RouteCardViewCell() = default;
 
 void RouteCardViewCell::configure(const DBRoute& route) {
     if (route.route.empty()) {
-        titleFrom->clear();
-        titleTo->clear();
+        showFitted(*titleFrom, QString());
+        showFitted(*titleTo, QString());
     } else {
-        titleFrom->setText(titleOf(route.route.front()));
-        titleTo->setText(titleOf(route.route.back()));
+        showFitted(*titleFrom, titleOf(route.route.front()));
+        showFitted(*titleTo, titleOf(route.route.back()));
     }
     std::string shown;
     if (route.rating) {

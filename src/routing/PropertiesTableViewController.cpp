@@ -222,6 +222,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     for (QWidget* control : std::initializer_list<QWidget*>{toggle, ratingCaption, selectedRating_.data(), rating,
                                                             angleCaption, selectedAngle_.data(), angle}) {
         area.addSubview(control);
+        control->show();  // the value labels wait hidden between sheets
     }
 
     if (route->ratingPriority && route->anglePriority) {

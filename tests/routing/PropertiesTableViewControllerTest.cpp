@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -91,6 +94,7 @@ protected:
     void openWith(std::vector<std::shared_ptr<PlaceRoute>> stops) {
         tabs->routePlaces->route = std::move(stops);
         tabs->userSelectTab(PeregraTabBarViewController::editorTab);
+        editor->tableView().reloadData();
         drainEvents();
     }
 
@@ -277,6 +281,8 @@ TEST_F(EditorTest, TheSheetOpensWithoutPrioritiesAsDefault) {
     EXPECT_EQ(editor->selectedAngle()->frame(), QRectF(240, 170, 70, 20));
     EXPECT_EQ(editor->prioritySwitch()->frame().topLeft(), QPointF(240, 50));
     EXPECT_EQ(editor->selectedRating()->parentWidget(), sheet->view());
+    EXPECT_TRUE(editor->selectedRating()->isVisible());
+    EXPECT_TRUE(editor->selectedAngle()->isVisible());
 }
 
 TEST_F(EditorTest, SwitchOnThenDoneGivesTheMinimumPriorities) {
@@ -349,6 +355,45 @@ TEST_F(EditorTest, AppearingGivesTheNavigationBarItsDefaultLookBack) {
     drainEvents();
     EXPECT_FALSE(navigation->navigationBar().backgroundImage().has_value());
     EXPECT_FALSE(navigation->navigationBar().shadowImage().has_value());
+}
+
+// Renders the editor offscreen for a person to look at; not part of the normal run:
+//   routing_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
+// writes to $PEREGRA_SHOTS_DIR, else to shots/ at the top of the source tree (ignored by git).
+TEST_F(EditorTest, DISABLED_RenderShots) {
+    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
+    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../shots") : chosen;
+    QDir().mkpath(dir);
+    auto shoot = [&](const char* name) {
+        drainEvents();
+        QImage image(window->size() * 2, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        window->render(&painter);
+        painter.end();
+        EXPECT_TRUE(image.save(dir + "/" + name));
+    };
+    auto museum = tag("Museum");
+    auto square = place("Red Square");
+    square->address = "Moscow, Red Square";
+    square->description = "The central square of the city, next to the Kremlin walls and St Basil's";
+    auto picked = place("Coffee on the corner", "GooglePlace");
+    picked->rating = 0;
+    picked->address = "Tverskaya street, 7";
+    openWith({square, museum, picked});
+    shoot("editor.png");
+    editor->setEditing(true, false);
+    tap(cell(0)->deleteControl());
+    shoot("editor-editing.png");
+    editor->setEditing(false, false);
+    tabs->routePlaces->ratingPriority = 40;
+    tabs->routePlaces->anglePriority = 70;
+    openSheet();
+    shoot("editor-sheet.png");
+    editor->propertiesSheet()->tapAction("Cancel");
+    openWith({});
+    shoot("editor-empty.png");
 }
 
 }  // namespace

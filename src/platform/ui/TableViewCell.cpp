@@ -263,10 +263,7 @@ void TableViewCell::resizeEvent(QResizeEvent* event) {
 void TableViewCell::layoutParts() {
     const int w = width(), h = height();
     int left = 0, right = w;
-    if (deleteControl_ != nullptr) {
-        deleteControl_->setGeometry(0, 0, kDeleteControlWidth, h);
-        left = kDeleteControlWidth;
-    }
+    if (deleteControl_ != nullptr) left = kDeleteControlWidth;
     if (reorderControl_ != nullptr) {
         reorderControl_->setGeometry(w - kReorderControlWidth, 0, kReorderControlWidth, h);
         right -= kReorderControlWidth;
@@ -287,6 +284,8 @@ void TableViewCell::layoutParts() {
         button->raise();
     }
     if (!swipeButtons_.empty()) shift = w - x;
+    // The delete control slides out with the content while the confirmation shows.
+    if (deleteControl_ != nullptr) deleteControl_->setGeometry(-shift, 0, kDeleteControlWidth, h);
     contentView_->setGeometry(left - shift, 0, std::max(0, right - left), h);
     layoutStandardParts();
     update();
