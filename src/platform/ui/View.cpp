@@ -24,9 +24,11 @@ QRect pixelRect(const QRectF& frame) {
 }
 }  // namespace
 
-View::View(QWidget* parent) : QWidget(parent) {}
+View::View(QWidget* parent) : QWidget(parent), laidOutSize_(size()) {}
 
-View::View(const QRectF& frame, QWidget* parent) : QWidget(parent) { setFrame(frame); }
+View::View(const QRectF& frame, QWidget* parent) : QWidget(parent), laidOutSize_(size()) {
+    setFrame(frame);
+}
 
 View::~View() = default;
 
@@ -39,6 +41,14 @@ QRectF View::frame() const {
 void View::setFrame(const QRectF& frame) {
     frame_ = frame;
     setGeometry(pixelRect(frame));
+    // A hidden widget hears of its new size only when shown; the subviews follow now.
+    followSize();
+}
+
+void View::followSize() {
+    const QSize now = size();
+    if (laidOutSize_.isValid() && laidOutSize_ != now) applyAutoresizing(laidOutSize_, now);
+    laidOutSize_ = now;
 }
 
 QRectF View::bounds() const { return QRectF(QPointF(0, 0), frame().size()); }
@@ -333,7 +343,7 @@ void View::paintEvent(QPaintEvent* /*event*/) {
 void View::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateMask();
-    if (event->oldSize().isValid()) applyAutoresizing(event->oldSize(), event->size());
+    followSize();
 }
 
 void View::moveEvent(QMoveEvent* event) { QWidget::moveEvent(event); }

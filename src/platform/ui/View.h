@@ -144,9 +144,11 @@ private:
     void updateMask();
     void notifyTintChange();
     void applyAutoresizing(const QSize& oldSize, const QSize& newSize);
+    void followSize();
     void finishAnimation(const std::string& key);
 
     QRectF frame_;
+    QSize laidOutSize_;  // the size the subviews were last laid out for
     double alpha_ = 1.0;
     QColor backgroundColor_;
     QColor tintColor_;
