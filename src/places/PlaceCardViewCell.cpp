@@ -29,6 +29,13 @@ std::string formatted(const char* format, double value) {
     return buffer;
 }
 
+// A tag's image asset; the placeholder when the name is missing or names no asset, which the
+// seeded catalogue never does.
+platform::ui::Image assetOrPlaceholder(const std::optional<std::string>& name) {
+    platform::ui::Image image = name ? platform::ui::Image::named(*name) : platform::ui::Image();
+    return image.isNull() ? platform::ui::Image::named("default_place") : image;
+}
+
 }  // namespace
 
 PlaceCardViewCell::PlaceCardViewCell() {
@@ -75,7 +82,7 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
         setPicture(platform::ui::Image::named("default_place"));
         startDownload(place.pictureLink);
     } else if (place.trueType == "Tag") {
-        setPicture(platform::ui::Image::named(place.pictureLink.value_or("")));
+        setPicture(assetOrPlaceholder(place.pictureLink));
     } else {
         setPicture(platform::ui::Image::named("google_place"));
     }
@@ -97,7 +104,7 @@ void PlaceCardViewCell::configure(const PlaceModel& place) {
 void PlaceCardViewCell::configure(const TagModel& tag) {
     showTexts(tag.title(), tag.descript());
     startedDownload_ = false;
-    setPicture(platform::ui::Image::named(tag.imageURL().value_or("")));
+    setPicture(assetOrPlaceholder(tag.imageURL()));
     // The badge shows nothing for a tag; its background stays as the layout has it.
     ratingOfPlace->setText(QString());
     QPalette palette = ratingOfPlace->palette();

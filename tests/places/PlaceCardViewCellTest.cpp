@@ -90,6 +90,10 @@ TEST_F(CardTest, TextsAndPicturesByKindOfStop) {
     EXPECT_EQ(tag.picture().name(), "museum_tag");
     EXPECT_FALSE(tag.picture().isNull());
 
+    PlaceCardViewCell unknownTag;
+    unknownTag.configure(*stop("Tag", std::nullopt, "no_such_image"));
+    EXPECT_EQ(unknownTag.picture().name(), "default_place");
+
     PlaceCardViewCell picker;
     auto picked = stop("GooglePlace", 3);
     picked->title.reset();
