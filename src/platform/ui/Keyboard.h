@@ -16,6 +16,8 @@ inline constexpr const char* willShowNotification = "KeyboardWillShowNotificatio
 inline constexpr const char* didShowNotification = "KeyboardDidShowNotification";
 inline constexpr const char* willHideNotification = "KeyboardWillHideNotification";
 inline constexpr const char* didHideNotification = "KeyboardDidHideNotification";
+// Posted only for the window: the field that had the keyboard was destroyed.
+inline constexpr const char* goneNotification = "PeregraKeyboardGoneNotification";
 inline constexpr const char* frameEndUserInfoKey = "KeyboardFrameEndUserInfoKey";
 inline constexpr const char* animationDurationUserInfoKey = "KeyboardAnimationDurationUserInfoKey";
 inline constexpr double height = 291;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QLineEdit>
 
 #include "platform/ui/Keyboard.h"
@@ -46,11 +47,20 @@ TextField::TextField(const QRectF& frame, QWidget* parent) : View(parent) {
 }
 
 TextField::~TextField() {
-    // Nobody is told: observers may be going away in the same teardown.
+    // The screens are not told: their observers may be going away in the same teardown. Only
+    // the window takes its keyboard down.
     if (firstResponder == this) {
         firstResponder = nullptr;
         keyboardShown = false;
+        NotificationCenter::defaultCenter().post(keyboard::goneNotification);
     }
+}
+
+void TextField::hideEvent(QHideEvent* event) {
+    View::hideEvent(event);
+    // A field that leaves the screen (its screen covered, popped or switched away) gives the
+    // keyboard up, as on the phone.
+    if (!event->spontaneous() && isFirstResponder()) resignFirstResponder();
 }
 
 void TextField::setUp() {

@@ -80,6 +80,8 @@ Window::Window(QWidget* parent) : View(parent) {
     });
     keyboardHides_ = center.addObserver(keyboard::willHideNotification,
                                         [this](const Notification&) { keyboardView_->hide(); });
+    keyboardGone_ = center.addObserver(keyboard::goneNotification,
+                                       [this](const Notification&) { keyboardView_->hide(); });
 }
 
 Window::~Window() {

@@ -40,6 +40,7 @@ private:
     View* keyboardView_ = nullptr;  // owned by the window
     NotificationCenter::Observation keyboardShows_;
     NotificationCenter::Observation keyboardHides_;
+    NotificationCenter::Observation keyboardGone_;
 };
 
 }  // namespace peregra::platform::ui

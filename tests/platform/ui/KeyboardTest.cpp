@@ -99,5 +99,30 @@ TEST_F(KeyboardTest, ATapOnTheScreenOutsideTheFieldsCanEndEditing) {
     EXPECT_EQ(heard.front(), keyboard::willHideNotification);
 }
 
+TEST_F(KeyboardTest, AFieldLeavingTheScreenTakesTheKeyboardDown) {
+    QWidget* keyboardView = window.findChild<QWidget*>(QStringLiteral("keyboard"));
+    ASSERT_NE(keyboardView, nullptr);
+
+    // Hidden with its screen: the screen is told.
+    ASSERT_TRUE(first->becomeFirstResponder());
+    EXPECT_TRUE(keyboardView->isVisible());
+    heard.clear();
+    screen->view()->hide();
+    EXPECT_FALSE(first->isFirstResponder());
+    EXPECT_EQ(heard.front(), keyboard::willHideNotification);
+    EXPECT_FALSE(keyboardView->isVisible());
+    screen->view()->show();
+
+    // Destroyed: nobody is told, but the keyboard goes.
+    ASSERT_TRUE(second->becomeFirstResponder());
+    EXPECT_TRUE(keyboardView->isVisible());
+    heard.clear();
+    delete second;
+    second = nullptr;
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(keyboard::isShown());
+    EXPECT_FALSE(keyboardView->isVisible());
+}
+
 }  // namespace
 }  // namespace peregra::platform::ui
