@@ -132,17 +132,16 @@ void TabBarController::showSelected(int previous, bool animated) {
     }
     ViewController* arriving = selectedViewController();
     const bool shown = isAppearingOrAppeared();
-    // The arriving screen's view is made before anyone is told of the switch.
+    // The phone's tab switch: the arriving screen's view is made and told it will appear,
+    // then the leaving one disappears, then the arriving one has appeared.
     if (shown && arriving != nullptr) arriving->loadViewIfNeeded();
-    if (shown) {
-        if (leaving != nullptr) leaving->beginAppearanceTransition(false, animated);
-        if (arriving != nullptr) arriving->beginAppearanceTransition(true, animated);
-    }
+    if (shown && arriving != nullptr) arriving->beginAppearanceTransition(true, animated);
     placeSelected();
-    if (shown) {
-        if (leaving != nullptr) leaving->endAppearanceTransition();
-        if (arriving != nullptr) arriving->endAppearanceTransition();
+    if (shown && leaving != nullptr) {
+        leaving->beginAppearanceTransition(false, animated);
+        leaving->endAppearanceTransition();
     }
+    if (shown && arriving != nullptr) arriving->endAppearanceTransition();
 }
 
 void TabBarController::userSelectTab(int index) {

@@ -24,10 +24,13 @@ class View;
 // shared_from_this / weak_from_this) and held by its container or presenter.
 //
 // The view is made on first access: loadView (by default a plain white view), then
-// viewDidLoad. Containers call the appearance callbacks in the phone platform's order:
-// for a push, pop or tab switch the leaving screen's viewWillDisappear, the arriving screen's
-// viewWillAppear, the leaving screen's viewDidDisappear, the arriving screen's viewDidAppear.
-// A screen is told it appears only while it is in a shown window.
+// viewDidLoad. Containers call the appearance callbacks in the phone platform's order, the
+// arriving screen's view loaded first: for a push or pop the leaving screen's
+// viewWillDisappear, the arriving screen's viewWillAppear, the leaving screen's
+// viewDidDisappear, the arriving screen's viewDidAppear; for a tab switch the arriving
+// screen's viewWillAppear, the leaving screen's viewWillDisappear and viewDidDisappear, the
+// arriving screen's viewDidAppear. A screen is told it appears only while it is in a shown
+// window.
 class ViewController : public QObject, public std::enable_shared_from_this<ViewController> {
     Q_OBJECT
 

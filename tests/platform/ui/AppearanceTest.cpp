@@ -85,7 +85,7 @@ TEST_F(AppearanceTest, TabSwitchLoadsTheArrivingScreenAndCallsBoth) {
 
     log.clear();
     tabs->setSelectedIndex(1);
-    EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear",
+    EXPECT_EQ(log, (Log{"B didLoad", "B willAppear", "A willDisappear", "A didDisappear",
                         "B didAppear"}));
     EXPECT_EQ(first->tabBarController(), tabs.get());
 }
