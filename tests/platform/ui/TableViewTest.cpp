@@ -71,6 +71,7 @@ public:
         return configuration;
     }
     void scrollViewDidScroll(TableView&) override { ++scrolls; }
+    void scrollViewDidEndDragging(TableView&, bool) override { ++dragEnds; }
 
     std::vector<std::string> rows;
     std::vector<int> asked;
@@ -80,6 +81,7 @@ public:
     int countSkew = 0;
     bool withSwipe = false;
     int scrolls = 0;
+    int dragEnds = 0;
 };
 
 class TableViewTest : public ::testing::Test {
@@ -258,6 +260,44 @@ TEST_F(TableViewTest, ASwipeShowsTheActionsAndATapRunsOne) {
     EXPECT_EQ(source.swiped, std::vector<int>{1});
     EXPECT_FALSE(table->indexPathForSwipedRow().has_value());
     EXPECT_TRUE(table->cellForRowAtIndexPath({0, 1})->swipeActionButtons().empty());
+    EXPECT_TRUE(source.selected.empty());
+}
+
+// A finger's drag on a row: up and down scrolls the content, leftwards opens the actions.
+TEST_F(TableViewTest, DraggingScrollsAndSwipingLeftOpensTheActions) {
+    ListSource source(100);
+    source.withSwipe = true;
+    show(source);
+    // The finger's path over the content's window (where the rows leave their touches),
+    // starting on a row; the rows move under it.
+    QWidget* viewport = table->findChild<QWidget*>("tableViewport");
+    ASSERT_NE(viewport, nullptr);
+    auto drag = [this, viewport](IndexPath on, QPoint by) {
+        TableViewCell* row = table->cellForRowAtIndexPath(on);
+        ASSERT_NE(row, nullptr);
+        const QPoint start = row->mapTo(viewport, row->rect().center());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + by / 3);
+        QTest::mouseMove(viewport, start + by);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + by);
+        drainEvents();
+    };
+    drag({0, 5}, QPoint(0, -100));
+    EXPECT_EQ(table->contentOffset().y(), 100);
+    EXPECT_EQ(source.dragEnds, 1);
+    EXPECT_TRUE(source.selected.empty());
+
+    // Pulling past the top springs back when let go.
+    drag({0, 3}, QPoint(0, 300));
+    EXPECT_EQ(table->contentOffset().y(), 0);
+
+    drag({0, 2}, QPoint(-120, 2));
+    EXPECT_EQ(table->indexPathForSwipedRow(), (IndexPath{0, 2}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 2})->swipeActionButtons().size(), 1U);
+
+    // A tap elsewhere only closes them.
+    tap(table->cellForRowAtIndexPath({0, 4}));
+    EXPECT_FALSE(table->indexPathForSwipedRow().has_value());
     EXPECT_TRUE(source.selected.empty());
 }
 
