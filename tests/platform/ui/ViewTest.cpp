@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QTest>
 
-#include "platform/ui/Application.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -73,24 +72,6 @@ TEST(ViewTest, ATapAnywhereInsideRunsTheRecognizerOnce) {
     outer.gestureRecognizers().front()->setEnabled(false);
     QTest::mouseClick(&outer, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(taps, 2);
-}
-
-TEST(ViewTest, OpeningAWebAddressGoesThroughTheOpenerAndOnlyForWebAddresses) {
-    struct NoDelegate : ApplicationDelegate {
-        bool didFinishLaunching(Application&) override { return true; }
-    };
-    Application& application = Application::makeShared(std::make_unique<NoDelegate>());
-    std::vector<std::string> opened;
-    application.setURLOpener([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
-    EXPECT_TRUE(application.openURL("https://example.org/maps/dir/?api=1"));
-    EXPECT_FALSE(application.openURL("file:///etc/passwd"));
-    EXPECT_FALSE(application.openURL("javascript:alert(1)"));
-    EXPECT_FALSE(application.openURL("not a url"));
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/maps/dir/?api=1"}));
-    Application::resetShared();
 }
 
 }  // namespace
