@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <cstdio>
 
 #include "model/PlaceRoute.h"
@@ -121,6 +122,20 @@ void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
     picture_ = image;
     const QSize side = imageOfPlace->minimumSize().isEmpty() ? QSize(84, 84) : imageOfPlace->minimumSize();
     const qreal scale = imageOfPlace->devicePixelRatioF();
+    // Asset pictures repeat on many cards; their rounded form is drawn once.
+    const QString cacheKey = image.name().empty()
+                                 ? QString()
+                                 : QString("peregra-card:%1:%2x%3@%4")
+                                       .arg(QString::fromStdString(image.name()))
+                                       .arg(side.width())
+                                       .arg(side.height())
+                                       .arg(scale);
+    QPixmap cached;
+    if (!cacheKey.isEmpty() && QPixmapCache::find(cacheKey, &cached)) {
+        imageOfPlace->setPixmap(cached);
+        emit pictureSet();
+        return;
+    }
     QPixmap rounded(side * scale);
     rounded.setDevicePixelRatio(scale);
     rounded.fill(Qt::transparent);
@@ -139,6 +154,7 @@ void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
         painter.fillPath(clip, QColor(236, 239, 241));
         painter.drawPixmap(QPointF((side.width() - size.width()) / 2, (side.height() - size.height()) / 2), drawn);
     }
+    if (!cacheKey.isEmpty()) QPixmapCache::insert(cacheKey, rounded);
     imageOfPlace->setPixmap(rounded);
     emit pictureSet();
 }
