@@ -301,6 +301,42 @@ TEST_F(TableViewTest, DraggingScrollsAndSwipingLeftOpensTheActions) {
     EXPECT_TRUE(source.selected.empty());
 }
 
+// Two titled sections of 20 rows: headers take their place in the content and are made, like
+// cells, only when they come into view.
+TEST_F(TableViewTest, SectionsWithHeaders) {
+    class Sections : public ListSource {
+    public:
+        Sections() : ListSource(20) {}
+        int numberOfSections(TableView&) override { return 2; }
+        std::optional<std::string> titleForHeaderInSection(TableView&, int section) override {
+            return "Section " + std::to_string(section);
+        }
+        std::unique_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath path) override {
+            sectionsAsked.push_back(path.section);
+            return ListSource::cellForRowAtIndexPath(table, path);
+        }
+        std::vector<int> sectionsAsked;
+    } source;
+    show(source, 400);
+    EXPECT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->contentHeight(), 2 * (28 + 20 * 44.0));
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).top(), 28 + 20 * 44 + 28.0);
+    EXPECT_EQ(std::count(source.sectionsAsked.begin(), source.sectionsAsked.end(), 1), 0);
+    auto headers = [this] {
+        std::vector<std::string> texts;
+        for (QLabel* label : table->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().startsWith("SECTION")) texts.push_back(label->text().toStdString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(headers(), std::vector<std::string>{"SECTION 0"});
+
+    table->setContentOffset(QPointF(0, 28 + 20 * 44 - 100));
+    EXPECT_GT(std::count(source.sectionsAsked.begin(), source.sectionsAsked.end(), 1), 0);
+    EXPECT_EQ(headers(), std::vector<std::string>{"SECTION 1"});
+    EXPECT_EQ(table->indexPathForRowAtPoint(QPointF(5, 100 + 28 + 1)), (IndexPath{1, 0}));
+}
+
 TEST_F(TableViewTest, BackgroundAndFooterViews) {
     ListSource source(2);
     show(source);
