@@ -259,7 +259,10 @@ void AlertController::layoutAlert() {
 
 void AlertController::placeInPresentation(View& host) {
     host_ = &host;
-    auto* backdrop = new Backdrop(&host, [this] { tappedOutside(); });  // owned by the host
+    QPointer<AlertController> self(this);
+    auto* backdrop = new Backdrop(&host, [self] {  // owned by the host
+        if (self) self->tappedOutside();
+    });
     backdrop->setFrame(host.bounds());
     backdrop->setAutoresizingMask(flexibleWidth | flexibleHeight);
     backdrop->show();

@@ -107,8 +107,11 @@ TabBarItem& ViewController::tabBarItem() { return *tabBarItem_; }
 
 std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
     if (!editButtonItem_) {
-        editButtonItem_ = BarButtonItem::makeSystem(
-            BarButtonItem::SystemItem::edit, [this](BarButtonItem&) { setEditing(!editing_, true); });
+        // The item may be held by others after this screen has gone.
+        QPointer<ViewController> self(this);
+        editButtonItem_ = BarButtonItem::makeSystem(BarButtonItem::SystemItem::edit, [self](BarButtonItem&) {
+            if (ViewController* screen = self.data()) screen->setEditing(!screen->isEditing(), true);
+        });
         if (editing_) {
             editButtonItem_->setTitle("Done");
             editButtonItem_->setStyle(BarButtonItem::Style::done);
