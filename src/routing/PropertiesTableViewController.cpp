@@ -120,15 +120,19 @@ int PropertiesTableViewController::numberOfRowsInSection(ui::TableView& table, i
 std::unique_ptr<ui::TableViewCell> PropertiesTableViewController::cellForRowAtIndexPath(ui::TableView&,
                                                                                      ui::IndexPath indexPath) {
     auto card = std::make_unique<PlaceCardViewCell>();
-    const auto& stop = route->route.at(static_cast<std::size_t>(indexPath.row));
+    // Another screen may have changed the stops without reloading yet; such a row stays empty.
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (row >= route->route.size() || !route->route[row]) return card;
+    const auto& stop = route->route[row];
     card->configure(*stop);
     if (stop->trueType == "Tag") card->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
     return card;
 }
 
 void PropertiesTableViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
-    const auto& stop = route->route.at(static_cast<std::size_t>(indexPath.row));
-    if (stop->type == "unknown") {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    const std::shared_ptr<PlaceRoute> stop = row < route->route.size() ? route->route[row] : nullptr;
+    if (stop && stop->type == "unknown") {
         if (auto back = navigationItem().backBarButtonItem()) {
             back->setTintColor(stop->trueType == "PlaceModel" ? QColor(Qt::white) : QColor());
         }
