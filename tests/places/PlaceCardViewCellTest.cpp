@@ -16,6 +16,7 @@
 #include "places/PlaceCardViewCell.h"
 #include "places/RatingBadge.h"
 #include "places/RouteCardViewCell.h"
+#include "platform/foundation/MainQueue.h"
 #include "places/UserInfoTableViewCell.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layouts.h"
@@ -258,6 +259,21 @@ TEST_F(PictureDownloadTest, AddressesThatAreNotWebAddressesStartNothing) {
     }
     test::drainEvents();
     EXPECT_EQ(server.requestCount(), 0U);
+}
+
+TEST_F(PictureDownloadTest, ThePictureIsHandedOverOnTheMainThread) {
+    server.answerTarget("/main.png", test::StubAnswer{200, "image/png", pngBytes(), {}, {}, false});
+    QObject owner;
+    std::optional<bool> onMainThread;
+    platform::ui::Image shown;
+    ASSERT_TRUE(loadImage(server.baseURL() + "/main.png", owner, [&](const platform::ui::Image& image) {
+        onMainThread = platform::foundation::isMainThread();
+        shown = image;
+    }));
+    EXPECT_FALSE(onMainThread.has_value());  // never inside the call
+    ASSERT_TRUE(test::waitUntil([&] { return onMainThread.has_value(); }));
+    EXPECT_TRUE(*onMainThread);
+    EXPECT_EQ(shown.size(), QSizeF(6, 4));
 }
 
 TEST_F(PictureDownloadTest, StoredPlacesDownloadTheirPictureToo) {
