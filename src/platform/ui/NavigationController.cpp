@@ -1,5 +1,10 @@
 #include "platform/ui/NavigationController.h"
 
+#include <QLabel>
+#include <QParallelAnimationGroup>
+#include <QPixmap>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <algorithm>
 
 #include "platform/ui/BarButtonItem.h"
@@ -114,10 +119,15 @@ void NavigationController::refreshBar() {
 }
 
 void NavigationController::transition(ViewController* leaving, ViewController* arriving,
-                                      bool animated) {
+                                      bool animated, bool pushing) {
     const bool shown = isAppearingOrAppeared();
     // The arriving screen's view is made before anyone is told of the transition.
     if (shown && arriving != nullptr) arriving->loadViewIfNeeded();
+    // What the leaving screen showed, to slide away over or under the arriving one.
+    QPixmap before;
+    if (shown && animated && View::animationsEnabled() && leaving != nullptr && leaving->isViewLoaded()) {
+        before = leaving->viewIfLoaded()->grab();
+    }
     if (shown) {
         if (leaving != nullptr) leaving->beginAppearanceTransition(false, animated);
         if (arriving != nullptr) arriving->beginAppearanceTransition(true, animated);
@@ -127,10 +137,47 @@ void NavigationController::transition(ViewController* leaving, ViewController* a
         leaving->viewIfLoaded()->hide();
     }
     refreshBar();
+    if (!before.isNull() && arriving != nullptr && arriving->isViewLoaded()) {
+        slide(before, *arriving->viewIfLoaded(), pushing);
+    }
     if (shown) {
         if (leaving != nullptr) leaving->endAppearanceTransition();
         if (arriving != nullptr) arriving->endAppearanceTransition();
     }
+}
+
+void NavigationController::slide(const QPixmap& before, View& arrivingView, bool pushing) {
+    // Only the picture moves: the screens are already where they belong.
+    auto* snapshot = new QLabel(content_);  // owned by the content view until it has slid away
+    snapshot->setPixmap(before);
+    snapshot->setGeometry(content_->rect());
+    snapshot->show();
+    const int width = content_->width();
+    auto* group = new QParallelAnimationGroup(snapshot);  // owned by the snapshot
+    const auto move = [group](QObject* target, QPoint from, QPoint to) {
+        auto* animation = new QPropertyAnimation(target, "pos", group);  // owned by the group
+        animation->setDuration(280);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setStartValue(from);
+        animation->setEndValue(to);
+        group->addAnimation(animation);
+    };
+    if (pushing) {
+        snapshot->stackUnder(&arrivingView);
+        move(&arrivingView, QPoint(width, 0), QPoint(0, 0));
+        move(snapshot, QPoint(0, 0), QPoint(-width / 3, 0));
+    } else {
+        snapshot->raise();
+        move(snapshot, QPoint(0, 0), QPoint(width, 0));
+        move(&arrivingView, QPoint(-width / 3, 0), QPoint(0, 0));
+    }
+    arrivingView.move(pushing ? width : -width / 3, 0);
+    QPointer<View> arrived(&arrivingView);
+    connect(group, &QAbstractAnimation::finished, snapshot, [snapshot, arrived] {
+        if (arrived) arrived->move(0, 0);
+        snapshot->deleteLater();
+    });
+    group->start();
 }
 
 void NavigationController::pushViewController(std::shared_ptr<ViewController> controller,
@@ -145,14 +192,14 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
     ViewController* leaving = topViewController();
     addChildViewController(controller);
     stack_.push_back(controller);
-    transition(leaving, controller.get(), animated);
+    transition(leaving, controller.get(), animated, true);
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
     if (stack_.size() <= 1) return nullptr;
     std::shared_ptr<ViewController> leaving = stack_.back();
     stack_.pop_back();
-    transition(leaving.get(), topViewController(), animated);
+    transition(leaving.get(), topViewController(), animated, false);
     if (View* gone = leaving->viewIfLoaded()) {
         gone->hide();
         gone->setParent(nullptr);
@@ -170,7 +217,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     if (target == stack_.end() || target + 1 == stack_.end()) return popped;
     popped.assign(target + 1, stack_.end());
     stack_.erase(target + 1, stack_.end());
-    transition(popped.back().get(), topViewController(), animated);
+    transition(popped.back().get(), topViewController(), animated, false);
     for (const auto& gone : popped) {
         if (View* goneView = gone->viewIfLoaded()) {
             goneView->hide();
@@ -200,7 +247,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
         stack_.push_back(controller);
     }
     ViewController* arriving = topViewController();
-    if (arriving != leavingTop) transition(leavingTop, arriving, animated);
+    if (arriving != leavingTop) transition(leavingTop, arriving, animated, true);
     else refreshBar();
     for (const auto& gone : old) {
         if (std::find(stack_.begin(), stack_.end(), gone) != stack_.end()) continue;

@@ -5,6 +5,8 @@
 
 #include "platform/ui/ViewController.h"
 
+class QPixmap;
+
 namespace peregra::platform::ui {
 
 class NavigationBar;
@@ -43,7 +45,8 @@ protected:
 
 private:
     void placeTop();
-    void transition(ViewController* leaving, ViewController* arriving, bool animated);
+    void transition(ViewController* leaving, ViewController* arriving, bool animated, bool pushing);
+    void slide(const QPixmap& before, View& arrivingView, bool pushing);
     void layoutContent();
     void refreshBar();
 

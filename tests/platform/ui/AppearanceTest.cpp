@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -71,6 +73,33 @@ TEST_F(AppearanceTest, PushAndBackButtonPopCallBothScreensInOrder) {
     EXPECT_EQ(navigation->topViewController(), a.get());
     EXPECT_EQ(navigation->navigationBar().backButton(), nullptr);
     EXPECT_TRUE(a->view()->isVisible());
+}
+
+TEST_F(AppearanceTest, AnAnimatedPushSlidesTheScreensButTellsThemTheSameWay) {
+    auto a = std::make_shared<RecordingScreen>("A", log);
+    auto navigation = std::make_shared<NavigationController>(a);
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    log.clear();
+
+    View::setAnimationsEnabled(true);
+    auto b = std::make_shared<RecordingScreen>("B", log);
+    navigation->pushViewController(b, true);
+    EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear",
+                        "B didAppear"}));
+    EXPECT_GT(b->view()->x(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return b->view()->x() == 0; }));
+    test::drainEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(b->view()->frame().topLeft(), QPointF(0, 0));
+
+    // A pop slides the picture of the leaving screen away; a pop while sliding is safe too.
+    navigation->pushViewController(std::make_shared<RecordingScreen>("C", log), true);
+    navigation->popViewController(true);
+    navigation->popViewController(true);
+    EXPECT_EQ(navigation->topViewController(), a.get());
+    EXPECT_TRUE(test::waitUntil([&] { return a->view()->x() == 0; }));
+    View::setAnimationsEnabled(false);
 }
 
 TEST_F(AppearanceTest, TabSwitchLoadsTheArrivingScreenAndCallsBoth) {
