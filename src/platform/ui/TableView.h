@@ -94,8 +94,7 @@ public:
     explicit TableView(QWidget* parent = nullptr);
     ~TableView() override;
 
-    // Not owned; the table forgets a source or delegate that is a QObject once it is destroyed
-    // only if the owner clears it, so owners outliving the table need not do anything.
+    // Not owned: each must outlive the table or be cleared (set to null) before it goes.
     void setDataSource(TableViewDataSource* dataSource);
     void setDelegate(TableViewDelegate* delegate);
     TableViewDataSource* dataSource() const { return dataSource_; }

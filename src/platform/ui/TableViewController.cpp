@@ -4,7 +4,13 @@ namespace peregra::platform::ui {
 
 TableViewController::TableViewController(Style style) : style_(style) {}
 
-TableViewController::~TableViewController() = default;
+TableViewController::~TableViewController() {
+    // The table may outlive this object's own parts for a moment while the base lets it go.
+    if (auto* table = dynamic_cast<TableView*>(viewIfLoaded())) {
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+    }
+}
 
 TableView& TableViewController::tableView() { return *static_cast<TableView*>(view()); }
 
