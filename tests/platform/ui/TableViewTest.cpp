@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QTest>
 #include <algorithm>
@@ -355,6 +358,38 @@ TEST_F(TableViewTest, BackgroundAndFooterViews) {
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setBackgroundView(nullptr);
     EXPECT_EQ(table->backgroundView(), nullptr);
+}
+
+// Renders the standard cells for a look; not part of the normal run:
+//   platform_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
+TEST_F(TableViewTest, DISABLED_RenderShots) {
+    class Standard : public ListSource {
+    public:
+        Standard() : ListSource(8) {}
+        std::unique_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath path) override {
+            const bool subtitle = path.row % 2 == 1;
+            auto cell = std::make_unique<TableViewCell>(subtitle ? TableViewCell::Style::Subtitle
+                                                                 : TableViewCell::Style::Default);
+            cell->textLabel()->setText(QString("Cell %1").arg(path.row));
+            if (subtitle) cell->detailTextLabel()->setText("A subtitle under the text");
+            if (path.row == 2) cell->setAccessoryType(TableViewCell::Accessory::DisclosureIndicator);
+            if (path.row == 4) cell->setAccessoryType(TableViewCell::Accessory::Checkmark);
+            return cell;
+        }
+    } source;
+    source.withSwipe = true;
+    show(source, 420);
+    table->selectRow({0, 3}, false);
+    table->userSwipeRow({0, 5});
+    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
+    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../shots") : chosen;
+    QDir().mkpath(dir);
+    QImage image(table->size() * 2, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(2);
+    QPainter painter(&image);
+    table->render(&painter);
+    painter.end();
+    EXPECT_TRUE(image.save(dir + "/table-cells.png"));
 }
 
 }  // namespace
