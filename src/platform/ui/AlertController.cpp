@@ -276,7 +276,8 @@ void AlertController::placeInPresentation(View& host) {
 }
 
 bool AlertController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == host_.data() && event->type() == QEvent::Resize) layoutAlert();
+    // The type is looked at first: the host may be half destroyed when its last events come.
+    if (event->type() == QEvent::Resize && watched == host_.data()) layoutAlert();
     return ViewController::eventFilter(watched, event);
 }
 

@@ -416,7 +416,12 @@ void TableView::setEditing(bool editing, bool) {
 }
 
 void TableView::setBackgroundView(std::unique_ptr<QWidget> view) {
-    if (backgroundView_) backgroundView_->deleteLater();
+    if (backgroundView_) {
+        // Deleted later, since the call may come from inside one of its events; hidden now, so
+        // that nothing painted before then still shows it.
+        backgroundView_->hide();
+        backgroundView_->deleteLater();
+    }
     backgroundView_ = nullptr;
     if (!view) return;
     QWidget* shown = view.release();
