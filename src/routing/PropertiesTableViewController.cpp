@@ -192,7 +192,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
 
     auto* toggle = new ui::Switch(QRectF(240, 50, 50, 20));
     toggle->setOn(false, true);
-    toggle->setAction([this, toggle] { toggleValueChangedWithSender(*toggle); });
+    toggle->setAction([this, toggle] { toggleValueChanged(*toggle); });
     prioritySwitch_ = toggle;
 
     auto* ratingCaption = new ui::Label(QRectF(10, 50, 200, 20));
@@ -248,7 +248,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     present(sheet, true);
 }
 
-void PropertiesTableViewController::toggleValueChangedWithSender(ui::Switch& sender) {
+void PropertiesTableViewController::toggleValueChanged(ui::Switch& sender) {
     if (ratingSlider_) ratingSlider_->setValue(10, true);
     if (angleSlider_) angleSlider_->setValue(1, true);
     const bool on = sender.isOn();

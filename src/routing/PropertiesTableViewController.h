@@ -59,7 +59,7 @@ public:
     void settingsButtonPressed();
     void ratingSliderValueDidChange(platform::ui::Slider& slider);
     void angleSliderValueDidChange(platform::ui::Slider& slider);
-    void toggleValueChangedWithSender(platform::ui::Switch& sender);
+    void toggleValueChanged(platform::ui::Switch& sender);
     // The sheet while it is open.
     platform::ui::AlertController* propertiesSheet() const { return sheet_.lock().get(); }
 
