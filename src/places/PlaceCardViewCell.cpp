@@ -4,12 +4,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <cstdio>
 
 #include "model/PlaceRoute.h"
 #include "places/FittedText.h"
 #include "places/ImageLoader.h"
 #include "places/RatingBadge.h"
+#include "platform/foundation/NumberText.h"
 #include "resources/Resources.h"
 #include "store/PlaceModel.h"
 #include "store/TagModel.h"
@@ -22,12 +22,6 @@ constexpr double kPictureRadius = 10;
 
 QString text(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : QString();
-}
-
-std::string formatted(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
 }
 
 // A tag's image asset; the placeholder when the name is missing or names no asset, which the
@@ -75,7 +69,7 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
     // A picker place without a rating reports 0.
     std::optional<double> rating = place.rating;
     if (place.trueType == "GooglePlace" && rating && *rating == 0) rating.reset();
-    const std::string shown = rating ? formatted(*rating >= 10 ? "%.0f" : "%.1f", *rating) : std::string();
+    const std::string shown = rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
     ratingColor_ = RatingBadge::apply(*ratingOfPlace, rating, shown);
 
     startedDownload_ = false;
@@ -95,7 +89,7 @@ void PlaceCardViewCell::configure(const PlaceModel& place) {
     // The store keeps -1 for a place without rating.
     const double value = place.rating();
     const std::optional<double> rating = value == -1 ? std::nullopt : std::optional<double>(value);
-    ratingColor_ = RatingBadge::apply(*ratingOfPlace, rating, formatted("%.1f", value));
+    ratingColor_ = RatingBadge::apply(*ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
 
     startedDownload_ = false;
     setPicture(platform::ui::Image::named("default_place"));

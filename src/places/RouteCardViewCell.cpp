@@ -1,12 +1,12 @@
 #include "places/RouteCardViewCell.h"
 
 #include <QLabel>
-#include <cstdio>
 
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "places/FittedText.h"
 #include "places/RatingBadge.h"
+#include "platform/foundation/NumberText.h"
 #include "resources/Resources.h"
 
 namespace peregra {
@@ -43,12 +43,8 @@ void RouteCardViewCell::configure(const DBRoute& route) {
         showFitted(*titleFrom, titleOf(route.route.front()));
         showFitted(*titleTo, titleOf(route.route.back()));
     }
-    std::string shown;
-    if (route.rating) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.0f", *route.rating);
-        shown = buffer;
-    }
+    const std::string shown =
+        route.rating ? platform::foundation::fixedText(*route.rating, 0) : std::string();
     ratingColor_ = RatingBadge::apply(*rating, route.rating, shown);
 }
 
