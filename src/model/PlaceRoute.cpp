@@ -99,15 +99,18 @@ std::shared_ptr<PlaceRoute> PlaceRoute::fromPickedPlace(const platform::maps::Pi
     return stop;
 }
 
-std::shared_ptr<PlaceRoute> PlaceRoute::fromDBPlace(const DBPlace& place) {
-    // Without a position the server cannot place the stop: the item is skipped.
-    if (!place.coordinates) return nullptr;
+namespace {
+
+// A server place becomes a place stop the same way whether it came as a `DBPlace` or in a route
+// or search answer: the two records name their fields alike.
+template <class ServerPlace>
+std::shared_ptr<PlaceRoute> serverPlaceStop(const ServerPlace& place, const std::string& coordinates) {
     auto stop = std::make_shared<PlaceRoute>();
     stop->type = kPlaceKind;
-    stop->id = *place.coordinates;
+    stop->id = coordinates;
     stop->title = place.title;
     stop->address = place.address;
-    stop->coordinates = place.coordinates;
+    stop->coordinates = coordinates;
     stop->source = place.source;
     stop->tags = place.tags;
     stop->englishTags = place.englishTags;
@@ -119,30 +122,20 @@ std::shared_ptr<PlaceRoute> PlaceRoute::fromDBPlace(const DBPlace& place) {
     stop->feedbacks = place.feedbacks;
     stop->pictureLink = place.pictureLink;
     stop->trueType = toText(PlaceTypes::PlaceModel);
-    stop->trueID = place.id.value_or(*place.coordinates);
+    stop->trueID = place.id.value_or(coordinates);
     return stop;
 }
 
+}  // namespace
+
+std::shared_ptr<PlaceRoute> PlaceRoute::fromDBPlace(const DBPlace& place) {
+    // Without a position the server cannot place the stop: the item is skipped.
+    if (!place.coordinates) return nullptr;
+    return serverPlaceStop(place, *place.coordinates);
+}
+
 std::shared_ptr<PlaceRoute> PlaceRoute::fromRouteResponse(const DBPlaceRouteResponse& place) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = kPlaceKind;
-    stop->id = place.coordinates;
-    stop->title = place.title;
-    stop->address = place.address;
-    stop->coordinates = place.coordinates;
-    stop->source = place.source;
-    stop->tags = place.tags;
-    stop->englishTags = place.englishTags;
-    stop->description = place.description;
-    stop->contacts = place.contacts;
-    stop->rating = place.rating;
-    stop->limitations = place.limitations;
-    stop->dateTime = place.dateTime;
-    stop->feedbacks = place.feedbacks;
-    stop->pictureLink = place.pictureLink;
-    stop->trueType = toText(PlaceTypes::PlaceModel);
-    stop->trueID = place.id.value_or(place.coordinates);
-    return stop;
+    return serverPlaceStop(place, place.coordinates);
 }
 
 std::optional<std::pair<double, double>> PlaceRoute::coordinatePair() const {

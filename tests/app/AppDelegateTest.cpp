@@ -21,6 +21,7 @@
 #include "support/DiagnosticLines.h"
 #include "support/TempDir.h"
 #include "support/ScopedEnvironment.h"
+#include "TestSettings.h"
 
 namespace peregra {
 namespace {
@@ -33,16 +34,7 @@ using platform::foundation::setApplicationDataDirectory;
 namespace maps = platform::maps;
 namespace objectstore = platform::objectstore;
 
-AppSettings testSettings() {
-    AppSettings settings;
-    settings.routeServerBaseURL = "http://127.0.0.1:9";
-    settings.mapKitAPIKey = "maps-key-for-the-delegate-test";
-    settings.placesAPIKey = "places-key-for-the-delegate-test";
-    settings.googleDirectionAPIKey = "directions-key-for-the-delegate-test";
-    settings.directionsServiceBaseURL = "http://127.0.0.1:10";
-    settings.navigationLinkBaseURL = "http://127.0.0.1:11";
-    return settings;
-}
+AppSettings testSettings() { return test::loopbackSettings("delegate-test"); }
 
 // Each test gets its own data directory, so stores never meet.
 class AppDelegateTest : public ::testing::Test {

@@ -29,6 +29,7 @@
 #include "store/TagModel.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
+#include "TestSettings.h"
 
 namespace peregra {
 namespace {
@@ -71,16 +72,7 @@ std::shared_ptr<PlaceRoute> tag(const std::string& id) {
     return stop;
 }
 
-AppSettings testSettings() {
-    AppSettings settings;
-    settings.routeServerBaseURL = "http://127.0.0.1:9";
-    settings.mapKitAPIKey = "maps-key-for-the-tab-bar-test";
-    settings.placesAPIKey = "places-key-for-the-tab-bar-test";
-    settings.googleDirectionAPIKey = "directions-key-for-the-tab-bar-test";
-    settings.directionsServiceBaseURL = "http://127.0.0.1:10";
-    settings.navigationLinkBaseURL = "http://127.0.0.1:11";
-    return settings;
-}
+AppSettings testSettings() { return test::loopbackSettings("tab-bar-test"); }
 
 class TabBarTest : public ::testing::Test {
 protected:
