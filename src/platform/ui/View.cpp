@@ -45,6 +45,11 @@ void View::setFrame(const QRectF& frame) {
     followSize();
 }
 
+void View::resize(int width, int height) {
+    QWidget::resize(width, height);
+    followSize();
+}
+
 void View::followSize() {
     const QSize now = size();
     if (laidOutSize_.isValid() && laidOutSize_ != now) applyAutoresizing(laidOutSize_, now);
