@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ItemStore.h"
+#include "platform/foundation/Diagnostic.h"
 #include "support/RawDatabase.h"
 
 namespace peregra::test {
@@ -181,13 +182,24 @@ TEST_F(ContextTest, FetchErrorsNameTheProblem) {
     EXPECT_NE(os::describeUserInfo(result.error->userInfo).find("no such table"), std::string::npos);
 }
 
+// The diagnostic line goes to standard output; a death test reads standard error.
+void onStandardError(const std::function<void()>& action) {
+    platform::foundation::DiagnosticCapture toStandardError([](std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    });
+    action();
+}
+
 TEST(ContextMisuse, AnUnknownEntityOrAttributeEndsTheProcess) {
     ItemStore store;
     auto container = store.open();
-    EXPECT_DEATH(container->viewContext().insertNewObject("Nothing"), "");
+    EXPECT_DEATH(onStandardError([&] { container->viewContext().insertNewObject("Nothing"); }),
+                 "Object store misuse: .*Nothing");
     auto item = container->viewContext().insertNewObject("Item");
-    EXPECT_DEATH(item->setText("colour", "red"), "");
-    EXPECT_DEATH(item->setText("score", "1"), "");
+    EXPECT_DEATH(onStandardError([&] { item->setText("colour", "red"); }),
+                 "Object store misuse: .*colour");
+    EXPECT_DEATH(onStandardError([&] { item->setText("score", "1"); }),
+                 "Object store misuse: .*score");
 }
 
 }  // namespace
