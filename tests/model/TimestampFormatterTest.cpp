@@ -32,9 +32,12 @@ TEST(TimestampFormatterTest, SameTextForTheSameInstantWhateverTheZoneAndLocale) 
         {1609459199999, "2020-12-31T23:59:59.999"},
         {1616898600000, "2021-03-28T02:30:00.000"},  // a wall time that Berlin skips
     };
-    const char* zones[] = {"UTC", "Europe/Berlin", "Pacific/Kiritimati", "America/St_Johns"};
-    const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Arabic, QLocale::SaudiArabia),
-                               QLocale(QLocale::Japanese, QLocale::Japan), QLocale(QLocale::Hindi, QLocale::India)};
+    // The first use, which creates the formatter, happens under a zone far from UTC and a locale
+    // with other digits: a formatter that took the process's zone or locale when it was made
+    // would then write other text for every case.
+    const char* zones[] = {"Pacific/Kiritimati", "Europe/Berlin", "America/St_Johns", "UTC"};
+    const QLocale locales[] = {QLocale(QLocale::Arabic, QLocale::SaudiArabia), QLocale(QLocale::Japanese, QLocale::Japan),
+                               QLocale(QLocale::Hindi, QLocale::India), QLocale(QLocale::English, QLocale::UnitedStates)};
     for (const char* zone : zones) {
         for (const QLocale& locale : locales) {
             ProcessZoneAndLocale scope(zone, locale);
