@@ -187,6 +187,9 @@ void PropertiesTableViewController::settingsButtonPressed() {
     auto sheet = ui::AlertController::make("Route properties", "\n\n\n\n\n\n\n", ui::AlertController::Style::actionSheet);
     sheet->setModalInPresentation(true);
     sheet_ = sheet;
+    // Shown first, so that its view already has the width it takes in this window when the
+    // sliders are sized against it; the controls and actions join it before anything is drawn.
+    present(sheet, true);
     ui::View& area = *sheet->view();
     const double w = area.bounds().width();
 
@@ -245,7 +248,6 @@ void PropertiesTableViewController::settingsButtonPressed() {
                                      }});
     sheet->addAction(ui::AlertAction{"Cancel", ui::AlertAction::Style::destructive,
                                      [this](const ui::AlertAction&) { reclaimLabels(); }});
-    present(sheet, true);
 }
 
 void PropertiesTableViewController::toggleValueChanged(ui::Switch& sender) {

@@ -285,6 +285,25 @@ TEST_F(EditorTest, TheSheetOpensWithoutPrioritiesAsDefault) {
     EXPECT_TRUE(editor->selectedAngle()->isVisible());
 }
 
+TEST_F(EditorTest, TheSlidersEnd155PointsBeforeTheSheetsEdgeInAResizedWindow) {
+    for (const int width : {320, 600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, ui::Window::defaultHeight);
+        openWith({place("A"), place("B")});
+        ui::AlertController* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        const double w = sheet->view()->bounds().width();
+        EXPECT_EQ(editor->ratingSlider()->frame(), QRectF(10, 90, w - 155, 20));
+        EXPECT_EQ(editor->angleSlider()->frame(), QRectF(10, 170, w - 155, 20));
+        // The buttons still sit below the controls.
+        QAbstractButton* done = sheet->buttonForAction("Done");
+        ASSERT_NE(done, nullptr);
+        EXPECT_GE(done->mapTo(sheet->view(), QPoint(0, 0)).y(), 190);
+        tap(sheet->buttonForAction("Cancel"));
+        ASSERT_EQ(editor->propertiesSheet(), nullptr);
+    }
+}
+
 TEST_F(EditorTest, SwitchOnThenDoneGivesTheMinimumPriorities) {
     openWith({place("A"), place("B")});
     ui::AlertController* sheet = openSheet();
