@@ -45,11 +45,16 @@ public:
     void buildRoute(std::shared_ptr<DBRoute> route) override {
         calls.push_back("buildRoute");
         builtRoute = std::move(route);
+        // A route that cannot even be sent fails before buildRoute returns.
+        if (failAtOnce) {
+            if (auto* tabs = dynamic_cast<PeregraTabBarViewController*>(tabBarController())) tabs->leaveRouteMode();
+        }
     }
     void askFavoriteRoute() override { calls.push_back("askFavoriteRoute"); }
 
     std::vector<std::string> calls;
     std::shared_ptr<DBRoute> builtRoute;
+    bool failAtOnce = false;
 };
 
 std::shared_ptr<PlaceRoute> place(const std::string& id) {
@@ -261,6 +266,24 @@ TEST_F(TabBarTest, StartAndLeaveRouteModeFromOtherScreens) {
     EXPECT_EQ(goSelectedImage(), "play");
     EXPECT_EQ(map->calls.size(), 2U);
     EXPECT_EQ(tabs->routePlaces->route.size(), 1U);
+}
+
+TEST_F(TabBarTest, AComputationThatFailsAtOnceLeavesRouteModeOff) {
+    map->failAtOnce = true;
+    tabs->routePlaces->route = {place("a"), place("b")};
+    tapTab(PeregraTabBarViewController::goTab);
+
+    EXPECT_EQ(map->calls, (std::vector<std::string>{"clearMap", "buildRoute"}));
+    EXPECT_FALSE(tabs->routeMode);
+    EXPECT_EQ(goImage(), "play");
+    EXPECT_EQ(tabs->selectedIndex(), PeregraTabBarViewController::mapTab);
+    EXPECT_EQ(tabs->routePlaces->route.size(), 2U);
+
+    // Off, so the next go validates and computes again instead of closing a route.
+    map->failAtOnce = false;
+    tapTab(PeregraTabBarViewController::goTab);
+    EXPECT_TRUE(tabs->routeMode);
+    EXPECT_EQ(map->calls.back(), "buildRoute");
 }
 
 TEST_F(TabBarTest, FirstLoadWorkRunsOnceButTabZeroIsSelectedEveryTime) {
