@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,20 @@ public:
     std::vector<std::string> calls;
     std::shared_ptr<DBRoute> builtRoute;
     bool failAtOnce = false;
+};
+
+// A tab's screen that, like the search screen, reads the tag catalogue as its view loads.
+class TagReadingScreen : public ui::ViewController {
+public:
+    std::optional<std::size_t> tagsAtLoad;
+
+protected:
+    void viewDidLoad() override {
+        tagsAtLoad = CoreDataManager::shared()
+                         .managedObjectContext()
+                         .fetch(platform::objectstore::FetchRequest{TagModel::entityName, {}, {}})
+                         .objects.size();
+    }
 };
 
 std::shared_ptr<PlaceRoute> place(const std::string& id) {
@@ -266,6 +281,19 @@ TEST_F(TabBarTest, StartAndLeaveRouteModeFromOtherScreens) {
     EXPECT_EQ(goSelectedImage(), "play");
     EXPECT_EQ(map->calls.size(), 2U);
     EXPECT_EQ(tabs->routePlaces->route.size(), 1U);
+}
+
+TEST_F(TabBarTest, FirstLoadSeedsTheCatalogueBeforeTheScreensLoad) {
+    CoreDataManager::shared().deleteAllData(TagModel::entityName);
+    CoreDataManager::shared().saveContext();
+    auto reader = std::make_shared<TagReadingScreen>();
+    auto next = std::make_shared<PeregraTabBarViewController>();
+    next->setViewControllers({std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
+                              reader, std::make_shared<GoViewController>(),
+                              std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
+                              std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>())});
+    next->loadViewIfNeeded();
+    EXPECT_EQ(reader->tagsAtLoad, std::optional<std::size_t>(7));
 }
 
 TEST_F(TabBarTest, AComputationThatFailsAtOnceLeavesRouteModeOff) {
