@@ -1,0 +1,93 @@
+// The main interface as the window first shows it: the five tabs in their fixed order, the
+// navigation stacks where screens reach each other's roots, and the go item's first image.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+#include <memory>
+
+#include "app/AppDelegate.h"
+#include "app/GoViewController.h"
+#include "app/PeregraTabBarViewController.h"
+#include "app/interface/MainScreens.h"
+#include "places/PlaceDescriptionViewController.h"
+#include "platform/foundation/DataDirectory.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Segue.h"
+#include "platform/ui/SegueRegistry.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "routing/PropertiesTableViewController.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
+#include "TestSettings.h"
+
+namespace peregra {
+namespace {
+
+namespace ui = platform::ui;
+using Tabs = PeregraTabBarViewController;
+
+class MainScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::View::setAnimationsEnabled(false);
+        previousDataDirectory_ = platform::foundation::applicationDataDirectory();
+        platform::foundation::setApplicationDataDirectory(dataDirectory_.path());
+        ui::Application& application =
+            ui::Application::makeShared(std::make_unique<AppDelegate>(test::loopbackSettings("main-screens-test")));
+        loadMainInterface(application);
+        application.window().makeKeyAndVisible();
+    }
+
+    void TearDown() override {
+        ui::Application::shared()->window().setRootViewController(nullptr);
+        test::drainEvents();
+        ui::SegueRegistry::shared().removeAll();
+        ui::Application::resetShared();
+        platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
+    }
+
+    static ui::ViewController* rootOf(ui::ViewController* tab) {
+        auto* stack = dynamic_cast<ui::NavigationController*>(tab);
+        return stack != nullptr ? stack->rootViewController() : nullptr;
+    }
+
+    test::TempDir dataDirectory_;
+    std::filesystem::path previousDataDirectory_;
+};
+
+TEST_F(MainScreensTest, TheWindowOpensOnTheFiveTabsInTheirFixedOrder) {
+    auto* tabs = dynamic_cast<Tabs*>(ui::Application::shared()->window().rootViewController());
+    ASSERT_NE(tabs, nullptr);
+    const auto& screens = tabs->viewControllers();
+    ASSERT_EQ(screens.size(), 5U);
+    EXPECT_EQ(tabs->selectedIndex(), Tabs::profileTab);
+
+    // Navigation stacks at 0, 3 and 4; the search screen and the go tab stand alone.
+    for (const int index : {Tabs::profileTab, Tabs::mapTab, Tabs::editorTab}) {
+        SCOPED_TRACE(index);
+        EXPECT_NE(rootOf(screens[static_cast<std::size_t>(index)].get()), nullptr);
+    }
+    EXPECT_EQ(rootOf(screens[Tabs::searchTab].get()), nullptr);
+    ui::ViewController& go = *screens[Tabs::goTab];
+    EXPECT_NE(dynamic_cast<GoViewController*>(&go), nullptr);
+    EXPECT_EQ(go.tabBarItem().image().name(), "play");
+    EXPECT_EQ(go.tabBarItem().selectedImage().name(), "play");
+
+    // The route places editor holds the tab bar's route once it is shown, and opens places.
+    auto* editor = dynamic_cast<PropertiesTableViewController*>(rootOf(screens[Tabs::editorTab].get()));
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(tabs->tabButton(Tabs::editorTab), Qt::LeftButton);
+    EXPECT_EQ(tabs->selectedIndex(), Tabs::editorTab);
+    EXPECT_EQ(editor->route, tabs->routePlaces);
+    const ui::SegueRegistry::Entry* placeSegue = ui::SegueRegistry::shared().find(*editor, "placeSegue");
+    ASSERT_NE(placeSegue, nullptr);
+    EXPECT_EQ(placeSegue->kind, ui::SegueKind::show);
+    EXPECT_NE(dynamic_cast<PlaceDescriptionViewController*>(placeSegue->makeDestination().get()), nullptr);
+}
+
+}  // namespace
+}  // namespace peregra
