@@ -25,20 +25,22 @@ constexpr int kPlaces = 10000;
 
 std::filesystem::path benchDirectory() {
     static const std::filesystem::path directory = [] {
-        auto path = std::filesystem::temp_directory_path() / ("peregra-bench-store-" + std::to_string(getpid()));
+        auto path =
+            std::filesystem::temp_directory_path() / ("peregra-bench-store-" + std::to_string(getpid()));
         std::filesystem::create_directories(path);
         return path;
     }();
     return directory;
 }
 
-class BenchDelegate : public peregra::platform::ui::ApplicationDelegate, public os::PersistentContainerProvider {
+class BenchDelegate : public peregra::platform::ui::ApplicationDelegate,
+                      public os::PersistentContainerProvider {
 public:
     bool didFinishLaunching(peregra::platform::ui::Application&) override { return true; }
     os::PersistentContainer& persistentContainer() override {
         if (!container_) {
-            container_ = std::make_unique<os::PersistentContainer>(peregra::kStoreName, peregra::makeStoreModel(),
-                                                                   benchDirectory());
+            container_ = std::make_unique<os::PersistentContainer>(
+                peregra::kStoreName, peregra::makeStoreModel(), benchDirectory());
             if (auto error = container_->loadPersistentStores()) std::abort();
         }
         return *container_;

@@ -43,14 +43,12 @@ HttpRequest jsonPost(const std::string& url, std::string headerName, std::string
     return request;
 }
 
-bool answered(const HttpResponse& response) {
-    return response.received && !response.transportError;
-}
+bool answered(const HttpResponse& response) { return response.received && !response.transportError; }
 
 }  // namespace
 
-void requestLogin(const std::string& baseURL, const std::string& userName,
-                  const std::string& password, AccountCompletion<DBLoginResponse> completion) {
+void requestLogin(const std::string& baseURL, const std::string& userName, const std::string& password,
+                  AccountCompletion<DBLoginResponse> completion) {
     DBLoginRequest credentials;
     credentials.userName = userName;
     credentials.password = password;
@@ -60,8 +58,7 @@ void requestLogin(const std::string& baseURL, const std::string& userName,
         return;
     }
     HttpClient::shared().send(
-        jsonPost(baseURL + std::string(routeServerPath::login), "content-type",
-                 std::move(body).value()),
+        jsonPost(baseURL + std::string(routeServerPath::login), "content-type", std::move(body).value()),
         [completion = std::move(completion)](const HttpResponse& response) {
             using Outcome = Result<std::shared_ptr<DBLoginResponse>>;
             if (!answered(response)) {
@@ -95,8 +92,7 @@ void fetchUserProfile(const std::string& baseURL, const std::string& token,
                 return;
             }
             auto profile = decodeJsonText<DBUserLogin>(response.body);
-            completion(profile.ok() ? std::move(profile)
-                                    : Outcome::failure(connectionProblemsMessage));
+            completion(profile.ok() ? std::move(profile) : Outcome::failure(connectionProblemsMessage));
         });
 }
 
@@ -108,8 +104,7 @@ void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
         return;
     }
     HttpClient::shared().sendForJson(
-        jsonPost(baseURL + std::string(routeServerPath::accounts), "content-type",
-                 std::move(body).value()),
+        jsonPost(baseURL + std::string(routeServerPath::accounts), "content-type", std::move(body).value()),
         [completion = std::move(completion)](Result<JsonAnswer> answer) {
             using Outcome = Result<std::shared_ptr<DBSignUpResponse>>;
             if (!answer.ok()) {
@@ -130,9 +125,8 @@ void sendProfileEdit(const std::string& baseURL, const DBUser& user,
                      std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion) {
     using Outcome = CallOutcome<std::shared_ptr<DBUser>>;
     auto deliverLater = [&completion](Outcome outcome) {
-        dispatchMain([completion = std::move(completion), outcome = std::move(outcome)] {
-            completion(outcome);
-        });
+        dispatchMain(
+            [completion = std::move(completion), outcome = std::move(outcome)] { completion(outcome); });
     };
     if (!user.token) {
         deliverLater(Outcome::problem(CallStatus::notSignedIn, "no user is signed in"));
@@ -143,8 +137,8 @@ void sendProfileEdit(const std::string& baseURL, const DBUser& user,
         deliverLater(Outcome::problem(CallStatus::encodingFailed, body.error()));
         return;
     }
-    HttpRequest request = jsonPost(baseURL + std::string(routeServerPath::profileEdit),
-                                   "Content-Type", std::move(body).value());
+    HttpRequest request = jsonPost(baseURL + std::string(routeServerPath::profileEdit), "Content-Type",
+                                   std::move(body).value());
     request.headers.push_back(callSupport::bearer(*user.token));
     HttpClient::shared().sendForJson(
         std::move(request), [completion = std::move(completion)](Result<JsonAnswer> answer) {

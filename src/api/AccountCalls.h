@@ -32,8 +32,8 @@ using AccountCompletion = std::function<void(platform::foundation::Result<std::s
 // POST the credentials. Failure: "Internet connection problems" (no answer); for a status other
 // than 200 the "login failure" texts of the error body joined with "\n", else "General error
 // message"; "Some problem happened" when a 200 answer is not a log-in response.
-void requestLogin(const std::string& baseURL, const std::string& userName,
-                  const std::string& password, AccountCompletion<DBLoginResponse> completion);
+void requestLogin(const std::string& baseURL, const std::string& userName, const std::string& password,
+                  AccountCompletion<DBLoginResponse> completion);
 
 // GET the profile with the bearer token. Failure: "Internet connection problems" (no answer, or
 // a 200 answer that is not a profile); "Authorization problems.\nPlease, try again later." for

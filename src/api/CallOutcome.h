@@ -30,9 +30,7 @@ struct CallOutcome {
 
     bool succeeded() const { return status == CallStatus::succeeded; }
 
-    static CallOutcome success(T result) {
-        return CallOutcome{CallStatus::succeeded, std::move(result), {}};
-    }
+    static CallOutcome success(T result) { return CallOutcome{CallStatus::succeeded, std::move(result), {}}; }
     static CallOutcome problem(CallStatus status, std::string description) {
         return CallOutcome{status, std::nullopt, std::move(description)};
     }

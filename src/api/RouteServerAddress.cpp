@@ -14,8 +14,8 @@ std::string percentEncodedSegment(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                                byte == '_' || byte == '~';
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                byte == '~';
         if (unreserved) {
             encoded.push_back(c);
         } else {
@@ -40,9 +40,7 @@ std::string route(const DBRoute& route) {
            std::to_string(*route.anglePriority);
 }
 
-std::string placesByTag(std::string_view category) {
-    return "/api/places/tag/" + lowerCased(category);
-}
+std::string placesByTag(std::string_view category) { return "/api/places/tag/" + lowerCased(category); }
 
 std::string placesByTitle(std::string_view text) {
     return "/api/places/title/" + percentEncodedSegment(text);
@@ -52,9 +50,7 @@ std::string placesPage(std::int64_t position) {
     return "/api/places/" + std::to_string(placesPageSize) + "/" + std::to_string(position);
 }
 
-std::string favoritePlace(PlaceUpdate update) {
-    return "/api/profile/" + std::string(toText(update));
-}
+std::string favoritePlace(PlaceUpdate update) { return "/api/profile/" + std::string(toText(update)); }
 
 }  // namespace routeServerPath
 

@@ -33,9 +33,7 @@ const std::pair<std::string, std::string> jsonContent{"Content-Type", "applicati
 
 template <class T>
 void deliverLater(std::function<void(CallOutcome<T>)> completion, CallOutcome<T> outcome) {
-    dispatchMain([completion = std::move(completion), outcome = std::move(outcome)] {
-        completion(outcome);
-    });
+    dispatchMain([completion = std::move(completion), outcome = std::move(outcome)] { completion(outcome); });
 }
 
 // Sends `request` as a JSON answer call and hands the answer to `decode`, which gives the
@@ -43,9 +41,8 @@ void deliverLater(std::function<void(CallOutcome<T>)> completion, CallOutcome<T>
 template <class T, class Decode>
 void send(HttpRequest request, std::function<void(CallOutcome<T>)> completion, Decode decode) {
     HttpClient::shared().sendForJson(
-        std::move(request),
-        [completion = std::move(completion), decode = std::move(decode)](
-            platform::foundation::Result<JsonAnswer> answer) {
+        std::move(request), [completion = std::move(completion),
+                             decode = std::move(decode)](platform::foundation::Result<JsonAnswer> answer) {
             if (!answer.ok()) {
                 completion(CallOutcome<T>::problem(CallStatus::failed, answer.error()));
                 return;
@@ -94,15 +91,13 @@ void sendFavorite(const std::string& baseURL, const DBUser& user, std::string_vi
     request.url = baseURL + std::string(path);
     request.headers = {jsonContent, callSupport::bearer(*user.token)};
     request.body = std::move(text).value();
-    send<nlohmann::json>(std::move(request), std::move(completion), [](const JsonAnswer& answer) {
-        return Outcome::success(answer.value);
-    });
+    send<nlohmann::json>(std::move(request), std::move(completion),
+                         [](const JsonAnswer& answer) { return Outcome::success(answer.value); });
 }
 
 }  // namespace
 
-void requestRoute(const std::string& baseURL, const DBRoute& route,
-                  PlaceResponsesCompletion completion) {
+void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion) {
     nlohmann::json stops = nlohmann::json::array();
     bool complete = true;
     for (std::size_t i = 0; i < route.route.size(); ++i) {
@@ -146,8 +141,7 @@ void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
 }
 
 void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion) {
-    sendForArray<DBPlace>(getRequest(baseURL, routeServerPath::placesPage(position)),
-                          std::move(completion));
+    sendForArray<DBPlace>(getRequest(baseURL, routeServerPath::placesPage(position)), std::move(completion));
 }
 
 void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,

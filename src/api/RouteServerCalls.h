@@ -32,8 +32,7 @@ using PlacesCompletion = std::function<void(CallOutcome<std::vector<std::shared_
 using FavoriteCompletion = std::function<void(CallOutcome<nlohmann::json>)>;
 
 // POST the stops with their positions; the answer's element i stands for the i-th stop.
-void requestRoute(const std::string& baseURL, const DBRoute& route,
-                  PlaceResponsesCompletion completion);
+void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion);
 
 void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
                       PlaceResponsesCompletion completion);
@@ -44,8 +43,7 @@ void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
                         PlaceResponsesCompletion completion);
 
 // The page of 20 places starting at `position` (counted from 1).
-void fetchPlacesPage(const std::string& baseURL, std::int64_t position,
-                     PlacesCompletion completion);
+void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion);
 
 // Adds or removes `place` among the user's favourites. Without a token in `user` nothing is
 // sent and the outcome is notSignedIn.

@@ -25,8 +25,7 @@ bool AppDelegate::didFinishLaunching(platform::ui::Application&) {
     platform::maps::PlacesClient::provideAPIKey(settings_.placesAPIKey);
 
     const std::vector<QUrl> documents = foundation::FileManager::defaultManager().urls(
-        foundation::SearchPathDirectory::documentDirectory,
-        foundation::SearchPathDomainMask::userDomainMask);
+        foundation::SearchPathDirectory::documentDirectory, foundation::SearchPathDomainMask::userDomainMask);
     if (!documents.empty()) foundation::diagnostic(documents.back().toString().toStdString());
     return true;
 }

@@ -88,8 +88,7 @@ std::string fileMessage(const fs::path& file, std::string_view problem) {
 }
 
 std::string keyMessage(const fs::path& file, std::string_view key, std::string_view problem) {
-    return "settings file " + file.string() + ": key \"" + std::string(key) +
-           "\": " + std::string(problem);
+    return "settings file " + file.string() + ": key \"" + std::string(key) + "\": " + std::string(problem);
 }
 
 }  // namespace
@@ -141,8 +140,8 @@ std::string AppSettings::addressProblem(std::string_view address) {
         }
     }
 
-    const QUrl url(QStringLiteral("https://") + QString::fromUtf8(authority.data(),
-                                                                  static_cast<qsizetype>(authority.size())),
+    const QUrl url(QStringLiteral("https://") +
+                       QString::fromUtf8(authority.data(), static_cast<qsizetype>(authority.size())),
                    QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) return "invalid host";
 
@@ -161,9 +160,9 @@ Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& fi
         // The library's own message quotes the text it read last; only the position is safe.
         const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
         const auto [line, column] = lineAndColumn(text, offset);
-        return Result<AppSettings>::failure(fileMessage(
-            file, "not valid JSON (error at line " + std::to_string(line) + ", column " +
-                      std::to_string(column) + ")"));
+        return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (error at line " +
+                                                                  std::to_string(line) + ", column " +
+                                                                  std::to_string(column) + ")"));
     }
     if (!document.is_object()) {
         return Result<AppSettings>::failure(fileMessage(file, "the top level is not a JSON object"));
@@ -213,8 +212,7 @@ Result<AppSettings> AppSettings::load(const fs::path& file) {
         return Result<AppSettings>::failure(fileMessage(file, "does not exist"));
     }
     if (error) {
-        return Result<AppSettings>::failure(
-            fileMessage(file, "cannot be read (" + error.message() + ")"));
+        return Result<AppSettings>::failure(fileMessage(file, "cannot be read (" + error.message() + ")"));
     }
     if (status.type() != fs::file_type::regular) {
         return Result<AppSettings>::failure(fileMessage(file, "cannot be read (not a regular file)"));

@@ -18,8 +18,7 @@ namespace {
 const char* const routeErrorTitle = "Route error";
 }
 
-PeregraTabBarViewController::PeregraTabBarViewController()
-    : routePlaces(std::make_shared<DBRoute>()) {}
+PeregraTabBarViewController::PeregraTabBarViewController() : routePlaces(std::make_shared<DBRoute>()) {}
 
 PeregraTabBarViewController::~PeregraTabBarViewController() {
     if (delegate() == this) setDelegate(nullptr);
@@ -35,8 +34,7 @@ void PeregraTabBarViewController::viewDidLoad() {
     // Every screen takes its reference to the route under composition as its view loads.
     for (const auto& tab : viewControllers()) tab->loadViewIfNeeded();
     if (viewControllers().size() > static_cast<std::size_t>(mapTab)) {
-        if (auto* mapStack =
-                dynamic_cast<ui::NavigationController*>(viewControllers()[mapTab].get())) {
+        if (auto* mapStack = dynamic_cast<ui::NavigationController*>(viewControllers()[mapTab].get())) {
             for (const auto& screen : mapStack->viewControllers()) screen->loadViewIfNeeded();
         }
     }

@@ -9,9 +9,12 @@ namespace peregra {
 using platform::foundation::JsonReader;
 using platform::foundation::Result;
 
-nlohmann::json CodableCoord::toJson() const { return nlohmann::json{{"latitude", latitude}, {"longitude", longitude}}; }
+nlohmann::json CodableCoord::toJson() const {
+    return nlohmann::json{{"latitude", latitude}, {"longitude", longitude}};
+}
 
-Result<std::shared_ptr<CodableCoord>> CodableCoord::fromJson(const nlohmann::json& json, std::string_view path) {
+Result<std::shared_ptr<CodableCoord>> CodableCoord::fromJson(const nlohmann::json& json,
+                                                             std::string_view path) {
     JsonReader reader(json, std::string(path));
     auto coord = std::make_shared<CodableCoord>();
     coord->latitude = reader.requiredDouble("latitude");

@@ -20,7 +20,7 @@ struct CodableCoord {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<CodableCoord>> fromJson(const nlohmann::json& json,
-                                                                              std::string_view path = {});
+                                                                                std::string_view path = {});
 };
 
 }  // namespace peregra

@@ -19,8 +19,10 @@ Result<std::shared_ptr<CoordinateBounds>> CoordinateBounds::fromJson(const nlohm
                                                                      std::string_view path) {
     JsonReader reader(json, std::string(path));
     auto bounds = std::make_shared<CoordinateBounds>();
-    bounds->northeast = reader.requiredValue<std::shared_ptr<CodableCoord>>("northeast", decodeRecord<CodableCoord>);
-    bounds->southwest = reader.requiredValue<std::shared_ptr<CodableCoord>>("southwest", decodeRecord<CodableCoord>);
+    bounds->northeast =
+        reader.requiredValue<std::shared_ptr<CodableCoord>>("northeast", decodeRecord<CodableCoord>);
+    bounds->southwest =
+        reader.requiredValue<std::shared_ptr<CodableCoord>>("southwest", decodeRecord<CodableCoord>);
     if (!reader.ok()) return reader.failure();
     return bounds;
 }

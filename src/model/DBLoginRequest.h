@@ -20,7 +20,7 @@ struct DBLoginRequest {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBLoginRequest>> fromJson(const nlohmann::json& json,
-                                                                                std::string_view path = {});
+                                                                                  std::string_view path = {});
 };
 
 }  // namespace peregra

@@ -23,8 +23,8 @@ struct DBLoginResponse {
     DBLoginResponse(std::string id, std::string auth_token, std::int64_t expires_in);
 
     nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBLoginResponse>> fromJson(const nlohmann::json& json,
-                                                                                 std::string_view path = {});
+    static platform::foundation::Result<std::shared_ptr<DBLoginResponse>> fromJson(
+        const nlohmann::json& json, std::string_view path = {});
 };
 
 }  // namespace peregra

@@ -36,7 +36,7 @@ struct DBPlace {
     nlohmann::json toJson() const;
     // `path` names the value in error messages; empty at the top level.
     static platform::foundation::Result<std::shared_ptr<DBPlace>> fromJson(const nlohmann::json& json,
-                                                                         std::string_view path = {});
+                                                                           std::string_view path = {});
 
     // The server form of a stop: id = the stop's trueID; type, id and trueType are dropped.
     static std::shared_ptr<DBPlace> fromPlaceRoute(const PlaceRoute& stop);

@@ -35,7 +35,7 @@ struct DBRoute {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJson(const nlohmann::json& json,
-                                                                         std::string_view path = {});
+                                                                           std::string_view path = {});
 
     // A new route with the same six values: the list of stops is copied, the stop objects and
     // the bounds object are shared.

@@ -27,7 +27,8 @@ nlohmann::json DBRouteInfo::toJson() const {
     return json;
 }
 
-Result<std::shared_ptr<DBRouteInfo>> DBRouteInfo::fromJson(const nlohmann::json& json, std::string_view path) {
+Result<std::shared_ptr<DBRouteInfo>> DBRouteInfo::fromJson(const nlohmann::json& json,
+                                                           std::string_view path) {
     JsonReader reader(json, std::string(path));
     auto info = std::make_shared<DBRouteInfo>();
     info->id = reader.optionalString("id");
@@ -47,7 +48,8 @@ std::shared_ptr<DBRouteInfo> DBRouteInfo::fromRoute(const DBRoute& route) {
     return fromRoute(route, std::chrono::system_clock::now());
 }
 
-std::shared_ptr<DBRouteInfo> DBRouteInfo::fromRoute(const DBRoute& route, std::chrono::system_clock::time_point now) {
+std::shared_ptr<DBRouteInfo> DBRouteInfo::fromRoute(const DBRoute& route,
+                                                    std::chrono::system_clock::time_point now) {
     auto info = std::make_shared<DBRouteInfo>();
     info->rating = route.rating;
     info->dateTime = timestampFormatter().string(now);

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/foundation/Result.h"
 #include <chrono>
+#include "platform/foundation/Result.h"
 
 namespace peregra {
 
@@ -30,12 +30,13 @@ struct DBRouteInfo {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRouteInfo>> fromJson(const nlohmann::json& json,
-                                                                             std::string_view path = {});
+                                                                               std::string_view path = {});
 
     // rating and number of stops of `route`, dateTime = now by timestampFormatter, description
     // "", feedbacks empty, every other field absent.
     static std::shared_ptr<DBRouteInfo> fromRoute(const DBRoute& route);
-    static std::shared_ptr<DBRouteInfo> fromRoute(const DBRoute& route, std::chrono::system_clock::time_point now);
+    static std::shared_ptr<DBRouteInfo> fromRoute(const DBRoute& route,
+                                                  std::chrono::system_clock::time_point now);
 };
 
 }  // namespace peregra

@@ -16,7 +16,8 @@ nlohmann::json DBRouteLogin::toJson() const {
     return nlohmann::json{{"route", encodeRequired(route)}, {"places", encodeArray(places)}};
 }
 
-Result<std::shared_ptr<DBRouteLogin>> DBRouteLogin::fromJson(const nlohmann::json& json, std::string_view path) {
+Result<std::shared_ptr<DBRouteLogin>> DBRouteLogin::fromJson(const nlohmann::json& json,
+                                                             std::string_view path) {
     JsonReader reader(json, std::string(path));
     auto login = std::make_shared<DBRouteLogin>();
     login->route = reader.requiredValue<std::shared_ptr<DBRouteInfo>>("route", decodeRecord<DBRouteInfo>);

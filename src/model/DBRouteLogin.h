@@ -23,7 +23,7 @@ struct DBRouteLogin {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRouteLogin>> fromJson(const nlohmann::json& json,
-                                                                              std::string_view path = {});
+                                                                                std::string_view path = {});
 };
 
 }  // namespace peregra

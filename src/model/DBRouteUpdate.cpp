@@ -20,11 +20,13 @@ nlohmann::json DBRouteUpdate::toJson() const {
     return nlohmann::json{{"route", encodeRequired(route)}, {"places", encodeArray(places)}};
 }
 
-Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJson(const nlohmann::json& json, std::string_view path) {
+Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJson(const nlohmann::json& json,
+                                                               std::string_view path) {
     JsonReader reader(json, std::string(path));
     auto update = std::make_shared<DBRouteUpdate>();
     update->route = reader.requiredValue<std::shared_ptr<DBRouteInfo>>("route", decodeRecord<DBRouteInfo>);
-    update->places = reader.requiredList<std::shared_ptr<DBUpdatePlace>>("places", decodeRecord<DBUpdatePlace>);
+    update->places =
+        reader.requiredList<std::shared_ptr<DBUpdatePlace>>("places", decodeRecord<DBUpdatePlace>);
     if (!reader.ok()) return reader.failure();
     return update;
 }

@@ -24,7 +24,7 @@ struct DBRouteUpdate {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRouteUpdate>> fromJson(const nlohmann::json& json,
-                                                                               std::string_view path = {});
+                                                                                 std::string_view path = {});
 
     // The summary of `route` and one update place per stop, in order; a stop picked in the place
     // picker ("GooglePlace") goes without any identifier (no type, no place id).

@@ -10,8 +10,11 @@ using platform::foundation::JsonReader;
 using platform::foundation::Result;
 
 nlohmann::json DBSignUpRequest::toJson() const {
-    return nlohmann::json{
-        {"userName", userName}, {"password", password}, {"email", email}, {"name", name}, {"surname", surname}};
+    return nlohmann::json{{"userName", userName},
+                          {"password", password},
+                          {"email", email},
+                          {"name", name},
+                          {"surname", surname}};
 }
 
 Result<std::shared_ptr<DBSignUpRequest>> DBSignUpRequest::fromJson(const nlohmann::json& json,

@@ -22,8 +22,8 @@ struct DBSignUpRequest {
     std::string surname;
 
     nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBSignUpRequest>> fromJson(const nlohmann::json& json,
-                                                                                 std::string_view path = {});
+    static platform::foundation::Result<std::shared_ptr<DBSignUpRequest>> fromJson(
+        const nlohmann::json& json, std::string_view path = {});
 };
 
 }  // namespace peregra

@@ -34,8 +34,8 @@ struct DBSignUpResponse {
     std::int64_t accessFailedCount = 0;
 
     nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJson(const nlohmann::json& json,
-                                                                                  std::string_view path = {});
+    static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJson(
+        const nlohmann::json& json, std::string_view path = {});
 };
 
 }  // namespace peregra

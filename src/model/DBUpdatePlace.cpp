@@ -18,7 +18,8 @@ nlohmann::json DBUpdatePlace::toJson() const {
     return json;
 }
 
-Result<std::shared_ptr<DBUpdatePlace>> DBUpdatePlace::fromJson(const nlohmann::json& json, std::string_view path) {
+Result<std::shared_ptr<DBUpdatePlace>> DBUpdatePlace::fromJson(const nlohmann::json& json,
+                                                               std::string_view path) {
     JsonReader reader(json, std::string(path));
     auto update = std::make_shared<DBUpdatePlace>();
     update->type = reader.optionalString("type");

@@ -22,7 +22,7 @@ struct DBUpdatePlace {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUpdatePlace>> fromJson(const nlohmann::json& json,
-                                                                               std::string_view path = {});
+                                                                                 std::string_view path = {});
 
     // type = the place's id (absent when it is absent), place = the place itself (shared).
     static std::shared_ptr<DBUpdatePlace> forPlace(std::shared_ptr<DBPlace> place);

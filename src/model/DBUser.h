@@ -34,7 +34,7 @@ struct DBUser {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUser>> fromJson(const nlohmann::json& json,
-                                                                        std::string_view path = {});
+                                                                          std::string_view path = {});
 
     // Texts copied; places by PlaceRoute::fromDBPlace and routes by DBRoute::fromRouteLogin, in
     // order (a place without coordinates is skipped); token empty.

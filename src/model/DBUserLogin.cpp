@@ -26,7 +26,8 @@ nlohmann::json DBUserLogin::toJson() const {
     return json;
 }
 
-Result<std::shared_ptr<DBUserLogin>> DBUserLogin::fromJson(const nlohmann::json& json, std::string_view path) {
+Result<std::shared_ptr<DBUserLogin>> DBUserLogin::fromJson(const nlohmann::json& json,
+                                                           std::string_view path) {
     JsonReader reader(json, std::string(path));
     auto login = std::make_shared<DBUserLogin>();
     login->name = reader.optionalString("name");

@@ -30,7 +30,7 @@ struct DBUserLogin {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJson(const nlohmann::json& json,
-                                                                             std::string_view path = {});
+                                                                               std::string_view path = {});
 };
 
 }  // namespace peregra

@@ -14,7 +14,8 @@ namespace peregra {
 
 // Decodes one record at `path`; handed to JsonReader for nested records and lists of them.
 template <class T>
-platform::foundation::Result<std::shared_ptr<T>> decodeRecord(const nlohmann::json& json, std::string_view path) {
+platform::foundation::Result<std::shared_ptr<T>> decodeRecord(const nlohmann::json& json,
+                                                              std::string_view path) {
     return T::fromJson(json, path);
 }
 

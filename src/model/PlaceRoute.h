@@ -9,8 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/foundation/Result.h"
 #include <utility>
+#include "platform/foundation/Result.h"
 
 namespace peregra::platform::maps {
 struct PickedPlace;
@@ -47,7 +47,7 @@ struct PlaceRoute {
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<PlaceRoute>> fromJson(const nlohmann::json& json,
-                                                                            std::string_view path = {});
+                                                                              std::string_view path = {});
 
     // Constructions of a stop. Each gives a new record, or nullptr when a source field it needs
     // is absent, so that callers skip the item.

@@ -4,9 +4,12 @@ namespace peregra {
 
 std::string_view toText(PlaceTypes type) {
     switch (type) {
-    case PlaceTypes::PlaceModel: return "PlaceModel";
-    case PlaceTypes::GooglePlace: return "GooglePlace";
-    case PlaceTypes::Tag: return "Tag";
+        case PlaceTypes::PlaceModel:
+            return "PlaceModel";
+        case PlaceTypes::GooglePlace:
+            return "GooglePlace";
+        case PlaceTypes::Tag:
+            return "Tag";
     }
     return "PlaceModel";
 }

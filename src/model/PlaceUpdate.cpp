@@ -4,8 +4,10 @@ namespace peregra {
 
 std::string_view toText(PlaceUpdate update) {
     switch (update) {
-    case PlaceUpdate::addplace: return "addplace";
-    case PlaceUpdate::removeplace: return "removeplace";
+        case PlaceUpdate::addplace:
+            return "addplace";
+        case PlaceUpdate::removeplace:
+            return "removeplace";
     }
     return "addplace";
 }

@@ -4,7 +4,8 @@ namespace peregra {
 
 std::string_view toText(UserDefaultsKeys key) {
     switch (key) {
-    case UserDefaultsKeys::token: return "token";
+        case UserDefaultsKeys::token:
+            return "token";
     }
     return "token";
 }

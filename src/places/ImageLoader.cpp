@@ -39,7 +39,8 @@ bool isDownloadablePictureAddress(const std::string& address) {
     return scheme == "http" || scheme == "https";
 }
 
-bool loadImage(const std::string& address, QObject& owner, std::function<void(const platform::ui::Image&)> show) {
+bool loadImage(const std::string& address, QObject& owner,
+               std::function<void(const platform::ui::Image&)> show) {
     if (!isDownloadablePictureAddress(address)) return false;
     platform::net::HttpRequest request;
     request.method = "GET";

@@ -21,6 +21,7 @@ bool isDownloadablePictureAddress(const std::string& address);
 // background thread. `show` then runs on the main thread with the decoded image, or with the
 // "default_place" image on any rejection, unless `owner` has been destroyed by then, in which
 // case nothing runs. Returns false, starting nothing, when the address is not downloadable.
-bool loadImage(const std::string& address, QObject& owner, std::function<void(const platform::ui::Image&)> show);
+bool loadImage(const std::string& address, QObject& owner,
+               std::function<void(const platform::ui::Image&)> show);
 
 }  // namespace peregra

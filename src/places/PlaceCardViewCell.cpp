@@ -69,7 +69,8 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
     // A picker place without a rating reports 0.
     std::optional<double> rating = place.rating;
     if (place.trueType == "GooglePlace" && rating && *rating == 0) rating.reset();
-    const std::string shown = rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
+    const std::string shown =
+        rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
     ratingColor_ = RatingBadge::apply(*ratingOfPlace, rating, shown);
 
     startedDownload_ = false;
@@ -109,7 +110,8 @@ void PlaceCardViewCell::configure(const TagModel& tag) {
 
 void PlaceCardViewCell::startDownload(const std::optional<std::string>& address) {
     if (!address) return;
-    startedDownload_ = loadImage(*address, *this, [this](const platform::ui::Image& image) { setPicture(image); });
+    startedDownload_ =
+        loadImage(*address, *this, [this](const platform::ui::Image& image) { setPicture(image); });
 }
 
 void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
@@ -117,13 +119,12 @@ void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
     const QSize side = imageOfPlace->minimumSize().isEmpty() ? QSize(84, 84) : imageOfPlace->minimumSize();
     const qreal scale = imageOfPlace->devicePixelRatioF();
     // Asset pictures repeat on many cards; their rounded form is drawn once.
-    const QString cacheKey = image.name().empty()
-                                 ? QString()
-                                 : QString("peregra-card:%1:%2x%3@%4")
-                                       .arg(QString::fromStdString(image.name()))
-                                       .arg(side.width())
-                                       .arg(side.height())
-                                       .arg(scale);
+    const QString cacheKey = image.name().empty() ? QString()
+                                                  : QString("peregra-card:%1:%2x%3@%4")
+                                                        .arg(QString::fromStdString(image.name()))
+                                                        .arg(side.width())
+                                                        .arg(side.height())
+                                                        .arg(scale);
     QPixmap cached;
     if (!cacheKey.isEmpty() && QPixmapCache::find(cacheKey, &cached)) {
         imageOfPlace->setPixmap(cached);
@@ -146,7 +147,8 @@ void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
         clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(side)), kPictureRadius, kPictureRadius);
         painter.setClipPath(clip);
         painter.fillPath(clip, QColor(236, 239, 241));
-        painter.drawPixmap(QPointF((side.width() - size.width()) / 2, (side.height() - size.height()) / 2), drawn);
+        painter.drawPixmap(QPointF((side.width() - size.width()) / 2, (side.height() - size.height()) / 2),
+                           drawn);
     }
     if (!cacheKey.isEmpty()) QPixmapCache::insert(cacheKey, rounded);
     imageOfPlace->setPixmap(rounded);

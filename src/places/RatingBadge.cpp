@@ -11,8 +11,9 @@ QColor RatingBadge::colorFor(double rating) {
 }
 
 QString RatingBadge::styleSheet(const QColor& background) {
-    return QString("color: #1C1C1E; font-size: 12px; font-weight: bold; border-radius: 6px; "
-                   "padding: 0 6px; border: 1px solid rgba(0, 0, 0, 20); background: %1;")
+    return QString(
+               "color: #1C1C1E; font-size: 12px; font-weight: bold; border-radius: 6px; "
+               "padding: 0 6px; border: 1px solid rgba(0, 0, 0, 20); background: %1;")
         .arg(background.name(QColor::HexRgb));
 }
 

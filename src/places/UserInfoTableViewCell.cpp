@@ -18,7 +18,8 @@ UserInfoTableViewCell::UserInfoTableViewCell() {
     property->setBorderStyle(platform::ui::TextField::BorderStyle::none);
     property->setFontSize(15);
     setSelectionStyle(SelectionStyle::None);
-    property->setShouldReturn([this](platform::ui::TextField& field) { return textFieldShouldReturn(field); });
+    property->setShouldReturn(
+        [this](platform::ui::TextField& field) { return textFieldShouldReturn(field); });
     resize(width(), static_cast<int>(height));
 }
 

@@ -66,7 +66,8 @@ void PropertiesTableViewController::reclaimLabels() {
 
 void PropertiesTableViewController::viewDidLoad() {
     TableViewController::viewDidLoad();
-    if (auto* tabBar = dynamic_cast<PeregraTabBarViewController*>(tabBarController())) route = tabBar->routePlaces;
+    if (auto* tabBar = dynamic_cast<PeregraTabBarViewController*>(tabBarController()))
+        route = tabBar->routePlaces;
     if (!route) route = std::make_shared<DBRoute>();
 
     auto add = ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add,
@@ -117,8 +118,8 @@ int PropertiesTableViewController::numberOfRowsInSection(ui::TableView& table, i
     return count;
 }
 
-std::unique_ptr<ui::TableViewCell> PropertiesTableViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                                     ui::IndexPath indexPath) {
+std::unique_ptr<ui::TableViewCell> PropertiesTableViewController::cellForRowAtIndexPath(
+    ui::TableView&, ui::IndexPath indexPath) {
     auto card = std::make_unique<PlaceCardViewCell>();
     // Another screen may have changed the stops without reloading yet; such a row stays empty.
     const auto row = static_cast<std::size_t>(indexPath.row);
@@ -143,13 +144,15 @@ void PropertiesTableViewController::didSelectRowAtIndexPath(ui::TableView& table
 
 bool PropertiesTableViewController::canEditRowAtIndexPath(ui::TableView&, ui::IndexPath) { return true; }
 
-ui::TableViewCell::EditingStyle PropertiesTableViewController::editingStyleForRowAtIndexPath(ui::TableView& table,
-                                                                                            ui::IndexPath) {
+ui::TableViewCell::EditingStyle PropertiesTableViewController::editingStyleForRowAtIndexPath(
+    ui::TableView& table, ui::IndexPath) {
     // Outside editing mode rows cannot be swiped away.
-    return table.isEditing() ? ui::TableViewCell::EditingStyle::Delete : ui::TableViewCell::EditingStyle::None;
+    return table.isEditing() ? ui::TableViewCell::EditingStyle::Delete
+                             : ui::TableViewCell::EditingStyle::None;
 }
 
-void PropertiesTableViewController::commitEditingStyle(ui::TableView& table, ui::TableViewCell::EditingStyle style,
+void PropertiesTableViewController::commitEditingStyle(ui::TableView& table,
+                                                       ui::TableViewCell::EditingStyle style,
                                                        ui::IndexPath indexPath) {
     if (style != ui::TableViewCell::EditingStyle::Delete) return;
     const auto row = static_cast<std::size_t>(indexPath.row);
@@ -184,7 +187,8 @@ void PropertiesTableViewController::addButtonPressed() {
 
 void PropertiesTableViewController::settingsButtonPressed() {
     ensureLabels();
-    auto sheet = ui::AlertController::make("Route properties", "\n\n\n\n\n\n\n", ui::AlertController::Style::actionSheet);
+    auto sheet = ui::AlertController::make("Route properties", "\n\n\n\n\n\n\n",
+                                           ui::AlertController::Style::actionSheet);
     sheet->setModalInPresentation(true);
     sheet_ = sheet;
     // Shown first, so that its view already has the width it takes in this window when the
@@ -226,8 +230,9 @@ void PropertiesTableViewController::settingsButtonPressed() {
     angle->setAction([this, angle] { angleSliderValueDidChange(*angle); });
     angleSlider_ = angle;
 
-    for (QWidget* control : std::initializer_list<QWidget*>{toggle, ratingCaption, selectedRating_.data(), rating,
-                                                            angleCaption, selectedAngle_.data(), angle}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{toggle, ratingCaption, selectedRating_.data(), rating, angleCaption,
+                                         selectedAngle_.data(), angle}) {
         area.addSubview(control);
         control->show();  // the value labels wait hidden between sheets
     }
@@ -242,10 +247,11 @@ void PropertiesTableViewController::settingsButtonPressed() {
         angle->setEnabled(true);
     }
 
-    sheet->addAction(ui::AlertAction{"Done", ui::AlertAction::Style::defaultStyle, [this](const ui::AlertAction&) {
-                                         applyProperties();
-                                         reclaimLabels();
-                                     }});
+    sheet->addAction(
+        ui::AlertAction{"Done", ui::AlertAction::Style::defaultStyle, [this](const ui::AlertAction&) {
+                            applyProperties();
+                            reclaimLabels();
+                        }});
     sheet->addAction(ui::AlertAction{"Cancel", ui::AlertAction::Style::destructive,
                                      [this](const ui::AlertAction&) { reclaimLabels(); }});
 }
@@ -276,6 +282,5 @@ void PropertiesTableViewController::applyProperties() {
     route->ratingPriority = decimalInteger(selectedRating_->text());
     route->anglePriority = decimalInteger(selectedAngle_->text());
 }
-
 
 }  // namespace peregra

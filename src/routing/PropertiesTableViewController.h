@@ -40,13 +40,15 @@ public:
     // Table.
     int numberOfSections(platform::ui::TableView&) override;
     int numberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    std::unique_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(platform::ui::TableView& tableView,
-                                                                       platform::ui::IndexPath indexPath) override;
-    void didSelectRowAtIndexPath(platform::ui::TableView& tableView, platform::ui::IndexPath indexPath) override;
+    std::unique_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(
+        platform::ui::TableView& tableView, platform::ui::IndexPath indexPath) override;
+    void didSelectRowAtIndexPath(platform::ui::TableView& tableView,
+                                 platform::ui::IndexPath indexPath) override;
     bool canEditRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
-    platform::ui::TableViewCell::EditingStyle editingStyleForRowAtIndexPath(platform::ui::TableView& tableView,
-                                                                           platform::ui::IndexPath) override;
-    void commitEditingStyle(platform::ui::TableView& tableView, platform::ui::TableViewCell::EditingStyle style,
+    platform::ui::TableViewCell::EditingStyle editingStyleForRowAtIndexPath(
+        platform::ui::TableView& tableView, platform::ui::IndexPath) override;
+    void commitEditingStyle(platform::ui::TableView& tableView,
+                            platform::ui::TableViewCell::EditingStyle style,
                             platform::ui::IndexPath indexPath) override;
     bool canMoveRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
     void moveRowAtIndexPath(platform::ui::TableView& tableView, platform::ui::IndexPath from,

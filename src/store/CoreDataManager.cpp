@@ -86,8 +86,8 @@ void CoreDataManager::deleteAllData(const std::string& entityName) {
     os::ManagedObjectContext& context = managedObjectContext();
     os::FetchResult result = context.fetch(os::FetchRequest{entityName, std::nullopt, std::nullopt});
     if (!result.ok()) {
-        platform::foundation::diagnostic("Detele all data in " + entityName + " error : " +
-                                         result.error->description + " " +
+        platform::foundation::diagnostic("Detele all data in " + entityName +
+                                         " error : " + result.error->description + " " +
                                          result.error->userInfoDescription());
         return;
     }

@@ -30,7 +30,9 @@ void PlaceModel::setTitle(std::optional<std::string> value) { object_->setText("
 void PlaceModel::setCoordinates(std::optional<std::string> value) {
     object_->setText("coordinates", std::move(value));
 }
-void PlaceModel::setAddress(std::optional<std::string> value) { object_->setText("address", std::move(value)); }
+void PlaceModel::setAddress(std::optional<std::string> value) {
+    object_->setText("address", std::move(value));
+}
 void PlaceModel::setDescript(std::optional<std::string> value) {
     object_->setText("descript", std::move(value));
 }

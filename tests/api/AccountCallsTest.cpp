@@ -56,8 +56,7 @@ void checkMessages(const std::vector<AnswerCase>& cases, Call call,
             stub.enqueue(*c.answer);
             base = stub.baseURL();
         }
-        auto outcome = awaitCompletion<Result<std::shared_ptr<T>>>(
-            [&](auto done) { call(base, done); });
+        auto outcome = awaitCompletion<Result<std::shared_ptr<T>>>([&](auto done) { call(base, done); });
         ASSERT_TRUE(outcome);
         if (c.message) {
             ASSERT_FALSE(outcome->ok());
@@ -109,14 +108,14 @@ TEST(LoginCall, OutcomeIsJudgedByAnswerThenStatusThenRecord) {
         {"array", withStatus(400, R"([["login failure"]])"), "General error message"},
         {"bare number", withStatus(400, "400"), "General error message"},
         {"HTML", StubAnswer::text("<h1>500</h1>", 500), "General error message"},
-        {"error status with a log-in response", withStatus(201,
-             R"({"id": "u-1", "auth_token": "tok", "expires_in": 7200})"), "General error message"},
+        {"error status with a log-in response",
+         withStatus(201, R"({"id": "u-1", "auth_token": "tok", "expires_in": 7200})"),
+         "General error message"},
         {"success", withStatus(200, R"({"id": "u-1", "auth_token": "tok", "expires_in": 7200})"),
          std::nullopt},
     };
     checkMessages<DBLoginResponse>(
-        cases,
-        [](const std::string& base, auto done) { requestLogin(base, "anna", "secret", done); },
+        cases, [](const std::string& base, auto done) { requestLogin(base, "anna", "secret", done); },
         [](const DBLoginResponse& login) {
             EXPECT_EQ(login.auth_token, "tok");
             EXPECT_EQ(login.expires_in, 7200);
@@ -196,8 +195,7 @@ TEST(SignUpCall, OutcomeIsTheCreatedAccountOrTheDuplicateNameTexts) {
         {"one DuplicateUserName text",
          withStatus(400, R"({"DuplicateUserName": ["User name 'anna' is already taken."]})"),
          "User name 'anna' is already taken."},
-        {"two texts", withStatus(400, R"({"DuplicateUserName": ["a", "b"], "DuplicateEmail": []})"),
-         "a\nb"},
+        {"two texts", withStatus(400, R"({"DuplicateUserName": ["a", "b"], "DuplicateEmail": []})"), "a\nb"},
         {"only other keys", withStatus(400, R"({"PasswordTooShort": ["Passwords must be longer."]})"),
          fallback},
         {"values not lists", withStatus(400, R"({"DuplicateUserName": "taken", "n": 1})"), fallback},
@@ -262,8 +260,8 @@ TEST_F(ProfileEditTest, SendsTheWholeUserWithItsToken) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : body.items()) keys.push_back(key);
     EXPECT_EQ(keys.size(), 10u);
-    for (const char* key : {"name", "surname", "birthDate", "favoriteTags", "places", "routes",
-                            "userName", "email", "token", "sex"}) {
+    for (const char* key : {"name", "surname", "birthDate", "favoriteTags", "places", "routes", "userName",
+                            "email", "token", "sex"}) {
         EXPECT_TRUE(body.contains(key)) << key;
     }
     EXPECT_EQ(body["token"], "tok-123.abc");

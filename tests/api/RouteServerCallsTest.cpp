@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ApiTestSupport.h"
 #include "api/RouteServerCalls.h"
 #include "model/DBPlace.h"
 #include "model/DBPlaceRouteResponse.h"
@@ -15,7 +16,6 @@
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceUpdate.h"
-#include "ApiTestSupport.h"
 
 using namespace peregra;
 using namespace peregra::test;
@@ -46,8 +46,7 @@ protected:
     }
 
     RouteOutcome route(const DBRoute& r, const std::string& base) {
-        auto outcome = awaitCompletion<RouteOutcome>(
-            [&](auto done) { requestRoute(base, r, done); });
+        auto outcome = awaitCompletion<RouteOutcome>([&](auto done) { requestRoute(base, r, done); });
         return outcome.value_or(RouteOutcome{});
     }
 };
@@ -208,8 +207,8 @@ TEST_F(RouteServerCallsTest, TitleThatWouldNameAnotherAddressIsNotSent) {
 
 TEST_F(RouteServerCallsTest, PlacePageOfAnotherShapeIsUndecodable) {
     server.enqueue(StubAnswer::json(R"([{"title": 5}])"));
-    auto outcome = awaitCompletion<PlacesOutcome>(
-        [&](auto done) { fetchPlacesPage(server.baseURL(), 1, done); });
+    auto outcome =
+        awaitCompletion<PlacesOutcome>([&](auto done) { fetchPlacesPage(server.baseURL(), 1, done); });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, CallStatus::undecodable);
 }
@@ -224,9 +223,8 @@ protected:
     }
 
     FavoriteOutcome placeUpdate(const DBUser& u, PlaceUpdate update) {
-        return awaitCompletion<FavoriteOutcome>([&](auto done) {
-                   updateFavoritePlace(server.baseURL(), u, *serverPlace(), update, done);
-               })
+        return awaitCompletion<FavoriteOutcome>(
+                   [&](auto done) { updateFavoritePlace(server.baseURL(), u, *serverPlace(), update, done); })
             .value_or(FavoriteOutcome{});
     }
     FavoriteOutcome routeUpdate(const DBUser& u) {
@@ -243,9 +241,8 @@ TEST_F(FavoriteCallsTest, PlaceUpdatesCarryThePlaceAndTheBearerToken) {
     const std::string token = "eyJhbGciOi.J9-_x";
     const json expectedBody = json::parse(R"({"type": "place-17", "place": {
         "id": "place-17", "title": "Red Square", "coordinates": "55.7539 37.6208", "rating": 4.5}})");
-    for (const auto& [update, target] :
-         {std::pair{PlaceUpdate::addplace, "/api/profile/addplace"},
-          std::pair{PlaceUpdate::removeplace, "/api/profile/removeplace"}}) {
+    for (const auto& [update, target] : {std::pair{PlaceUpdate::addplace, "/api/profile/addplace"},
+                                         std::pair{PlaceUpdate::removeplace, "/api/profile/removeplace"}}) {
         SCOPED_TRACE(target);
         server.enqueue(StubAnswer::json("42"));  // any JSON, even a bare number, is success
         const std::size_t before = server.requestCount();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "TestSettings.h"
 #include "app/AppDelegate.h"
 #include "app/AppSettings.h"
 #include "platform/foundation/DataDirectory.h"
@@ -19,9 +20,8 @@
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/ui/Application.h"
 #include "support/DiagnosticLines.h"
-#include "support/TempDir.h"
 #include "support/ScopedEnvironment.h"
-#include "TestSettings.h"
+#include "support/TempDir.h"
 
 namespace peregra {
 namespace {

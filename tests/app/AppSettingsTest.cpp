@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/AppSettings.h"
-#include "support/TempDir.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
 
 namespace peregra {
 namespace {
@@ -73,15 +73,14 @@ TEST(AppSettingsTest, BadFilesFailWithAMessageNamingFileAndKeyButNoValue) {
     };
     const std::vector<FileCase> cases = {
         {"missing file", [](const fs::path&) {}, std::nullopt, "does not exist"},
-        {"unreadable (a directory)", [](const fs::path& path) { fs::create_directory(path); },
-         std::nullopt, "cannot be read"},
+        {"unreadable (a directory)", [](const fs::path& path) { fs::create_directory(path); }, std::nullopt,
+         "cannot be read"},
         {"invalid JSON quoting a key",
          [](const fs::path& path) {
              writeFile(path, "{\"mapKitAPIKey\": \"MAPKEY-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\" oops}");
          },
          std::nullopt, "not valid JSON (error at line 1"},
-        {"empty file", [](const fs::path& path) { writeFile(path, ""); }, std::nullopt,
-         "not valid JSON"},
+        {"empty file", [](const fs::path& path) { writeFile(path, ""); }, std::nullopt, "not valid JSON"},
         {"top level array", [](const fs::path& path) { writeFile(path, "[1, 2]"); }, std::nullopt,
          "not a JSON object"},
         {"missing key",
@@ -96,20 +95,19 @@ TEST(AppSettingsTest, BadFilesFailWithAMessageNamingFileAndKeyButNoValue) {
         {"null instead of text", withValue("routeServerBaseURL", nullptr), "routeServerBaseURL",
          "not a string"},
         {"empty key", withValue("mapKitAPIKey", ""), "mapKitAPIKey", "empty value"},
-        {"empty address", withValue("navigationLinkBaseURL", ""), "navigationLinkBaseURL",
-         "empty value"},
+        {"empty address", withValue("navigationLinkBaseURL", ""), "navigationLinkBaseURL", "empty value"},
         {"plain http to a remote host", withValue("routeServerBaseURL", "http://example.com"),
          "routeServerBaseURL", "plain http is accepted only for a loopback host"},
         {"http to a name that only begins like loopback",
-         withValue("directionsServiceBaseURL", "http://127.0.0.1.example.com"),
-         "directionsServiceBaseURL", "loopback"},
+         withValue("directionsServiceBaseURL", "http://127.0.0.1.example.com"), "directionsServiceBaseURL",
+         "loopback"},
         {"http to localhost as a subdomain",
-         withValue("navigationLinkBaseURL", "http://localhost.example.com"),
-         "navigationLinkBaseURL", "loopback"},
+         withValue("navigationLinkBaseURL", "http://localhost.example.com"), "navigationLinkBaseURL",
+         "loopback"},
         {"http just outside 127/8", withValue("routeServerBaseURL", "http://128.0.0.1:8080"),
          "routeServerBaseURL", "loopback"},
-        {"ftp", withValue("directionsServiceBaseURL", "ftp://files.example.com"),
-         "directionsServiceBaseURL", "must begin with https://"},
+        {"ftp", withValue("directionsServiceBaseURL", "ftp://files.example.com"), "directionsServiceBaseURL",
+         "must begin with https://"},
         {"no scheme", withValue("routeServerBaseURL", "routes.example.org"), "routeServerBaseURL",
          "must begin with https://"},
         {"trailing slash", withValue("routeServerBaseURL", "https://routes.example.org/"),
@@ -118,17 +116,15 @@ TEST(AppSettingsTest, BadFilesFailWithAMessageNamingFileAndKeyButNoValue) {
          "navigationLinkBaseURL", "no path, query or fragment"},
         {"query", withValue("directionsServiceBaseURL", "https://directions.example.org?x=1"),
          "directionsServiceBaseURL", "no path, query or fragment"},
-        {"user and password",
-         withValue("routeServerBaseURL", "https://user:secret@routes.example.org"),
+        {"user and password", withValue("routeServerBaseURL", "https://user:secret@routes.example.org"),
          "routeServerBaseURL", "user name or password"},
         {"port out of range", withValue("routeServerBaseURL", "https://routes.example.org:70000"),
          "routeServerBaseURL", "invalid port"},
-        {"empty port", withValue("routeServerBaseURL", "https://routes.example.org:"),
-         "routeServerBaseURL", "invalid port"},
-        {"no host", withValue("routeServerBaseURL", "https://:443"), "routeServerBaseURL",
-         "no host"},
-        {"blank inside", withValue("routeServerBaseURL", "https://routes example.org"),
-         "routeServerBaseURL", "blank"},
+        {"empty port", withValue("routeServerBaseURL", "https://routes.example.org:"), "routeServerBaseURL",
+         "invalid port"},
+        {"no host", withValue("routeServerBaseURL", "https://:443"), "routeServerBaseURL", "no host"},
+        {"blank inside", withValue("routeServerBaseURL", "https://routes example.org"), "routeServerBaseURL",
+         "blank"},
     };
 
     const nlohmann::json good = goodSettings();
@@ -156,14 +152,10 @@ TEST(AppSettingsTest, BadFilesFailWithAMessageNamingFileAndKeyButNoValue) {
 
 TEST(AppSettingsTest, AcceptsHttpsAnywhereAndPlainHttpOnLoopbackOnly) {
     const std::vector<std::string> accepted = {
-        "https://routes.example.org",
-        "https://routes.example.org:8443",
-        "HTTPS://Routes.Example.org",
-        "https://[2001:db8::1]:443",
-        "http://127.0.0.1:8080",
-        "http://127.20.30.40",
-        "http://localhost:9000",
-        "http://[::1]:8081",
+        "https://routes.example.org", "https://routes.example.org:8443",
+        "HTTPS://Routes.Example.org", "https://[2001:db8::1]:443",
+        "http://127.0.0.1:8080",      "http://127.20.30.40",
+        "http://localhost:9000",      "http://[::1]:8081",
     };
     for (const std::string& address : accepted) {
         SCOPED_TRACE(address);

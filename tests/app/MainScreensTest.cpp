@@ -6,6 +6,7 @@
 #include <QTest>
 #include <memory>
 
+#include "TestSettings.h"
 #include "app/AppDelegate.h"
 #include "app/GoViewController.h"
 #include "app/PeregraTabBarViewController.h"
@@ -22,7 +23,6 @@
 #include "routing/PropertiesTableViewController.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
-#include "TestSettings.h"
 
 namespace peregra {
 namespace {
@@ -36,8 +36,8 @@ protected:
         ui::View::setAnimationsEnabled(false);
         previousDataDirectory_ = platform::foundation::applicationDataDirectory();
         platform::foundation::setApplicationDataDirectory(dataDirectory_.path());
-        ui::Application& application =
-            ui::Application::makeShared(std::make_unique<AppDelegate>(test::loopbackSettings("main-screens-test")));
+        ui::Application& application = ui::Application::makeShared(
+            std::make_unique<AppDelegate>(test::loopbackSettings("main-screens-test")));
         loadMainInterface(application);
         application.window().makeKeyAndVisible();
     }

@@ -30,24 +30,50 @@ TEST(StartupCommandLineTest, ReadsOwnOptionsPassesQtOptionsAndRefusesTheRest) {
         {"data dir", {"--data-dir", "/tmp/d"}, std::nullopt, std::nullopt, "/tmp/d", false, {}},
         {"help", {"--help"}, std::nullopt, std::nullopt, std::nullopt, true, {}},
         {"Qt options in their order",
-         {"-platform", "offscreen", "--settings", "c.json", "-reverse", "-style=fusion",
-          "--stylesheet", "x.qss"},
-         std::nullopt, "c.json", std::nullopt, false,
+         {"-platform", "offscreen", "--settings", "c.json", "-reverse", "-style=fusion", "--stylesheet",
+          "x.qss"},
+         std::nullopt,
+         "c.json",
+         std::nullopt,
+         false,
          {"-platform", "offscreen", "-reverse", "-style=fusion", "--stylesheet", "x.qss"}},
-        {"unknown option", {"--verbose"}, "unknown option --verbose", std::nullopt, std::nullopt,
-         false, {}},
-        {"unknown single-dash option", {"-x"}, "unknown option -x", std::nullopt, std::nullopt,
-         false, {}},
-        {"settings without a file", {"--settings"}, "--settings needs a file", std::nullopt,
-         std::nullopt, false, {}},
-        {"settings with an empty file", {"--settings="}, "--settings needs a file", std::nullopt,
-         std::nullopt, false, {}},
-        {"data dir without a directory", {"--data-dir", ""}, "--data-dir needs a directory",
-         std::nullopt, std::nullopt, false, {}},
-        {"Qt option without its value", {"-platform"}, "-platform needs a value", std::nullopt,
-         std::nullopt, false, {}},
-        {"stray argument", {"settings.json"}, "unexpected argument settings.json", std::nullopt,
-         std::nullopt, false, {}},
+        {"unknown option", {"--verbose"}, "unknown option --verbose", std::nullopt, std::nullopt, false, {}},
+        {"unknown single-dash option", {"-x"}, "unknown option -x", std::nullopt, std::nullopt, false, {}},
+        {"settings without a file",
+         {"--settings"},
+         "--settings needs a file",
+         std::nullopt,
+         std::nullopt,
+         false,
+         {}},
+        {"settings with an empty file",
+         {"--settings="},
+         "--settings needs a file",
+         std::nullopt,
+         std::nullopt,
+         false,
+         {}},
+        {"data dir without a directory",
+         {"--data-dir", ""},
+         "--data-dir needs a directory",
+         std::nullopt,
+         std::nullopt,
+         false,
+         {}},
+        {"Qt option without its value",
+         {"-platform"},
+         "-platform needs a value",
+         std::nullopt,
+         std::nullopt,
+         false,
+         {}},
+        {"stray argument",
+         {"settings.json"},
+         "unexpected argument settings.json",
+         std::nullopt,
+         std::nullopt,
+         false,
+         {}},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,10 +86,10 @@ TEST(StartupCommandLineTest, ReadsOwnOptionsPassesQtOptionsAndRefusesTheRest) {
             continue;
         }
         ASSERT_TRUE(options.ok()) << options.error();
-        EXPECT_EQ(options->settingsFile, c.settingsFile ? std::optional<fs::path>(*c.settingsFile)
-                                                        : std::nullopt);
-        EXPECT_EQ(options->dataDirectory, c.dataDirectory ? std::optional<fs::path>(*c.dataDirectory)
-                                                          : std::nullopt);
+        EXPECT_EQ(options->settingsFile,
+                  c.settingsFile ? std::optional<fs::path>(*c.settingsFile) : std::nullopt);
+        EXPECT_EQ(options->dataDirectory,
+                  c.dataDirectory ? std::optional<fs::path>(*c.dataDirectory) : std::nullopt);
         EXPECT_EQ(options->showHelp, c.showHelp);
         std::vector<std::string> platform{"peregra"};
         platform.insert(platform.end(), c.platformArguments.begin(), c.platformArguments.end());

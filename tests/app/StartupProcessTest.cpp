@@ -22,9 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> keyValues = {
-    "maps-key-of-the-process-test", "places-key-of-the-process-test",
-    "directions-key-of-the-process-test"};
+const std::vector<std::string> keyValues = {"maps-key-of-the-process-test", "places-key-of-the-process-test",
+                                            "directions-key-of-the-process-test"};
 
 nlohmann::json goodSettings() {
     return {
@@ -37,17 +36,15 @@ nlohmann::json goodSettings() {
     };
 }
 
-void writeSettings(const fs::path& path, const nlohmann::json& json) {
-    std::ofstream(path) << json.dump(2);
-}
+void writeSettings(const fs::path& path, const nlohmann::json& json) { std::ofstream(path) << json.dump(2); }
 
 // A private home, configuration directory and data directory for each run, and no display.
 class StartupProcessTest : public ::testing::Test {
 protected:
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"PEREGRA_SETTINGS", "PEREGRA_DATA_DIR", "DISPLAY",
-                                 "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        for (const char* name :
+             {"PEREGRA_SETTINGS", "PEREGRA_DATA_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
             env.remove(QString::fromLatin1(name));
         }
         env.insert("HOME", QString::fromStdString(home_.path().string()));
@@ -86,17 +83,31 @@ TEST_F(StartupProcessTest, BadSettingsOrOptionsStopStartUpWithStatusTwoAndOneMes
         writeSettings(files / "remote-http.json", json);
     };
     const std::vector<FailureCase> cases = {
-        {"file from the flag", badKey, {"--settings", "FILES/empty-key.json"}, {},
+        {"file from the flag",
+         badKey,
+         {"--settings", "FILES/empty-key.json"},
+         {},
          "peregra: settings file FILES/empty-key.json: key \"mapKitAPIKey\": empty value\n"},
-        {"file from the environment", badKey, {}, {{"PEREGRA_SETTINGS", "FILES/remote-http.json"}},
+        {"file from the environment",
+         badKey,
+         {},
+         {{"PEREGRA_SETTINGS", "FILES/remote-http.json"}},
          "peregra: settings file FILES/remote-http.json: key \"routeServerBaseURL\": plain http is "
          "accepted only for a loopback host (127.0.0.0/8, ::1, localhost); use https://\n"},
-        {"the flag beats the environment", badKey, {"--settings=FILES/empty-key.json"},
+        {"the flag beats the environment",
+         badKey,
+         {"--settings=FILES/empty-key.json"},
          {{"PEREGRA_SETTINGS", "FILES/remote-http.json"}},
          "peregra: settings file FILES/empty-key.json: key \"mapKitAPIKey\": empty value\n"},
-        {"no file in the configuration directory", [](const fs::path&) {}, {}, {},
+        {"no file in the configuration directory",
+         [](const fs::path&) {},
+         {},
+         {},
          "peregra: settings file CONFIG/peregra/settings.json: does not exist\n"},
-        {"unknown option", badKey, {"--settings", "FILES/empty-key.json", "--verbose"}, {},
+        {"unknown option",
+         badKey,
+         {"--settings", "FILES/empty-key.json", "--verbose"},
+         {},
          "peregra: unknown option --verbose\nTry 'peregra --help'.\n"},
     };
     for (const FailureCase& c : cases) {
@@ -118,8 +129,8 @@ TEST_F(StartupProcessTest, BadSettingsOrOptionsStopStartUpWithStatusTwoAndOneMes
         EXPECT_EQ(process.exitCode(), 2);
         const std::string err = process.readAllStandardError().toStdString();
         const std::string out = process.readAllStandardOutput().toStdString();
-        EXPECT_EQ(err, expand(QString::fromStdString(c.expectedStderr), files_.path(), configHome())
-                           .toStdString());
+        EXPECT_EQ(
+            err, expand(QString::fromStdString(c.expectedStderr), files_.path(), configHome()).toStdString());
         EXPECT_EQ(out, "");
         for (const std::string& key : keyValues) {
             EXPECT_EQ(err.find(key), std::string::npos);
@@ -163,8 +174,7 @@ TEST_F(StartupProcessTest, GoodSettingsStartTheApplicationOffscreenAndWriteTheDo
     out += process.readAllStandardOutput().toStdString();
     const std::string err = process.readAllStandardError().toStdString();
 
-    EXPECT_EQ(out.rfind("No display found: running on Qt's offscreen platform\n" + documentsLine, 0),
-              0u)
+    EXPECT_EQ(out.rfind("No display found: running on Qt's offscreen platform\n" + documentsLine, 0), 0u)
         << out << err;
     for (const std::string& key : keyValues) {
         EXPECT_EQ(out.find(key), std::string::npos);

@@ -144,8 +144,9 @@ TEST(TabBarScreenshots, MainInterface) {
     shot("action-sheet-with-controls");
     pushed->dismiss(false);
 
-    auto question = ui::AlertController::make("Favorite routes", "Do you want to add this route to your favorites?",
-                                              ui::AlertController::Style::alert);
+    auto question =
+        ui::AlertController::make("Favorite routes", "Do you want to add this route to your favorites?",
+                                  ui::AlertController::Style::alert);
     question->addAction(ui::AlertAction{"Yes", ui::AlertAction::Style::defaultStyle, {}});
     question->addAction(ui::AlertAction{"No", ui::AlertAction::Style::cancel, {}});
     pushed->present(question, true);

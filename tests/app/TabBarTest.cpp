@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSettings.h"
 #include "app/AppDelegate.h"
 #include "app/AppSettings.h"
 #include "app/GoViewController.h"
@@ -30,7 +31,6 @@
 #include "store/TagModel.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
-#include "TestSettings.h"
 
 namespace peregra {
 namespace {
@@ -48,7 +48,8 @@ public:
         builtRoute = std::move(route);
         // A route that cannot even be sent fails before buildRoute returns.
         if (failAtOnce) {
-            if (auto* tabs = dynamic_cast<PeregraTabBarViewController*>(tabBarController())) tabs->leaveRouteMode();
+            if (auto* tabs = dynamic_cast<PeregraTabBarViewController*>(tabBarController()))
+                tabs->leaveRouteMode();
         }
     }
     void askFavoriteRoute() override { calls.push_back("askFavoriteRoute"); }
@@ -288,10 +289,11 @@ TEST_F(TabBarTest, FirstLoadSeedsTheCatalogueBeforeTheScreensLoad) {
     CoreDataManager::shared().saveContext();
     auto reader = std::make_shared<TagReadingScreen>();
     auto next = std::make_shared<PeregraTabBarViewController>();
-    next->setViewControllers({std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-                              reader, std::make_shared<GoViewController>(),
-                              std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-                              std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>())});
+    next->setViewControllers(
+        {std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()), reader,
+         std::make_shared<GoViewController>(),
+         std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
+         std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>())});
     next->loadViewIfNeeded();
     EXPECT_EQ(reader->tagsAtLoad, std::optional<std::size_t>(7));
 }

@@ -67,15 +67,21 @@ TEST(ConstructionTest, StopsCarryTheFieldsOfTheirSource) {
              "trueType":"GooglePlace","trueID":"ChIJ-picker-1"})"},
         {"server place", [] { return PlaceRoute::fromDBPlace(*decoded<DBPlace>(kFullPlace)); }, kFullStop},
         {"server place without id",
-         [] { return PlaceRoute::fromDBPlace(*decoded<DBPlace>(R"({"coordinates":"55.0 37.0","source":"trash"})")); },
+         [] {
+             return PlaceRoute::fromDBPlace(
+                 *decoded<DBPlace>(R"({"coordinates":"55.0 37.0","source":"trash"})"));
+         },
          R"({"type":"unknown","id":"55.0 37.0","coordinates":"55.0 37.0","source":"trash",
              "trueType":"PlaceModel","trueID":"55.0 37.0"})"},
         {"server place without coordinates",
          [] { return PlaceRoute::fromDBPlace(*decoded<DBPlace>(R"({"id":"p1","title":"T"})")); }, "nothing"},
-        {"answer place", [] { return PlaceRoute::fromRouteResponse(*decoded<DBPlaceRouteResponse>(kFullPlace)); },
-         kFullStop},
+        {"answer place",
+         [] { return PlaceRoute::fromRouteResponse(*decoded<DBPlaceRouteResponse>(kFullPlace)); }, kFullStop},
         {"answer place without id",
-         [] { return PlaceRoute::fromRouteResponse(*decoded<DBPlaceRouteResponse>(R"({"coordinates":"1.5 2.5"})")); },
+         [] {
+             return PlaceRoute::fromRouteResponse(
+                 *decoded<DBPlaceRouteResponse>(R"({"coordinates":"1.5 2.5"})"));
+         },
          R"({"type":"unknown","id":"1.5 2.5","coordinates":"1.5 2.5","trueType":"PlaceModel","trueID":"1.5 2.5"})"},
     };
     for (const Case& c : cases) {

@@ -80,7 +80,8 @@ TEST(CoordinateTextTest, CoordinatePairReadsTheFirstTwoNumbersOrNothing) {
 }
 
 TEST(CoordinateTextTest, WrittenTextReadsBackAsTheSamePosition) {
-    const std::pair<double, double> positions[] = {{55.75, 37.62}, {-33.8688, -151.2093}, {1e-05, -0.5}, {89.9999999, 179.1}};
+    const std::pair<double, double> positions[] = {
+        {55.75, 37.62}, {-33.8688, -151.2093}, {1e-05, -0.5}, {89.9999999, 179.1}};
     for (const auto& [latitude, longitude] : positions) {
         PlaceRoute stop;
         stop.coordinates = coordinateText(latitude, longitude);

@@ -81,7 +81,8 @@ TEST(RecordJsonTest, PlaceRecordsFollowTheDecodingRules) {
          R"({"id":"p1","title":"T","coordinates":"55.75 37.62","address":"A","description":"D","contacts":"C",
              "englishTags":"food","tags":"еда","feedbacks":["good",""],"limitations":"L","rating":4.5,
              "pictureLink":"https://x/p.png","source":"trash","dateTime":"2018-06-01"})"},
-        {"DBPlace", roundTrip<DBPlace>, R"({"id":null,"rating":null,"feedbacks":null,"unknown":{"x":1}})", "{}"},
+        {"DBPlace", roundTrip<DBPlace>, R"({"id":null,"rating":null,"feedbacks":null,"unknown":{"x":1}})",
+         "{}"},
         {"DBPlace", roundTrip<DBPlace>, R"({"rating":5})", R"({"rating":5.0})"},
         {"DBPlace", roundTrip<DBPlace>, R"({"rating":"5"})", "fail: rating: expected a number"},
         {"DBPlace", roundTrip<DBPlace>, R"({"id":17})", "fail: id: expected a string"},
@@ -95,10 +96,10 @@ TEST(RecordJsonTest, PlaceRecordsFollowTheDecodingRules) {
          R"({"type":"category","id":"еда","trueType":"Tag","trueID":"None","pictureLink":"food_tag","feedbacks":[]})"},
         {"PlaceRoute", roundTrip<PlaceRoute>, R"({"type":"unknown","id":"1 2","trueType":"PlaceModel"})",
          "fail: trueID: missing"},
-        {"PlaceRoute", roundTrip<PlaceRoute>, R"({"type":null,"id":"1 2","trueType":"PlaceModel","trueID":"x"})",
-         "fail: type: null"},
-        {"PlaceRoute", roundTrip<PlaceRoute>, R"({"type":"unknown","id":5,"trueType":"PlaceModel","trueID":"x"})",
-         "fail: id: expected a string"},
+        {"PlaceRoute", roundTrip<PlaceRoute>,
+         R"({"type":null,"id":"1 2","trueType":"PlaceModel","trueID":"x"})", "fail: type: null"},
+        {"PlaceRoute", roundTrip<PlaceRoute>,
+         R"({"type":"unknown","id":5,"trueType":"PlaceModel","trueID":"x"})", "fail: id: expected a string"},
         {"PlaceRoute", roundTrip<PlaceRoute>,
          R"({"type":"unknown","id":"1 2","trueType":"PlaceModel","trueID":"x","rating":true})",
          "fail: rating: expected a number"},
@@ -111,12 +112,12 @@ TEST(RecordJsonTest, PlaceRecordsFollowTheDecodingRules) {
         {"DBPlaceRouteResponse", roundTrip<DBPlaceRouteResponse>,
          R"({"coordinates":"1 2","feedbacks":["f"],"rating":-1,"source":"s","id":null})",
          R"({"coordinates":"1 2","feedbacks":["f"],"rating":-1.0,"source":"s"})"},
-        {"DBPlaceRouteRequest", roundTrip<DBPlaceRouteRequest>, R"({"type":"unknown","id":"1 2","position":3})",
-         R"({"type":"unknown","id":"1 2","position":3})"},
-        {"DBPlaceRouteRequest", roundTrip<DBPlaceRouteRequest>, R"({"type":"unknown","id":"1 2","position":1.5})",
-         "fail: position: expected an integer"},
-        {"DBPlaceRouteRequest", roundTrip<DBPlaceRouteRequest>, R"({"type":"unknown","id":"1 2","position":3.0})",
-         "fail: position: expected an integer"},
+        {"DBPlaceRouteRequest", roundTrip<DBPlaceRouteRequest>,
+         R"({"type":"unknown","id":"1 2","position":3})", R"({"type":"unknown","id":"1 2","position":3})"},
+        {"DBPlaceRouteRequest", roundTrip<DBPlaceRouteRequest>,
+         R"({"type":"unknown","id":"1 2","position":1.5})", "fail: position: expected an integer"},
+        {"DBPlaceRouteRequest", roundTrip<DBPlaceRouteRequest>,
+         R"({"type":"unknown","id":"1 2","position":3.0})", "fail: position: expected an integer"},
         {"DBPlaceRouteRequest", roundTrip<DBPlaceRouteRequest>, R"({"type":"unknown","position":3})",
          "fail: id: missing"},
         {"DBUpdatePlace", roundTrip<DBUpdatePlace>, R"({"place":{}})", R"({"place":{}})"},
@@ -155,7 +156,8 @@ TEST(RecordJsonTest, RouteRecordsFollowTheDecodingRules) {
          R"({"route":[{"type":"unknown","id":"1 2","trueType":"PlaceModel","trueID":"p1"},
                       {"type":"category","id":"еда","trueType":"Tag","trueID":"None"}],
              "ratingPriority":40,"anglePriority":7})"},
-        {"DBRoute", roundTrip<DBRoute>, with(R"({"route":[@,@,{"type":"unknown","id":"1 2","trueType":"x"}]})", kStop, kStop),
+        {"DBRoute", roundTrip<DBRoute>,
+         with(R"({"route":[@,@,{"type":"unknown","id":"1 2","trueType":"x"}]})", kStop, kStop),
          "fail: route[2].trueID: missing"},
         {"DBRoute", roundTrip<DBRoute>, R"({"route":[],"ratingPriority":40.5})",
          "fail: ratingPriority: expected an integer"},
@@ -164,7 +166,8 @@ TEST(RecordJsonTest, RouteRecordsFollowTheDecodingRules) {
         {"DBRoute", roundTrip<DBRoute>,
          R"({"route":[],"rating":8,"polylinePoints":"_p~iF~ps|U","coordBounds":null,"ratingPriority":null})",
          R"({"route":[],"rating":8.0,"polylinePoints":"_p~iF~ps|U"})"},
-        {"DBRoute", roundTrip<DBRoute>, R"({"route":[],"coordBounds":{"northeast":{"latitude":1,"longitude":2}}})",
+        {"DBRoute", roundTrip<DBRoute>,
+         R"({"route":[],"coordBounds":{"northeast":{"latitude":1,"longitude":2}}})",
          "fail: coordBounds.southwest: missing"},
         {"DBRouteInfo", roundTrip<DBRouteInfo>, kInfo, kInfo},
         {"DBRouteInfo", roundTrip<DBRouteInfo>,
@@ -176,7 +179,8 @@ TEST(RecordJsonTest, RouteRecordsFollowTheDecodingRules) {
          "fail: feedbacks: missing"},
         {"DBRouteInfo", roundTrip<DBRouteInfo>, R"({"description":null,"numberOfPlaces":0,"feedbacks":[]})",
          "fail: description: null"},
-        {"DBRouteInfo", roundTrip<DBRouteInfo>, R"({"description":"","numberOfPlaces":0,"feedbacks":[],"access":1})",
+        {"DBRouteInfo", roundTrip<DBRouteInfo>,
+         R"({"description":"","numberOfPlaces":0,"feedbacks":[],"access":1})",
          "fail: access: expected a boolean"},
         {"DBRouteInfo", roundTrip<DBRouteInfo>, R"({"description":"","numberOfPlaces":2.5,"feedbacks":[]})",
          "fail: numberOfPlaces: expected an integer"},
@@ -210,11 +214,14 @@ TEST(RecordJsonTest, AccountRecordsFollowTheDecodingRules) {
         {"DBUser", roundTrip<DBUser>, R"({"places":[],"routes":[{}],"userName":"a"})",
          "fail: routes[0].route: missing"},
         {"DBUserLogin", roundTrip<DBUserLogin>, user, user},
-        {"DBUserLogin", roundTrip<DBUserLogin>, R"({"routes":[],"userName":"anna"})", "fail: places: missing"},
-        {"DBUserLogin", roundTrip<DBUserLogin>, R"({"places":[],"userName":"anna"})", "fail: routes: missing"},
-        {"DBUserLogin", roundTrip<DBUserLogin>, R"({"name":null,"places":[],"routes":[],"userName":"anna","x":[]})",
-         user},
-        {"DBUserLogin", roundTrip<DBUserLogin>, R"({"favoriteTags":"food","places":[],"routes":[],"userName":"a"})",
+        {"DBUserLogin", roundTrip<DBUserLogin>, R"({"routes":[],"userName":"anna"})",
+         "fail: places: missing"},
+        {"DBUserLogin", roundTrip<DBUserLogin>, R"({"places":[],"userName":"anna"})",
+         "fail: routes: missing"},
+        {"DBUserLogin", roundTrip<DBUserLogin>,
+         R"({"name":null,"places":[],"routes":[],"userName":"anna","x":[]})", user},
+        {"DBUserLogin", roundTrip<DBUserLogin>,
+         R"({"favoriteTags":"food","places":[],"routes":[],"userName":"a"})",
          "fail: favoriteTags: expected an array"},
         {"DBUserLogin", roundTrip<DBUserLogin>,
          R"({"places":[],"routes":[{"route":{"description":"","numberOfPlaces":1,"feedbacks":[]},"places":[{"rating":"x"}]}],"userName":"a"})",
@@ -226,16 +233,16 @@ TEST(RecordJsonTest, AccountRecordsFollowTheDecodingRules) {
          R"({"id":"u1","auth_token":"tok","expires_in":7200})"},
         {"DBLoginResponse", roundTrip<DBLoginResponse>, R"({"id":"u1","expires_in":7200})",
          "fail: auth_token: missing"},
-        {"DBLoginResponse", roundTrip<DBLoginResponse>, R"({"id":"u1","auth_token":"tok","expires_in":7200.0})",
-         "fail: expires_in: expected an integer"},
+        {"DBLoginResponse", roundTrip<DBLoginResponse>,
+         R"({"id":"u1","auth_token":"tok","expires_in":7200.0})", "fail: expires_in: expected an integer"},
         {"DBLoginResponse", roundTrip<DBLoginResponse>,
          R"({"id":"u1","auth_token":"tok","expires_in":9223372036854775807})",
          R"({"id":"u1","auth_token":"tok","expires_in":9223372036854775807})"},
         {"DBSignUpRequest", roundTrip<DBSignUpRequest>,
          R"({"userName":"a","password":"p","email":"e","name":"","surname":""})",
          R"({"userName":"a","password":"p","email":"e","name":"","surname":""})"},
-        {"DBSignUpRequest", roundTrip<DBSignUpRequest>, R"({"userName":"a","password":"p","email":"e","name":""})",
-         "fail: surname: missing"},
+        {"DBSignUpRequest", roundTrip<DBSignUpRequest>,
+         R"({"userName":"a","password":"p","email":"e","name":""})", "fail: surname: missing"},
     };
     for (const Case& c : cases) check(c, c.input, c.expected);
 }
@@ -252,8 +259,8 @@ TEST(RecordJsonTest, SignUpResponseFollowsTheDecodingRules) {
     const Row rows[] = {
         {"{}", "", "ok"},
         {R"({"lockoutEnd":null})", "", "ok"},
-        {R"({"lockoutEnd":true,"birthDate":631152000.5,"tags":"t","routes":[{"route":[]}],"userPlaces":[{}]})", "",
-         "ok"},
+        {R"({"lockoutEnd":true,"birthDate":631152000.5,"tags":"t","routes":[{"route":[]}],"userPlaces":[{}]})",
+         "", "ok"},
         {R"({"birthDate":-31622400})", "", "ok"},
         {"{}", "accessFailedCount", "fail: accessFailedCount: missing"},
         {"{}", "id", "fail: id: missing"},
@@ -273,7 +280,8 @@ TEST(RecordJsonTest, SignUpResponseFollowsTheDecodingRules) {
             ASSERT_TRUE(decoded.ok()) << decoded.error();
             // What was read writes back the same, absent and null optionals left out.
             json expected = input;
-            if (expected.contains("lockoutEnd") && expected["lockoutEnd"].is_null()) expected.erase("lockoutEnd");
+            if (expected.contains("lockoutEnd") && expected["lockoutEnd"].is_null())
+                expected.erase("lockoutEnd");
             EXPECT_EQ(decoded.value()->toJson(), expected);
         } else {
             ASSERT_FALSE(decoded.ok());
@@ -298,7 +306,8 @@ TEST(RecordJsonTest, EmptyRecordsWriteOnlyTheirRequiredKeys) {
     stop.id = "1 2";
     stop.trueType = "PlaceModel";
     stop.trueID = "p1";
-    EXPECT_EQ(stop.toJson(), json::parse(R"({"type":"unknown","id":"1 2","trueType":"PlaceModel","trueID":"p1"})"));
+    EXPECT_EQ(stop.toJson(),
+              json::parse(R"({"type":"unknown","id":"1 2","trueType":"PlaceModel","trueID":"p1"})"));
     DBUser user;
     EXPECT_EQ(user.toJson(), json::parse(R"({"places":[],"routes":[],"userName":""})"));
 }
@@ -309,11 +318,13 @@ TEST(RecordJsonTest, ArraysAndJsonTextFailAsAWholeNamingTheElement) {
     ASSERT_FALSE(places.ok());
     EXPECT_EQ(places.error(), "[2].coordinates: missing");
 
-    auto good = decodeJsonArrayText<DBPlaceRouteResponse>(R"([{"coordinates":"1 2"},{"id":"b","coordinates":"3 4"}])");
+    auto good = decodeJsonArrayText<DBPlaceRouteResponse>(
+        R"([{"coordinates":"1 2"},{"id":"b","coordinates":"3 4"}])");
     ASSERT_TRUE(good.ok());
     ASSERT_EQ(good.value().size(), 2U);
     EXPECT_EQ(good.value()[1]->id, "b");
-    EXPECT_EQ(encodeArray(good.value()), json::parse(R"([{"coordinates":"1 2"},{"id":"b","coordinates":"3 4"}])"));
+    EXPECT_EQ(encodeArray(good.value()),
+              json::parse(R"([{"coordinates":"1 2"},{"id":"b","coordinates":"3 4"}])"));
 
     EXPECT_EQ(decodeJsonArrayText<DBPlace>(R"({"id":"a"})").error(), "expected an array");
     EXPECT_EQ(decodeJsonText<DBPlace>("<html>").error(), "not JSON");

@@ -128,7 +128,8 @@ TEST(RouteTest, RouteUpdateSendsPickedPlacesWithoutIdentifiers) {
     EXPECT_EQ(update->route->rating, 9.0);
 
     const json places = update->toJson()["places"];
-    EXPECT_EQ(places[0], json::parse(R"({"type":"p1","place":{"id":"p1","title":"Bolshoi","address":"Teatralnaya 1",
+    EXPECT_EQ(places[0],
+              json::parse(R"({"type":"p1","place":{"id":"p1","title":"Bolshoi","address":"Teatralnaya 1",
                                         "coordinates":"55.75 37.62","rating":4.8}})"));
     EXPECT_EQ(places[1], json::parse(R"({"place":{"title":"Cafe","address":"Street 1","contacts":"+7 1",
                                         "coordinates":"55.76 37.6","rating":4.5}})"));

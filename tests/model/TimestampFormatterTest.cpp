@@ -36,14 +36,16 @@ TEST(TimestampFormatterTest, SameTextForTheSameInstantWhateverTheZoneAndLocale) 
     // with other digits: a formatter that took the process's zone or locale when it was made
     // would then write other text for every case.
     const char* zones[] = {"Pacific/Kiritimati", "Europe/Berlin", "America/St_Johns", "UTC"};
-    const QLocale locales[] = {QLocale(QLocale::Arabic, QLocale::SaudiArabia), QLocale(QLocale::Japanese, QLocale::Japan),
-                               QLocale(QLocale::Hindi, QLocale::India), QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QLocale locales[] = {
+        QLocale(QLocale::Arabic, QLocale::SaudiArabia), QLocale(QLocale::Japanese, QLocale::Japan),
+        QLocale(QLocale::Hindi, QLocale::India), QLocale(QLocale::English, QLocale::UnitedStates)};
     for (const char* zone : zones) {
         for (const QLocale& locale : locales) {
             ProcessZoneAndLocale scope(zone, locale);
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(zone) + " " + locale.name().toStdString() + " " + c.text);
-                const auto instant = std::chrono::system_clock::time_point(std::chrono::milliseconds(c.milliseconds));
+                const auto instant =
+                    std::chrono::system_clock::time_point(std::chrono::milliseconds(c.milliseconds));
                 EXPECT_EQ(timestampFormatter().string(instant), c.text);
             }
         }

@@ -34,8 +34,8 @@ public:
         if (path.row < 6) return PlaceCardViewCell::height;
         return path.row < 8 ? RouteCardViewCell::height : UserInfoTableViewCell::height;
     }
-    std::unique_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(platform::ui::TableView&,
-                                                                       platform::ui::IndexPath path) override {
+    std::unique_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(
+        platform::ui::TableView&, platform::ui::IndexPath path) override {
         using test::PlacesTest;
         struct Stop {
             const char* type;
@@ -46,9 +46,11 @@ public:
         };
         const Stop stops[] = {
             {"PlaceModel", "State Tretyakov Gallery", 9.8, nullptr,
-             "The foremost depository of Russian fine art in the world, with icons, portraits and the avant-garde "
+             "The foremost depository of Russian fine art in the world, with icons, portraits and the "
+             "avant-garde "
              "of the twentieth century in two buildings."},
-            {"PlaceModel", "Gorky Park", 10, nullptr, "Riverside park with gardens, a pier and summer cinema"},
+            {"PlaceModel", "Gorky Park", 10, nullptr,
+             "Riverside park with gardens, a pier and summer cinema"},
             {"GooglePlace", "Coffee on the corner", 0, nullptr, "Picked on the map"},
             {"PlaceModel", "Old Arbat", 4.2, nullptr, "A pedestrian street of the old town"},
             {"Tag", "Museum", std::nullopt, "museum_tag", "Any museum on the way"},
@@ -62,7 +64,8 @@ public:
             place->title = s.title;
             place->rating = s.rating;
             place->description = s.description;
-            place->address = std::string(s.type) == "Tag" ? std::optional<std::string>() : "Moscow, Krymsky Val, 10";
+            place->address =
+                std::string(s.type) == "Tag" ? std::optional<std::string>() : "Moscow, Krymsky Val, 10";
             if (s.picture) place->pictureLink = s.picture;
             auto card = std::make_unique<PlaceCardViewCell>();
             card->configure(*place);

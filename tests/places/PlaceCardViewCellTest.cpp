@@ -16,8 +16,8 @@
 #include "places/PlaceCardViewCell.h"
 #include "places/RatingBadge.h"
 #include "places/RouteCardViewCell.h"
-#include "platform/foundation/MainQueue.h"
 #include "places/UserInfoTableViewCell.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layouts.h"
 #include "platform/ui/TextField.h"
@@ -48,11 +48,14 @@ TEST_F(CardTest, RatingBadgeTextAndColourByRecord) {
         {"server place 10", [](auto& c) { c.configure(*stop("PlaceModel", 10)); }, "10", kGreen},
         {"server place 9.96", [](auto& c) { c.configure(*stop("PlaceModel", 9.96)); }, "10.0",
          RatingBadge::colorFor(9.96)},
-        {"server place 8.5", [](auto& c) { c.configure(*stop("PlaceModel", 8.5)); }, "8.5", RatingBadge::colorFor(8.5)},
+        {"server place 8.5", [](auto& c) { c.configure(*stop("PlaceModel", 8.5)); }, "8.5",
+         RatingBadge::colorFor(8.5)},
         {"server place 0", [](auto& c) { c.configure(*stop("PlaceModel", 0)); }, "0.0", kRed},
-        {"server place without rating", [](auto& c) { c.configure(*stop("PlaceModel", std::nullopt)); }, "--", kWhite},
+        {"server place without rating", [](auto& c) { c.configure(*stop("PlaceModel", std::nullopt)); }, "--",
+         kWhite},
         {"picker place 0", [](auto& c) { c.configure(*stop("GooglePlace", 0)); }, "--", kWhite},
-        {"picker place 4.4", [](auto& c) { c.configure(*stop("GooglePlace", 4.4)); }, "4.4", RatingBadge::colorFor(4.4)},
+        {"picker place 4.4", [](auto& c) { c.configure(*stop("GooglePlace", 4.4)); }, "4.4",
+         RatingBadge::colorFor(4.4)},
         {"stored place 10", [](auto& c) { c.configure(storedPlace(10)); }, "10.0", kGreen},
         {"stored place 0", [](auto& c) { c.configure(storedPlace(0)); }, "0.0", kRed},
         {"stored place -1", [](auto& c) { c.configure(storedPlace(std::nullopt)); }, "--", kWhite},
@@ -132,9 +135,10 @@ TEST_F(CardTest, LongDescriptionsAreCutToTwoLines) {
 
 TEST_F(CardTest, EveryNamedImageAndLayoutExists) {
     for (const char* name :
-         {"play", "stop", "default_place", "google_place", "heart", "heart_filled", "Background", "profile_avatar",
-          "google_map", "properties", "google-places", "trending_tag", "sights_tag", "arts_tag", "food_tag",
-          "museum_tag", "coffee_tag", "drinks_tag", "tab_profile", "tab_search", "tab_map", "tab_route"}) {
+         {"play",        "stop",           "default_place", "google_place", "heart",         "heart_filled",
+          "Background",  "profile_avatar", "google_map",    "properties",   "google-places", "trending_tag",
+          "sights_tag",  "arts_tag",       "food_tag",      "museum_tag",   "coffee_tag",    "drinks_tag",
+          "tab_profile", "tab_search",     "tab_map",       "tab_route"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(platform::ui::Image::named(name).isNull());
     }
@@ -246,8 +250,8 @@ TEST_F(PictureDownloadTest, OnlyAValidImageAnswerReplacesThePlaceholder) {
 
 TEST_F(PictureDownloadTest, AddressesThatAreNotWebAddressesStartNothing) {
     for (const std::string& address :
-         {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/a.png"), std::string("not an address"),
-          std::string("data:image/png;base64,AAAA"), std::string("http://")}) {
+         {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/a.png"),
+          std::string("not an address"), std::string("data:image/png;base64,AAAA"), std::string("http://")}) {
         SCOPED_TRACE(address);
         PlaceCardViewCell fromRoute;
         fromRoute.configure(*stop("PlaceModel", 5, address));
@@ -286,8 +290,9 @@ TEST_F(PictureDownloadTest, StoredPlacesDownloadTheirPictureToo) {
 }
 
 TEST_F(PictureDownloadTest, ACardDestroyedBeforeItsPictureArrivesIsLeftAlone) {
-    server.answerTarget("/slow.png",
-                        test::StubAnswer{200, "image/png", pngBytes(), {}, std::chrono::milliseconds(200), false});
+    server.answerTarget(
+        "/slow.png",
+        test::StubAnswer{200, "image/png", pngBytes(), {}, std::chrono::milliseconds(200), false});
     bool shownOnDeadCard = false;
     {
         auto card = std::make_unique<PlaceCardViewCell>();
@@ -298,7 +303,9 @@ TEST_F(PictureDownloadTest, ACardDestroyedBeforeItsPictureArrivesIsLeftAlone) {
     // The answer comes 200 ms later; give it time to travel through the background decoding.
     PlaceCardViewCell witness;
     QSignalSpy shown(&witness, &PlaceCardViewCell::pictureSet);
-    server.answerTarget("/after.png", test::StubAnswer{200, "image/png", pngBytes(), {}, std::chrono::milliseconds(300), false});
+    server.answerTarget(
+        "/after.png",
+        test::StubAnswer{200, "image/png", pngBytes(), {}, std::chrono::milliseconds(300), false});
     witness.configure(*stop("PlaceModel", 5, server.baseURL() + "/after.png"));
     ASSERT_TRUE(test::waitUntil([&] { return shown.count() >= 2; }));
     EXPECT_FALSE(shownOnDeadCard);

@@ -44,7 +44,8 @@ protected:
         return place;
     }
 
-    static PlaceModel storedPlace(std::optional<double> rating, std::optional<std::string> imageURL = std::nullopt) {
+    static PlaceModel storedPlace(std::optional<double> rating,
+                                  std::optional<std::string> imageURL = std::nullopt) {
         DBPlace place;
         place.id = "7";
         place.title = "Tretyakov Gallery";

@@ -5,8 +5,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 #include <QTest>
 #include <memory>
@@ -64,21 +64,23 @@ std::shared_ptr<PlaceRoute> tag(const std::string& title) {
 class EditorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!ui::Application::shared()) ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
+        if (!ui::Application::shared())
+            ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
         ui::View::setAnimationsEnabled(false);
         registerResources();
         ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
-            "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
+            "placeSegue", ui::SegueKind::show,
+            [] { return std::make_shared<PlaceDescriptionViewController>(); });
     }
 
     void SetUp() override {
         tabs = std::make_shared<PeregraTabBarViewController>();
         editor = std::make_shared<PropertiesTableViewController>();
         navigation = std::make_shared<ui::NavigationController>(editor);
-        tabs->setViewControllers({std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-                                  std::make_shared<ui::ViewController>(), std::make_shared<GoViewController>(),
-                                  std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-                                  navigation});
+        tabs->setViewControllers(
+            {std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
+             std::make_shared<ui::ViewController>(), std::make_shared<GoViewController>(),
+             std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()), navigation});
         window = std::make_unique<ui::Window>();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();

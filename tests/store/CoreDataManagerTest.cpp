@@ -2,11 +2,11 @@
 
 #include <iostream>
 
-#include "support/RawDatabase.h"
 #include "StoreTestEnvironment.h"
 #include "model/DBPlace.h"
 #include "platform/objectstore/FetchedResultsController.h"
 #include "support/DiagnosticLines.h"
+#include "support/RawDatabase.h"
 
 namespace peregra::test {
 namespace {
@@ -27,7 +27,8 @@ std::vector<TagRow> tagRows(const std::vector<std::shared_ptr<os::ManagedObject>
 
 std::vector<std::string> titlesOf(const os::FetchedResultsController& list) {
     std::vector<std::string> titles;
-    for (const auto& object : list.fetchedObjects()) titles.push_back(object->text("title").value_or("<absent>"));
+    for (const auto& object : list.fetchedObjects())
+        titles.push_back(object->text("title").value_or("<absent>"));
     return titles;
 }
 
@@ -90,8 +91,8 @@ TEST_F(CoreDataManagerTest, TagListIsSortedByTitleDescendingAndNotFetchedYet) {
     ASSERT_FALSE(list->performFetch().has_value());
     ASSERT_EQ(list->sections().size(), 1u);
     EXPECT_EQ(list->sections()[0].numberOfObjects, 7u);
-    EXPECT_EQ(titlesOf(*list), (std::vector<std::string>{"Trending", "Sights", "Museum", "Food", "Drinks",
-                                                         "Coffee", "Arts"}));
+    EXPECT_EQ(titlesOf(*list),
+              (std::vector<std::string>{"Trending", "Sights", "Museum", "Food", "Drinks", "Coffee", "Arts"}));
     EXPECT_EQ(TagModel(list->objectAtIndexPath({0, 0})).id(), "популярное");
 }
 
@@ -231,10 +232,13 @@ TEST_F(CoreDataManagerTest, DeletingAllDataReportsAFailedFetchAndDeletesNothing)
         manager().deleteAllData("TagModel");
         manager().deleteAllData("Nothing");
         ASSERT_EQ(lines.lines().size(), 2u);
-        EXPECT_EQ(lines.lines()[0].rfind("Detele all data in TagModel error : The store could not fetch TagModel [", 0), 0u)
+        EXPECT_EQ(lines.lines()[0].rfind(
+                      "Detele all data in TagModel error : The store could not fetch TagModel [", 0),
+                  0u)
             << lines.lines()[0];
         EXPECT_NE(lines.lines()[0].find("no such table: TagModel"), std::string::npos);
-        EXPECT_EQ(lines.lines()[1], "Detele all data in Nothing error : The fetch names an unknown entity [entity: Nothing]");
+        EXPECT_EQ(lines.lines()[1],
+                  "Detele all data in Nothing error : The fetch names an unknown entity [entity: Nothing]");
     }
     EXPECT_FALSE(context().hasChanges());
     disk.execute("ALTER TABLE TagModelAway RENAME TO TagModel");

@@ -93,7 +93,8 @@ TEST_F(StopConstructionTest, TagBecomesACategoryStop) {
     EXPECT_EQ(stop->coordinates, std::nullopt);
     EXPECT_EQ(stop->rating, std::nullopt);
 
-    EXPECT_EQ(fromTagModel(manager().insertTagModel(std::nullopt, "Lost", std::nullopt, std::nullopt)), nullptr);
+    EXPECT_EQ(fromTagModel(manager().insertTagModel(std::nullopt, "Lost", std::nullopt, std::nullopt)),
+              nullptr);
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ protected:
     static CoreDataManager& manager() { return CoreDataManager::shared(); }
     static os::ManagedObjectContext& context() { return manager().managedObjectContext(); }
     static os::PersistentContainer& container() {
-        return dynamic_cast<os::PersistentContainerProvider&>(*platform::ui::Application::shared()->delegate())
+        return dynamic_cast<os::PersistentContainerProvider&>(
+                   *platform::ui::Application::shared()->delegate())
             .persistentContainer();
     }
     static std::vector<std::shared_ptr<os::ManagedObject>> all(const char* entity) {

@@ -10,8 +10,7 @@ namespace peregra::test {
 // Collects the diagnostic lines written while it lives.
 class DiagnosticLines {
 public:
-    DiagnosticLines()
-        : capture_([this](std::string_view line) { lines_.emplace_back(line); }) {}
+    DiagnosticLines() : capture_([this](std::string_view line) { lines_.emplace_back(line); }) {}
     const std::vector<std::string>& lines() const { return lines_; }
 
 private:

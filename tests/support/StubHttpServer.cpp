@@ -30,8 +30,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 
 // Headers the server library adds to each request itself; they never were on the wire.
 bool isAddedByLibrary(const std::string& name) {
-    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-           name == "LOCAL_PORT";
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
 }  // namespace
@@ -44,9 +43,8 @@ std::optional<std::string> StubRequest::header(std::string_view name) const {
 }
 
 std::size_t StubRequest::headerCount(std::string_view name) const {
-    return static_cast<std::size_t>(std::count_if(headers.begin(), headers.end(), [&](const auto& h) {
-        return sameIgnoringCase(h.first, name);
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        headers.begin(), headers.end(), [&](const auto& h) { return sameIgnoringCase(h.first, name); }));
 }
 
 bool StubRequest::hasHeaderSpelled(std::string_view name) const {
@@ -121,12 +119,11 @@ struct StubHttpServer::Private {
             // Part of the body goes out, so the client cannot take the close for a stale
             // keep-alive connection and quietly send the request again.
             const std::string part = answer.body.empty() ? std::string("x") : answer.body;
-            response.set_content_provider(
-                part.size() + 1, answer.contentType,
-                [part](std::size_t, std::size_t, httplib::DataSink& sink) {
-                    sink.write(part.data(), part.size());
-                    return false;
-                });
+            response.set_content_provider(part.size() + 1, answer.contentType,
+                                          [part](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                              sink.write(part.data(), part.size());
+                                              return false;
+                                          });
             return;
         }
         if (answer.contentType.empty()) {
@@ -175,9 +172,7 @@ StubHttpServer::~StubHttpServer() {
 
 int StubHttpServer::port() const { return d_->port; }
 
-std::string StubHttpServer::baseURL() const {
-    return "http://127.0.0.1:" + std::to_string(d_->port);
-}
+std::string StubHttpServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(d_->port); }
 
 void StubHttpServer::enqueue(StubAnswer answer) {
     std::lock_guard lock(d_->mutex);

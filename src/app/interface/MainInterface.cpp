@@ -24,13 +24,20 @@ constexpr int badUsageStatus = 2;
 // Qt's own command-line options (Gui and Widgets), without their leading dash. Qt takes them
 // with one dash or two.
 constexpr std::array qtOptionsWithValue{
-    std::string_view("platform"),      std::string_view("platformpluginpath"),
-    std::string_view("platformtheme"), std::string_view("plugin"),
-    std::string_view("qwindowgeometry"), std::string_view("geometry"),
-    std::string_view("qwindowtitle"),  std::string_view("title"),
-    std::string_view("qwindowicon"),   std::string_view("icon"),
-    std::string_view("session"),       std::string_view("display"),
-    std::string_view("name"),          std::string_view("style"),
+    std::string_view("platform"),
+    std::string_view("platformpluginpath"),
+    std::string_view("platformtheme"),
+    std::string_view("plugin"),
+    std::string_view("qwindowgeometry"),
+    std::string_view("geometry"),
+    std::string_view("qwindowtitle"),
+    std::string_view("title"),
+    std::string_view("qwindowicon"),
+    std::string_view("icon"),
+    std::string_view("session"),
+    std::string_view("display"),
+    std::string_view("name"),
+    std::string_view("style"),
     std::string_view("stylesheet"),
 };
 constexpr std::array qtFlags{
@@ -39,7 +46,9 @@ constexpr std::array qtFlags{
 };
 // Options that Qt also reads in the form "-option=value".
 constexpr std::array qtOptionsWithInlineValue{
-    std::string_view("style"), std::string_view("stylesheet"), std::string_view("qmljsdebugger"),
+    std::string_view("style"),
+    std::string_view("stylesheet"),
+    std::string_view("qmljsdebugger"),
 };
 
 template <std::size_t N>

@@ -22,8 +22,7 @@ struct StartupOptions {
 // Reads the arguments of a run, the program name first. Options may be written "--settings
 // FILE" or "--settings=FILE". An unknown option, a missing value or a stray argument fails with
 // a message for the user.
-platform::foundation::Result<StartupOptions> parseCommandLine(
-    const std::vector<std::string>& arguments);
+platform::foundation::Result<StartupOptions> parseCommandLine(const std::vector<std::string>& arguments);
 
 // The text --help prints.
 std::string usageText();

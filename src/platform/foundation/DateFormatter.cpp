@@ -25,32 +25,32 @@ void appendLiteral(QString& format, char c) {
 QString qtField(char letter, std::size_t count) {
     auto repeat = [](char c, std::size_t n) { return QString(static_cast<qsizetype>(n), QLatin1Char(c)); };
     switch (letter) {
-    case 'y':
-        if (count == 2) return QStringLiteral("yy");
-        if (count == 1 || count == 4) return QStringLiteral("yyyy");
-        break;
-    case 'M':
-        if (count <= 4) return repeat('M', count);
-        break;
-    case 'd':
-    case 'H':
-    case 'h':
-    case 'm':
-    case 's':
-        if (count <= 2) return repeat(letter, count);
-        break;
-    case 'E':
-        if (count <= 3) return QStringLiteral("ddd");
-        if (count == 4) return QStringLiteral("dddd");
-        break;
-    case 'S':
-        if (count == 3) return QStringLiteral("zzz");
-        break;
-    case 'a':
-        if (count == 1) return QStringLiteral("AP");
-        break;
-    default:
-        break;
+        case 'y':
+            if (count == 2) return QStringLiteral("yy");
+            if (count == 1 || count == 4) return QStringLiteral("yyyy");
+            break;
+        case 'M':
+            if (count <= 4) return repeat('M', count);
+            break;
+        case 'd':
+        case 'H':
+        case 'h':
+        case 'm':
+        case 's':
+            if (count <= 2) return repeat(letter, count);
+            break;
+        case 'E':
+            if (count <= 3) return QStringLiteral("ddd");
+            if (count == 4) return QStringLiteral("dddd");
+            break;
+        case 'S':
+            if (count == 3) return QStringLiteral("zzz");
+            break;
+        case 'a':
+            if (count == 1) return QStringLiteral("AP");
+            break;
+        default:
+            break;
     }
     throw std::invalid_argument("unsupported date pattern field");
 }
@@ -119,8 +119,8 @@ std::optional<QDateTime> DateFormatter::date(std::string_view text) const {
     // Qt's parser reads wall-clock fields in the process's own time zone, where some wall times
     // do not exist. Reading them as UTC (a zone without gaps) and then placing the same wall
     // time in the formatter's zone keeps the process's zone out of the result.
-    const QString input = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) +
-                          QStringLiteral(" UTC");
+    const QString input =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) + QStringLiteral(" UTC");
     const QDateTime parsed = locale_.toDateTime(input, qtFormat_ + QStringLiteral(" t"));
     if (!parsed.isValid()) return std::nullopt;
     const QDateTime utc = parsed.toUTC();

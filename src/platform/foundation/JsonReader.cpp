@@ -10,7 +10,8 @@ const std::string kNoError;
 
 }  // namespace
 
-JsonReader::JsonReader(const nlohmann::json& value, std::string path) : value_(value), path_(std::move(path)) {
+JsonReader::JsonReader(const nlohmann::json& value, std::string path)
+    : value_(value), path_(std::move(path)) {
     if (!value_.is_object()) fail(path_, "expected an object");
 }
 
@@ -72,34 +73,35 @@ const nlohmann::json* JsonReader::typedMember(std::string_view key, bool require
     const nlohmann::json* found = member(key, required);
     if (found == nullptr) return nullptr;
     switch (kind) {
-    case Kind::String:
-        if (found->is_string()) return found;
-        fail(memberPath(key), "expected a string");
-        return nullptr;
-    case Kind::Integer:
-        if (found->is_number_integer()) {
-            // nlohmann keeps values above the signed range as unsigned; they do not fit.
-            if (found->is_number_unsigned() &&
-                found->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                fail(memberPath(key), "integer out of range");
-                return nullptr;
+        case Kind::String:
+            if (found->is_string()) return found;
+            fail(memberPath(key), "expected a string");
+            return nullptr;
+        case Kind::Integer:
+            if (found->is_number_integer()) {
+                // nlohmann keeps values above the signed range as unsigned; they do not fit.
+                if (found->is_number_unsigned() &&
+                    found->get<std::uint64_t>() >
+                        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                    fail(memberPath(key), "integer out of range");
+                    return nullptr;
+                }
+                return found;
             }
-            return found;
-        }
-        fail(memberPath(key), "expected an integer");
-        return nullptr;
-    case Kind::Number:
-        if (found->is_number()) return found;
-        fail(memberPath(key), "expected a number");
-        return nullptr;
-    case Kind::Boolean:
-        if (found->is_boolean()) return found;
-        fail(memberPath(key), "expected a boolean");
-        return nullptr;
-    case Kind::Array:
-        if (found->is_array()) return found;
-        fail(memberPath(key), "expected an array");
-        return nullptr;
+            fail(memberPath(key), "expected an integer");
+            return nullptr;
+        case Kind::Number:
+            if (found->is_number()) return found;
+            fail(memberPath(key), "expected a number");
+            return nullptr;
+        case Kind::Boolean:
+            if (found->is_boolean()) return found;
+            fail(memberPath(key), "expected a boolean");
+            return nullptr;
+        case Kind::Array:
+            if (found->is_array()) return found;
+            fail(memberPath(key), "expected an array");
+            return nullptr;
     }
     return nullptr;
 }

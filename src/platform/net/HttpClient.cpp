@@ -54,8 +54,7 @@ std::optional<std::string> rejectionOf(const HttpRequest& request, const QUrl& u
     for (const auto& [name, value] : request.headers) {
         if (!isToken(name) || !isHeaderValue(value)) return "a header is not valid HTTP";
     }
-    if (request.timeout.count() <= 0 ||
-        request.timeout.count() > std::numeric_limits<int>::max()) {
+    if (request.timeout.count() <= 0 || request.timeout.count() > std::numeric_limits<int>::max()) {
         return "the time-out is out of range";
     }
     return std::nullopt;
@@ -105,7 +104,8 @@ std::string describe(QNetworkReply::NetworkError error) {
             return "the server closed the connection";
         case QNetworkReply::HostNotFoundError:
             return "the host was not found";
-        default: break;
+        default:
+            break;
     }
     const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
     return std::string("the transfer failed (") + (key != nullptr ? key : "unknown error") + ")";
@@ -152,8 +152,7 @@ struct HttpClient::Private {
     }
 
     void start(HttpRequest request, std::function<void(const HttpResponse&)> completion) {
-        const QUrl url =
-            QUrl::fromEncoded(QByteArray::fromStdString(request.url), QUrl::StrictMode);
+        const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(request.url), QUrl::StrictMode);
         if (auto rejection = rejectionOf(request, url)) {
             HttpResponse response;
             response.transportError = std::move(*rejection);
@@ -188,14 +187,11 @@ struct HttpClient::Private {
 
         // The reply is a child of the manager until it finishes; then it is handed back and
         // deleted once the event loop regains control.
-        QObject::connect(reply, &QNetworkReply::finished, reply,
-                         [reply, completion = std::move(completion)] {
-                             HttpResponse response = responseOf(*reply);
-                             reply->deleteLater();
-                             dispatchMain([completion, response = std::move(response)] {
-                                 completion(response);
-                             });
-                         });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
+            HttpResponse response = responseOf(*reply);
+            reply->deleteLater();
+            dispatchMain([completion, response = std::move(response)] { completion(response); });
+        });
     }
 };
 

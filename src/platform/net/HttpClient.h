@@ -19,9 +19,9 @@ namespace peregra::platform::net {
 // and an escaped unreserved character such as %41 as the character itself, which RFC 3986 holds
 // equivalent), so the caller percent-encodes what needs it. Only http and https addresses are
 // sent; anything else, text that is not a valid address, and an address with a "." or ".."
-// path segment (which would be resolved to another address) fail without sending. Headers go on the wire with their
-// names spelled as given (HTTP/1.1 is used for that; Qt may add its own headers, such as
-// User-Agent or Content-Length, but never renames or doubles one given here).
+// path segment (which would be resolved to another address) fail without sending. Headers go on the wire with
+// their names spelled as given (HTTP/1.1 is used for that; Qt may add its own headers, such as User-Agent or
+// Content-Length, but never renames or doubles one given here).
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
@@ -72,8 +72,7 @@ public:
 
     // As `send`, then reads the body as JSON: a failed transfer or a body that is not JSON is a
     // failure (with a description fit for diagnostic output); otherwise the parsed answer.
-    void sendForJson(HttpRequest request,
-                     std::function<void(foundation::Result<JsonAnswer>)> completion);
+    void sendForJson(HttpRequest request, std::function<void(foundation::Result<JsonAnswer>)> completion);
 
 private:
     HttpClient();

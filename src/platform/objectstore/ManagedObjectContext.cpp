@@ -110,9 +110,9 @@ FetchResult ContextState::fetch(const FetchRequest& request) {
     if (request.predicate) {
         predicateIndex = entity->attributeIndex(request.predicate->key());
         if (!predicateIndex || entity->attributes[*predicateIndex].type != AttributeType::Text) {
-            result.error = plainError("The fetch's predicate needs a text attribute of the entity",
-                                      {{"entity", entity->name},
-                                       {"predicate", request.predicate->description()}});
+            result.error =
+                plainError("The fetch's predicate needs a text attribute of the entity",
+                           {{"entity", entity->name}, {"predicate", request.predicate->description()}});
             return result;
         }
     }
@@ -167,11 +167,12 @@ FetchResult ContextState::fetch(const FetchRequest& request) {
     if (sortIndex) {
         const bool ascending = request.sortDescriptor->ascending;
         const std::size_t index = *sortIndex;
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [&](const std::shared_ptr<ManagedObject>& a, const std::shared_ptr<ManagedObject>& b) {
-                             const int order = compareValues(a->values_[index], b->values_[index]);
-                             return ascending ? order < 0 : order > 0;
-                         });
+        std::stable_sort(
+            candidates.begin(), candidates.end(),
+            [&](const std::shared_ptr<ManagedObject>& a, const std::shared_ptr<ManagedObject>& b) {
+                const int order = compareValues(a->values_[index], b->values_[index]);
+                return ascending ? order < 0 : order > 0;
+            });
     }
     result.objects = std::move(candidates);
     return result;
@@ -249,8 +250,8 @@ std::optional<StoreError> ContextState::writePending() {
         if (stepFailed(statement)) return error;
     }
     for (const auto& object : deleted) {
-        sqlite3_stmt* statement =
-            connection->statement("DELETE FROM " + quoted(object->entity_->name) + " WHERE \"_pk\" = ?1", error);
+        sqlite3_stmt* statement = connection->statement(
+            "DELETE FROM " + quoted(object->entity_->name) + " WHERE \"_pk\" = ?1", error);
         if (!statement) return error;
         sqlite3_bind_int64(statement, 1, *object->primaryKey_);
         if (stepFailed(statement)) return error;

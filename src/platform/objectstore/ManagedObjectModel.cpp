@@ -59,15 +59,13 @@ std::string ManagedObjectModel::validationFailure() const {
         std::set<std::string, std::less<>> attributeNames;
         for (const auto& attribute : entity->attributes) {
             if (!isIdentifier(attribute.name)) {
-                return "attribute name \"" + attribute.name + "\" of " + entity->name +
-                       " is no identifier";
+                return "attribute name \"" + attribute.name + "\" of " + entity->name + " is no identifier";
             }
             if (!attributeNames.insert(attribute.name).second) {
                 return "attribute " + attribute.name + " of " + entity->name + " named twice";
             }
             if (attribute.type == AttributeType::Text && !attribute.optional) {
-                return "text attribute " + attribute.name + " of " + entity->name +
-                       " must be optional";
+                return "text attribute " + attribute.name + " of " + entity->name + " must be optional";
             }
         }
     }

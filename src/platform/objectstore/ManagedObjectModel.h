@@ -44,9 +44,7 @@ public:
 
     // The entity of that name, or null.
     std::shared_ptr<const EntityDescription> entity(std::string_view name) const;
-    const std::vector<std::shared_ptr<const EntityDescription>>& entities() const {
-        return entities_;
-    }
+    const std::vector<std::shared_ptr<const EntityDescription>>& entities() const { return entities_; }
 
     // Empty when the model is well formed, else what is wrong with it.
     std::string validationFailure() const;

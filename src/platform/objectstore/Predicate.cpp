@@ -150,10 +150,18 @@ foundation::Result<Predicate> Predicate::fromFormat(std::string_view format, std
 std::string Predicate::description() const {
     std::string text = key_;
     switch (op_) {
-        case Operator::Contains: text += " CONTAINS"; break;
-        case Operator::BeginsWith: text += " BEGINSWITH"; break;
-        case Operator::EndsWith: text += " ENDSWITH"; break;
-        case Operator::Equal: text += " =="; break;
+        case Operator::Contains:
+            text += " CONTAINS";
+            break;
+        case Operator::BeginsWith:
+            text += " BEGINSWITH";
+            break;
+        case Operator::EndsWith:
+            text += " ENDSWITH";
+            break;
+        case Operator::Equal:
+            text += " ==";
+            break;
     }
     if (options_.caseInsensitive || options_.diacriticInsensitive) {
         text += "[";
@@ -168,7 +176,8 @@ std::string Predicate::description() const {
 bool Predicate::matches(const std::optional<std::string>& text) const {
     if (!text) return false;
     const QString haystack = folded(*text, options_);
-    const QString needle = QString::fromUtf8(foldedValue_.data(), static_cast<qsizetype>(foldedValue_.size()));
+    const QString needle =
+        QString::fromUtf8(foldedValue_.data(), static_cast<qsizetype>(foldedValue_.size()));
     switch (op_) {
         case Operator::Contains:
             for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
@@ -177,8 +186,10 @@ bool Predicate::matches(const std::optional<std::string>& text) const {
             return false;
         case Operator::BeginsWith:
             return haystack.startsWith(needle) && endsOnLetterBoundary(haystack, needle.size());
-        case Operator::EndsWith: return haystack.endsWith(needle);
-        case Operator::Equal: return haystack == needle;
+        case Operator::EndsWith:
+            return haystack.endsWith(needle);
+        case Operator::Equal:
+            return haystack == needle;
     }
     return false;
 }

@@ -17,8 +17,7 @@ constexpr const char* kMetadataTable = "_objectstore_metadata";
 constexpr const char* kFormatKey = "format";
 constexpr const char* kFormatValue = "objectstore/1";
 
-StoreError fileError(std::string description, const std::filesystem::path& file,
-                     std::string reason) {
+StoreError fileError(std::string description, const std::filesystem::path& file, std::string reason) {
     return StoreError{std::move(description), {{"path", file.string()}, {"reason", std::move(reason)}}};
 }
 
@@ -42,8 +41,7 @@ std::string columnDefinition(const AttributeDescription& attribute) {
 
 std::string quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
 
-StoreConnection::StoreConnection(sqlite3* db, std::filesystem::path file)
-    : db_(db), file_(std::move(file)) {}
+StoreConnection::StoreConnection(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
 
 StoreConnection::~StoreConnection() {
     for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
@@ -69,8 +67,8 @@ std::unique_ptr<StoreConnection> StoreConnection::open(const std::filesystem::pa
     }
 
     sqlite3* db = nullptr;
-    const int status = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                       nullptr);
+    const int status =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (status != SQLITE_OK) {
         std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(status);
         sqlite3_close(db);
@@ -101,8 +99,7 @@ sqlite3_stmt* StoreConnection::statement(const std::string& sql, std::optional<S
         return found->second;
     }
     sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prepared, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prepared, nullptr) != SQLITE_OK) {
         error = lastError("The store could not prepare a statement");
         sqlite3_finalize(prepared);
         return nullptr;
@@ -116,8 +113,7 @@ std::optional<StoreError> StoreConnection::execute(const std::string& sql) {
     sqlite3_stmt* prepared = statement(sql, error);
     if (!prepared) return error;
     int status;
-    while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {
-    }
+    while ((status = sqlite3_step(prepared)) == SQLITE_ROW) {}
     const bool done = status == SQLITE_DONE;
     if (!done) error = lastError("The store could not run a statement");
     sqlite3_reset(prepared);
@@ -153,12 +149,10 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
 
     if (!existing.empty()) {
         if (!existing.contains(kMetadataTable)) {
-            return fileError("The file is not a store", file_,
-                             "an SQLite database of another program");
+            return fileError("The file is not a store", file_, "an SQLite database of another program");
         }
-        sqlite3_stmt* format = statement(std::string("SELECT value FROM ") + quoted(kMetadataTable) +
-                                             " WHERE key = ?1",
-                                         error);
+        sqlite3_stmt* format =
+            statement(std::string("SELECT value FROM ") + quoted(kMetadataTable) + " WHERE key = ?1", error);
         if (!format) return error;
         sqlite3_bind_text(format, 1, kFormatKey, -1, SQLITE_STATIC);
         std::string value;
@@ -167,8 +161,7 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
         }
         sqlite3_reset(format);
         if (value != kFormatValue) {
-            return fileError("The file is not a store", file_,
-                             "unknown store format \"" + value + "\"");
+            return fileError("The file is not a store", file_, "unknown store format \"" + value + "\"");
         }
     }
 
@@ -180,15 +173,15 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
         sqlite3_bind_text(columns, 1, entity->name.c_str(), -1, SQLITE_TRANSIENT);
         std::map<std::string, std::pair<std::string, bool>, std::less<>> found;
         while (sqlite3_step(columns) == SQLITE_ROW) {
-            found.emplace(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)),
-                          std::pair{std::string(reinterpret_cast<const char*>(
-                                        sqlite3_column_text(columns, 1))),
-                                    sqlite3_column_int(columns, 2) != 0});
+            found.emplace(
+                reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)),
+                std::pair{std::string(reinterpret_cast<const char*>(sqlite3_column_text(columns, 1))),
+                          sqlite3_column_int(columns, 2) != 0});
         }
         sqlite3_reset(columns);
         const auto incompatible = [&](const std::string& reason) {
-            StoreError mismatch = fileError(
-                "The store is not compatible with the model used to open it", file_, reason);
+            StoreError mismatch =
+                fileError("The store is not compatible with the model used to open it", file_, reason);
             mismatch.userInfo.emplace_back("entity", entity->name);
             return mismatch;
         };
@@ -220,9 +213,8 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
                                   " (key TEXT PRIMARY KEY, value TEXT)")) {
             return fail(std::move(failed));
         }
-        sqlite3_stmt* insert = statement(std::string("INSERT INTO ") + quoted(kMetadataTable) +
-                                             " (key, value) VALUES (?1, ?2)",
-                                         error);
+        sqlite3_stmt* insert = statement(
+            std::string("INSERT INTO ") + quoted(kMetadataTable) + " (key, value) VALUES (?1, ?2)", error);
         if (!insert) return fail(std::move(error));
         sqlite3_bind_text(insert, 1, kFormatKey, -1, SQLITE_STATIC);
         sqlite3_bind_text(insert, 2, kFormatValue, -1, SQLITE_STATIC);

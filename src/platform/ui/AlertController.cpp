@@ -114,8 +114,7 @@ private:
 AlertController::AlertController(std::string title, std::string message, Style style)
     : alertTitle_(std::move(title)), message_(std::move(message)), style_(style) {}
 
-std::shared_ptr<AlertController> AlertController::make(std::string title, std::string message,
-                                                       Style style) {
+std::shared_ptr<AlertController> AlertController::make(std::string title, std::string message, Style style) {
     return std::make_shared<AlertController>(std::move(title), std::move(message), style);
 }
 
@@ -231,8 +230,8 @@ void AlertController::layoutAlert() {
             cancelY += buttonHeight;
         } else if (sideBySide) {
             const int half = qRound(width / 2);
-            button->setGeometry(index == 0 ? 0 : half, qRound(header), index == 0 ? half : qRound(width) - half,
-                                qRound(buttonHeight));
+            button->setGeometry(index == 0 ? 0 : half, qRound(header),
+                                index == 0 ? half : qRound(width) - half, qRound(buttonHeight));
             buttonsY = header + buttonHeight;
         } else {
             button->setGeometry(0, qRound(buttonsY), qRound(width), qRound(buttonHeight));

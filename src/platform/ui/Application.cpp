@@ -23,8 +23,7 @@ bool hasDisplay() {
 }
 }  // namespace
 
-Application::Application(std::unique_ptr<ApplicationDelegate> delegate)
-    : delegate_(std::move(delegate)) {}
+Application::Application(std::unique_ptr<ApplicationDelegate> delegate) : delegate_(std::move(delegate)) {}
 
 Application::~Application() = default;
 
@@ -62,19 +61,18 @@ int applicationMain(int& argc, char** argv, const Application::DelegateFactory& 
     Application& application = Application::makeShared(makeDelegate());
     ApplicationDelegate& delegate = *application.delegate();
 
-    QObject::connect(&qtApplication, &QGuiApplication::applicationStateChanged,
-                     [&application, &delegate, previous = Qt::ApplicationActive](
-                         Qt::ApplicationState state) mutable {
-                         if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive) {
-                             delegate.willResignActive(application);
-                             delegate.didEnterBackground(application);
-                         } else if (previous != Qt::ApplicationActive &&
-                                    state == Qt::ApplicationActive) {
-                             delegate.willEnterForeground(application);
-                             delegate.didBecomeActive(application);
-                         }
-                         previous = state;
-                     });
+    QObject::connect(
+        &qtApplication, &QGuiApplication::applicationStateChanged,
+        [&application, &delegate, previous = Qt::ApplicationActive](Qt::ApplicationState state) mutable {
+            if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive) {
+                delegate.willResignActive(application);
+                delegate.didEnterBackground(application);
+            } else if (previous != Qt::ApplicationActive && state == Qt::ApplicationActive) {
+                delegate.willEnterForeground(application);
+                delegate.didBecomeActive(application);
+            }
+            previous = state;
+        });
     QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit,
                      [&application, &delegate] { delegate.willTerminate(application); });
 

@@ -38,8 +38,7 @@ std::shared_ptr<BarButtonItem> BarButtonItem::makeTitle(const std::string& title
     return made;
 }
 
-std::shared_ptr<BarButtonItem> BarButtonItem::makeImage(const Image& image, Style style,
-                                                        Action action) {
+std::shared_ptr<BarButtonItem> BarButtonItem::makeImage(const Image& image, Style style, Action action) {
     auto made = std::make_shared<BarButtonItem>();
     made->image_ = image;
     made->style_ = style;

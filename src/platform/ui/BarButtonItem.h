@@ -29,8 +29,7 @@ public:
     static std::shared_ptr<BarButtonItem> makeSystem(SystemItem item, Action action = {});
     static std::shared_ptr<BarButtonItem> makeTitle(const std::string& title, Style style,
                                                     Action action = {});
-    static std::shared_ptr<BarButtonItem> makeImage(const Image& image, Style style,
-                                                    Action action = {});
+    static std::shared_ptr<BarButtonItem> makeImage(const Image& image, Style style, Action action = {});
 
     std::optional<SystemItem> systemItem() const { return systemItem_; }
     bool isSpace() const;

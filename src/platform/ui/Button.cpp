@@ -16,8 +16,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QColor color = owner_.titleColor_.isValid() ? owner_.titleColor_ : owner_.tintColor();
-        if (!isEnabled()) color = QColor(160, 160, 165);
-        else if (isDown()) color.setAlphaF(0.4F);
+        if (!isEnabled())
+            color = QColor(160, 160, 165);
+        else if (isDown())
+            color.setAlphaF(0.4F);
         QRectF area(rect());
         const QString text = QString::fromStdString(owner_.title_);
         QFont font = painter.font();

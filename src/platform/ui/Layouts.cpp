@@ -12,9 +12,7 @@ std::map<std::string, LayoutBuilder>& layouts() {
 }
 }  // namespace
 
-void registerLayout(const std::string& name, LayoutBuilder build) {
-    layouts()[name] = std::move(build);
-}
+void registerLayout(const std::string& name, LayoutBuilder build) { layouts()[name] = std::move(build); }
 
 bool hasLayout(const std::string& name) { return layouts().count(name) != 0; }
 

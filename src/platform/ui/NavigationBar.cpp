@@ -25,8 +25,10 @@ QFont barFont(bool bold) {
 }
 
 QColor shaded(QColor color, bool enabled, bool down) {
-    if (!enabled) color.setAlphaF(0.35F);
-    else if (down) color.setAlphaF(0.45F);
+    if (!enabled)
+        color.setAlphaF(0.35F);
+    else if (down)
+        color.setAlphaF(0.45F);
     return color;
 }
 }  // namespace
@@ -176,8 +178,8 @@ void NavigationBar::tintColorDidChange() {
     if (BarButton* back = backButton_.data()) back->update();
 }
 
-void NavigationBar::showItem(NavigationItem* item, std::optional<std::string> backTitle,
-                             QColor backTint, std::function<void()> goBack) {
+void NavigationBar::showItem(NavigationItem* item, std::optional<std::string> backTitle, QColor backTint,
+                             std::function<void()> goBack) {
     item_ = item;
     backTitle_ = std::move(backTitle);
     backTint_ = backTint;
@@ -266,8 +268,7 @@ void NavigationBar::layoutButtons() {
     const int room = std::max(0, std::min(width() / 2 - left, right - width() / 2) - 4);
     titleLabel_->setGeometry(width() / 2 - room, 0, room * 2, h);
     const QFontMetrics metrics(titleLabel_->font());
-    titleLabel_->setText(metrics.elidedText(QString::fromStdString(shownTitle()), Qt::ElideRight,
-                                            room * 2));
+    titleLabel_->setText(metrics.elidedText(QString::fromStdString(shownTitle()), Qt::ElideRight, room * 2));
 }
 
 BarButton* NavigationBar::buttonFor(const BarButtonItem& item) const {

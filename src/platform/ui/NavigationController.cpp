@@ -118,8 +118,8 @@ void NavigationController::refreshBar() {
     bar_->showItem(&top->navigationItem(), backTitle, backTint, [this] { popViewController(true); });
 }
 
-void NavigationController::transition(ViewController* leaving, ViewController* arriving,
-                                      bool animated, bool pushing) {
+void NavigationController::transition(ViewController* leaving, ViewController* arriving, bool animated,
+                                      bool pushing) {
     const bool shown = isAppearingOrAppeared();
     // The arriving screen's view is made before anyone is told of the transition.
     if (shown && arriving != nullptr) arriving->loadViewIfNeeded();
@@ -180,8 +180,7 @@ void NavigationController::slide(const QPixmap& before, View& arrivingView, bool
     group->start();
 }
 
-void NavigationController::pushViewController(std::shared_ptr<ViewController> controller,
-                                              bool animated) {
+void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated) {
     if (!controller) return;
     for (const auto& existing : stack_) {
         if (existing == controller) {
@@ -229,8 +228,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(
-    bool animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(bool animated) {
     if (stack_.empty()) return {};
     return popToViewController(*stack_.front(), animated);
 }
@@ -247,8 +245,10 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
         stack_.push_back(controller);
     }
     ViewController* arriving = topViewController();
-    if (arriving != leavingTop) transition(leavingTop, arriving, animated, true);
-    else refreshBar();
+    if (arriving != leavingTop)
+        transition(leavingTop, arriving, animated, true);
+    else
+        refreshBar();
     for (const auto& gone : old) {
         if (std::find(stack_.begin(), stack_.end(), gone) != stack_.end()) continue;
         if (View* goneView = gone->viewIfLoaded()) {

@@ -51,8 +51,8 @@ private:
     void refreshBar();
 
     std::vector<std::shared_ptr<ViewController>> stack_;
-    NavigationBar* bar_ = nullptr;    // owned by the view
-    View* content_ = nullptr;         // owned by the view
+    NavigationBar* bar_ = nullptr;  // owned by the view
+    View* content_ = nullptr;       // owned by the view
 };
 
 }  // namespace peregra::platform::ui

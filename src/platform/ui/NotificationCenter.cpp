@@ -11,8 +11,7 @@ NotificationCenter::Observation::Observation(Observation&& other) noexcept
     other.center_ = nullptr;
 }
 
-NotificationCenter::Observation& NotificationCenter::Observation::operator=(
-    Observation&& other) noexcept {
+NotificationCenter::Observation& NotificationCenter::Observation::operator=(Observation&& other) noexcept {
     if (this != &other) {
         cancel();
         center_ = other.center_;
@@ -35,8 +34,7 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 NotificationCenter::NotificationCenter() = default;
 NotificationCenter::~NotificationCenter() = default;
 
-NotificationCenter::Observation NotificationCenter::addObserver(const std::string& name,
-                                                                Handler handler) {
+NotificationCenter::Observation NotificationCenter::addObserver(const std::string& name, Handler handler) {
     const std::uint64_t id = nextId_++;
     observers_[id] = Entry{name, std::make_shared<Handler>(std::move(handler))};
     return Observation(this, id);

@@ -28,8 +28,7 @@ public:
 
     // Registers a segue from every screen that is a `Source` (or derives from it).
     template <class Source>
-    void registerSegue(const std::string& identifier, SegueKind kind,
-                       DestinationFactory makeDestination) {
+    void registerSegue(const std::string& identifier, SegueKind kind, DestinationFactory makeDestination) {
         add(Entry{identifier, kind, std::move(makeDestination), [](const ViewController& source) {
                       return dynamic_cast<const Source*>(&source) != nullptr;
                   }});

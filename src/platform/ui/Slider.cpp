@@ -10,7 +10,7 @@ namespace peregra::platform::ui {
 namespace {
 // Positions of the Qt slider; the value is kept as a float beside it.
 constexpr int steps = 10000;
-}
+}  // namespace
 
 Slider::Slider(QWidget* parent) : Control(parent) { setUp(); }
 

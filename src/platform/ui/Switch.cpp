@@ -59,8 +59,8 @@ void Switch::mousePressEvent(QMouseEvent* event) {
 }
 
 void Switch::mouseReleaseEvent(QMouseEvent* event) {
-    const bool tapped = pressed_ && event->button() == Qt::LeftButton &&
-                        rect().contains(event->position().toPoint());
+    const bool tapped =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     event->accept();
     if (!tapped || !isEnabled()) return;

@@ -10,8 +10,7 @@ namespace {
 constexpr double iconSide = 26;
 }
 
-TabBarButton::TabBarButton(TabBarItem& item, QWidget* parent)
-    : QAbstractButton(parent), item_(&item) {
+TabBarButton::TabBarButton(TabBarItem& item, QWidget* parent) : QAbstractButton(parent), item_(&item) {
     setObjectName(QStringLiteral("tabBarButton"));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
@@ -58,8 +57,7 @@ void TabBarButton::paintEvent(QPaintEvent* /*event*/) {
         font.setWeight(QFont::Medium);
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QRectF(0, top + iconSide + 2, width(), 14), Qt::AlignHCenter | Qt::AlignTop,
-                         text());
+        painter.drawText(QRectF(0, top + iconSide + 2, width(), 14), Qt::AlignHCenter | Qt::AlignTop, text());
     }
     if (item->badgeValue()) {
         const QString badge = QString::fromStdString(*item->badgeValue());

@@ -63,8 +63,8 @@ private:
     std::vector<std::shared_ptr<ViewController>> tabs_;
     int selectedIndex_ = 0;
     TabBarControllerDelegate* delegate_ = nullptr;
-    TabBar* tabBar_ = nullptr;     // owned by the view
-    View* content_ = nullptr;      // owned by the view
+    TabBar* tabBar_ = nullptr;  // owned by the view
+    View* content_ = nullptr;   // owned by the view
 };
 
 }  // namespace peregra::platform::ui

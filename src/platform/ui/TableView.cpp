@@ -95,7 +95,8 @@ void TableView::queryCounts(std::vector<int>& counts) {
     counts.clear();
     if (dataSource_ == nullptr) return;
     const int sections = std::max(0, dataSource_->numberOfSections(*this));
-    for (int s = 0; s < sections; ++s) counts.push_back(std::max(0, dataSource_->numberOfRowsInSection(*this, s)));
+    for (int s = 0; s < sections; ++s)
+        counts.push_back(std::max(0, dataSource_->numberOfRowsInSection(*this, s)));
 }
 
 void TableView::computeLayout(const std::vector<int>& counts) {
@@ -212,9 +213,11 @@ void TableView::layoutVisible() {
         const Section& section = sections_[s];
         const int index = static_cast<int>(s);
         if (section.bottom() <= top || section.top >= bottom) continue;
-        if (section.headerHeight > 0 && section.top < bottom && section.rowsTop() > top) wantedHeaders.insert(index);
+        if (section.headerHeight > 0 && section.top < bottom && section.rowsTop() > top)
+            wantedHeaders.insert(index);
         const double footerTop = section.bottom() - section.footerHeight;
-        if (section.footerHeight > 0 && footerTop < bottom && section.bottom() > top) wantedFooters.insert(index);
+        if (section.footerHeight > 0 && footerTop < bottom && section.bottom() > top)
+            wantedFooters.insert(index);
         // Rows whose span meets [top, bottom): binary search on the row tops.
         const double localTop = top - section.rowsTop();
         const double localBottom = bottom - section.rowsTop();
@@ -307,20 +310,22 @@ void TableView::applyCellState(TableViewCell& cell, IndexPath indexPath) {
     cell.setSeparatorVisible(separatorStyle_ == SeparatorStyle::SingleLine);
     cell.setSelected(selected_ == indexPath, false);
     if (editing_ && dataSource_ && dataSource_->canEditRowAtIndexPath(*this, indexPath)) {
-        const auto style =
-            delegate_ ? delegate_->editingStyleForRowAtIndexPath(*this, indexPath) : TableViewCell::EditingStyle::Delete;
+        const auto style = delegate_ ? delegate_->editingStyleForRowAtIndexPath(*this, indexPath)
+                                     : TableViewCell::EditingStyle::Delete;
         cell.setEditingControls(true, style, dataSource_->canMoveRowAtIndexPath(*this, indexPath));
     } else {
-        cell.setEditingControls(editing_, TableViewCell::EditingStyle::None,
-                                editing_ && dataSource_ && dataSource_->canMoveRowAtIndexPath(*this, indexPath));
+        cell.setEditingControls(
+            editing_, TableViewCell::EditingStyle::None,
+            editing_ && dataSource_ && dataSource_->canMoveRowAtIndexPath(*this, indexPath));
     }
     cell.setShowsDeleteConfirmation(confirming_ == indexPath);
 }
 
 void TableView::positionCell(TableViewCell& cell, IndexPath indexPath) const {
     const QRectF rect = rectForRowAtIndexPath(indexPath);
-    cell.setGeometry(QRectF(rect.x() - contentOffset_.x(), rect.y() - contentOffset_.y(), rect.width(), rect.height())
-                         .toRect());
+    cell.setGeometry(
+        QRectF(rect.x() - contentOffset_.x(), rect.y() - contentOffset_.y(), rect.width(), rect.height())
+            .toRect());
 }
 
 void TableView::positionSupplementaryViews() {
@@ -347,7 +352,8 @@ void TableView::positionSupplementaryViews() {
     }
     if (QWidget* footer = tableFooterView_.data()) {
         const int footerHeight = footer->height();
-        footer->setGeometry(-dx, static_cast<int>(std::lround(contentHeight_)) - footerHeight - dy, w, footerHeight);
+        footer->setGeometry(-dx, static_cast<int>(std::lround(contentHeight_)) - footerHeight - dy, w,
+                            footerHeight);
         footer->show();
     }
 }
@@ -574,7 +580,8 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
 std::vector<std::shared_ptr<ContextualAction>> TableView::swipeActionsFor(IndexPath indexPath) {
     if (delegate_ == nullptr || !validIndexPath(indexPath)) return {};
     if (dataSource_ && !dataSource_->canEditRowAtIndexPath(*this, indexPath)) return {};
-    if (auto configuration = delegate_->trailingSwipeActionsConfigurationForRowAtIndexPath(*this, indexPath)) {
+    if (auto configuration =
+            delegate_->trailingSwipeActionsConfigurationForRowAtIndexPath(*this, indexPath)) {
         return configuration->actions;
     }
     return delegate_->editActionsForRowAtIndexPath(*this, indexPath);
@@ -699,7 +706,8 @@ void TableView::userTapRow(IndexPath indexPath) {
         return;
     }
     if (confirming_) {
-        if (TableViewCell* cell = cellForRowAtIndexPath(*confirming_)) cell->setShowsDeleteConfirmation(false);
+        if (TableViewCell* cell = cellForRowAtIndexPath(*confirming_))
+            cell->setShowsDeleteConfirmation(false);
         confirming_.reset();
         return;
     }
@@ -755,26 +763,26 @@ void TableView::releaseAt(QPointF viewportPoint) {
     if (!gesture_.active) return;
     gesture_.active = false;
     switch (gesture_.kind) {
-    case Gesture::Kind::Undecided:
-        if (auto path = indexPathForRowAtPoint(viewportPoint)) {
-            userTapRow(*path);
-        } else {
-            closeSwipeActions();
+        case Gesture::Kind::Undecided:
+            if (auto path = indexPathForRowAtPoint(viewportPoint)) {
+                userTapRow(*path);
+            } else {
+                closeSwipeActions();
+            }
+            break;
+        case Gesture::Kind::Swipe:
+            if (gesture_.row && gesture_.start.x() - viewportPoint.x() > 40) {
+                userSwipeRow(*gesture_.row);
+            } else {
+                closeSwipeActions();
+            }
+            break;
+        case Gesture::Kind::Scroll: {
+            if (delegate_) delegate_->scrollViewDidEndDragging(*this, false);
+            const double y = std::clamp(contentOffset_.y(), 0.0, maxOffsetY());
+            if (y != contentOffset_.y()) applyOffset(QPointF(contentOffset_.x(), y));
+            break;
         }
-        break;
-    case Gesture::Kind::Swipe:
-        if (gesture_.row && gesture_.start.x() - viewportPoint.x() > 40) {
-            userSwipeRow(*gesture_.row);
-        } else {
-            closeSwipeActions();
-        }
-        break;
-    case Gesture::Kind::Scroll: {
-        if (delegate_) delegate_->scrollViewDidEndDragging(*this, false);
-        const double y = std::clamp(contentOffset_.y(), 0.0, maxOffsetY());
-        if (y != contentOffset_.y()) applyOffset(QPointF(contentOffset_.x(), y));
-        break;
-    }
     }
 }
 

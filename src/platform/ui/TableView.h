@@ -26,7 +26,8 @@ public:
 
     virtual int numberOfSections(TableView&) { return 1; }
     virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
-    virtual std::unique_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) = 0;
+    virtual std::unique_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
+                                                                 IndexPath indexPath) = 0;
 
     // A section title gives a plain header when the delegate provides no header view.
     virtual std::optional<std::string> titleForHeaderInSection(TableView&, int) { return std::nullopt; }
@@ -63,7 +64,8 @@ public:
         return nullptr;
     }
     // The older form of the same: row actions in order from the trailing edge.
-    virtual std::vector<std::shared_ptr<ContextualAction>> editActionsForRowAtIndexPath(TableView&, IndexPath) {
+    virtual std::vector<std::shared_ptr<ContextualAction>> editActionsForRowAtIndexPath(TableView&,
+                                                                                        IndexPath) {
         return {};
     }
 
@@ -184,7 +186,7 @@ private:
     friend class TableViewCell;
     class Viewport;
     struct Section {
-        double top = 0;           // content y of the section's header
+        double top = 0;  // content y of the section's header
         double headerHeight = 0;
         double footerHeight = 0;
         std::vector<double> rowTops;  // row r spans rowTops[r]..rowTops[r + 1], from the first row

@@ -61,7 +61,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(174, 174, 178), 2, Qt::SolidLine, Qt::RoundCap));
         const double cx = width() / 2.0, cy = height() / 2.0;
-        for (int i = -1; i <= 1; ++i) painter.drawLine(QPointF(cx - 9, cy + i * 5), QPointF(cx + 9, cy + i * 5));
+        for (int i = -1; i <= 1; ++i)
+            painter.drawLine(QPointF(cx - 9, cy + i * 5), QPointF(cx + 9, cy + i * 5));
     }
     void mousePressEvent(QMouseEvent* event) override {
         dragging_ = true;
@@ -325,10 +326,12 @@ void TableViewCell::paintEvent(QPaintEvent*) {
         const double cx = width() - kAccessoryWidth / 2.0, cy = height() / 2.0;
         if (accessory_ == Accessory::DisclosureIndicator) {
             painter.setPen(QPen(QColor(196, 196, 199), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPolyline(QPolygonF({QPointF(cx - 3, cy - 6), QPointF(cx + 3, cy), QPointF(cx - 3, cy + 6)}));
+            painter.drawPolyline(
+                QPolygonF({QPointF(cx - 3, cy - 6), QPointF(cx + 3, cy), QPointF(cx - 3, cy + 6)}));
         } else {
             painter.setPen(QPen(QColor(0, 122, 255), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPolyline(QPolygonF({QPointF(cx - 6, cy), QPointF(cx - 2, cy + 4), QPointF(cx + 6, cy - 5)}));
+            painter.drawPolyline(
+                QPolygonF({QPointF(cx - 6, cy), QPointF(cx - 2, cy + 4), QPointF(cx + 6, cy - 5)}));
         }
     }
     if (separatorVisible_) {

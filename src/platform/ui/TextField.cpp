@@ -25,8 +25,7 @@ QRectF keyboardFrameFor(const QWidget& field) {
 QVariantMap keyboardInfo(const QRectF& frame) {
     QVariantMap info;
     info.insert(QString::fromLatin1(keyboard::frameEndUserInfoKey), frame);
-    info.insert(QString::fromLatin1(keyboard::animationDurationUserInfoKey),
-                keyboard::animationDuration);
+    info.insert(QString::fromLatin1(keyboard::animationDurationUserInfoKey), keyboard::animationDuration);
     return info;
 }
 }  // namespace
@@ -113,8 +112,9 @@ void TextField::applyStyle() {
     font.setPixelSize(qRound(fontSize_));
     edit_->setFont(font);
     const QString border = borderStyle_ == BorderStyle::roundedRect
-                               ? QStringLiteral("border: 1px solid #c8c8cc; border-radius: 6px; "
-                                                "padding: 0 6px; background: white;")
+                               ? QStringLiteral(
+                                     "border: 1px solid #c8c8cc; border-radius: 6px; "
+                                     "padding: 0 6px; background: white;")
                                : QStringLiteral("border: none; background: transparent;");
     edit_->setStyleSheet(QStringLiteral("QLineEdit { %1 color: %2; selection-background-color: %3; }")
                              .arg(border, textColor_.name(), tintColor().name()));
@@ -146,10 +146,8 @@ bool TextField::becomeFirstResponder() {
     // Moving between fields posts will-show again, with the same frame, as the phone does.
     keyboardShown = true;
     keyboardFrame = keyboardFrameFor(*this);
-    NotificationCenter::defaultCenter().post(keyboard::willShowNotification,
-                                             keyboardInfo(keyboardFrame));
-    NotificationCenter::defaultCenter().post(keyboard::didShowNotification,
-                                             keyboardInfo(keyboardFrame));
+    NotificationCenter::defaultCenter().post(keyboard::willShowNotification, keyboardInfo(keyboardFrame));
+    NotificationCenter::defaultCenter().post(keyboard::didShowNotification, keyboardInfo(keyboardFrame));
     return true;
 }
 
@@ -176,8 +174,7 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
             const bool toAnotherField =
                 qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr &&
                 qobject_cast<TextField*>(QApplication::focusWidget()->parentWidget()) != nullptr;
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-                !toAnotherField) {
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !toAnotherField) {
                 resignFirstResponder();
             }
         }

@@ -46,15 +46,9 @@ public:
     void setShouldReturn(std::function<bool(TextField&)> hook) { shouldReturn_ = std::move(hook); }
     // Pressing Return as the user does.
     bool pressReturn();
-    void setEditingDidBeginAction(std::function<void(TextField&)> action) {
-        didBegin_ = std::move(action);
-    }
-    void setEditingChangedAction(std::function<void(TextField&)> action) {
-        changed_ = std::move(action);
-    }
-    void setEditingDidEndAction(std::function<void(TextField&)> action) {
-        didEnd_ = std::move(action);
-    }
+    void setEditingDidBeginAction(std::function<void(TextField&)> action) { didBegin_ = std::move(action); }
+    void setEditingChangedAction(std::function<void(TextField&)> action) { changed_ = std::move(action); }
+    void setEditingDidEndAction(std::function<void(TextField&)> action) { didEnd_ = std::move(action); }
 
     bool becomeFirstResponder();
     bool resignFirstResponder();

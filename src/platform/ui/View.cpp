@@ -19,16 +19,13 @@ namespace {
 bool animationsOn = true;
 
 QRect pixelRect(const QRectF& frame) {
-    return QRect(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()),
-                 qRound(frame.height()));
+    return QRect(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height()));
 }
 }  // namespace
 
 View::View(QWidget* parent) : QWidget(parent), laidOutSize_(size()) {}
 
-View::View(const QRectF& frame, QWidget* parent) : QWidget(parent), laidOutSize_(size()) {
-    setFrame(frame);
-}
+View::View(const QRectF& frame, QWidget* parent) : QWidget(parent), laidOutSize_(size()) { setFrame(frame); }
 
 View::~View() = default;
 
@@ -89,8 +86,7 @@ void View::setBackgroundColor(const QColor& color) {
 
 QColor View::tintColor() const {
     if (tintColor_.isValid()) return tintColor_;
-    for (QWidget* ancestor = parentWidget(); ancestor != nullptr;
-         ancestor = ancestor->parentWidget()) {
+    for (QWidget* ancestor = parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget()) {
         if (auto* view = qobject_cast<View*>(ancestor); view != nullptr && view->tintColor_.isValid()) {
             return view->tintColor_;
         }
@@ -207,8 +203,7 @@ TapGestureRecognizer& View::addTapGestureRecognizer(std::function<void()> action
 
 std::vector<TapGestureRecognizer*> View::gestureRecognizers() const {
     std::vector<TapGestureRecognizer*> result;
-    for (TapGestureRecognizer* recognizer :
-         findChildren<TapGestureRecognizer*>(Qt::FindDirectChildrenOnly)) {
+    for (TapGestureRecognizer* recognizer : findChildren<TapGestureRecognizer*>(Qt::FindDirectChildrenOnly)) {
         result.push_back(recognizer);
     }
     return result;
@@ -362,8 +357,7 @@ void View::applyAutoresizing(const QSize& oldSize, const QSize& newSize) {
         if (mask == autoresizingNone) continue;
         QRectF f = subview->frame();
         // The change is shared among the flexible parts, as the platform does.
-        const auto share = [](double delta, bool first, bool middle, bool last, double& a,
-                              double& b) {
+        const auto share = [](double delta, bool first, bool middle, bool last, double& a, double& b) {
             const int parts = (first ? 1 : 0) + (middle ? 1 : 0) + (last ? 1 : 0);
             if (parts == 0) return;
             const double each = delta / parts;

@@ -19,9 +19,8 @@ namespace peregra::platform::ui {
 void releaseLater(std::shared_ptr<void> object) {
     if (!object) return;
     if (QCoreApplication::instance() == nullptr) return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [held = std::move(object)]() mutable {
-        held.reset();
-    });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [held = std::move(object)]() mutable { held.reset(); });
 }
 
 namespace {
@@ -49,8 +48,7 @@ protected:
 }  // namespace
 
 ViewController::ViewController()
-    : navigationItem_(std::make_unique<NavigationItem>()),
-      tabBarItem_(std::make_unique<TabBarItem>()) {}
+    : navigationItem_(std::make_unique<NavigationItem>()), tabBarItem_(std::make_unique<TabBarItem>()) {}
 
 ViewController::~ViewController() {
     if (presented_) {
@@ -263,8 +261,7 @@ bool ViewController::performSegue(const std::string& identifier, const std::any&
         qWarning("No segue with identifier \"%s\"", identifier.c_str());
         return false;
     }
-    std::shared_ptr<ViewController> destination =
-        entry->makeDestination ? entry->makeDestination() : nullptr;
+    std::shared_ptr<ViewController> destination = entry->makeDestination ? entry->makeDestination() : nullptr;
     if (!destination) {
         qWarning("The segue \"%s\" made no destination", identifier.c_str());
         return false;
@@ -283,8 +280,7 @@ bool ViewController::performSegue(const std::string& identifier, const std::any&
 
 void ViewController::prepareForSegue(Segue& /*segue*/, const std::any& /*sender*/) {}
 
-void ViewController::addUnwindAction(const std::string& identifier,
-                                     std::function<void(Segue&)> action) {
+void ViewController::addUnwindAction(const std::string& identifier, std::function<void(Segue&)> action) {
     unwindActions_[identifier] = std::move(action);
 }
 
@@ -313,8 +309,7 @@ bool ViewController::performUnwind(const std::string& identifier, const std::any
     std::vector<ViewController*> outwards;
     for (ViewController* level = this; level != nullptr;) {
         ViewController* next = nullptr;
-        for (ViewController* current = level; current != nullptr;
-             current = current->parentViewController()) {
+        for (ViewController* current = level; current != nullptr; current = current->parentViewController()) {
             outwards.push_back(current);
             next = current->presentingViewController();
         }

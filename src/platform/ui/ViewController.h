@@ -64,9 +64,7 @@ public:
     // The nearest navigation controller / tab bar controller among the parents (null for none).
     NavigationController* navigationController() const;
     TabBarController* tabBarController() const;
-    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const {
-        return children_;
-    }
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
 
     // --- Presentation
     // Shows `controller` over this screen inside the same window (not in a window of its own);

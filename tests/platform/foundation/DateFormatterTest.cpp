@@ -51,13 +51,15 @@ TEST(DateFormatterTest, WritesTheSameTextWhateverTheProcessZoneAndLocale) {
     const auto instant = std::chrono::system_clock::time_point(std::chrono::milliseconds(kInstantMs));
     const char* zones[] = {"UTC", "Asia/Kathmandu", "America/Los_Angeles", "Europe/Berlin"};
     const QLocale locales[] = {QLocale::c(), QLocale(QLocale::Arabic, QLocale::Egypt),
-                               QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::Thai, QLocale::Thailand)};
+                               QLocale(QLocale::Russian, QLocale::Russia),
+                               QLocale(QLocale::Thai, QLocale::Thailand)};
     for (const char* zone : zones) {
         for (const QLocale& locale : locales) {
             SCOPED_TRACE(std::string(zone) + " " + locale.name().toStdString());
             ProcessZoneAndLocale scope(zone, locale);
             EXPECT_EQ(timestamp.string(instant), "2018-06-01T09:05:07.250");
-            EXPECT_EQ(timestamp.string(QDateTime::fromMSecsSinceEpoch(kInstantMs)), "2018-06-01T09:05:07.250");
+            EXPECT_EQ(timestamp.string(QDateTime::fromMSecsSinceEpoch(kInstantMs)),
+                      "2018-06-01T09:05:07.250");
             EXPECT_EQ(named.string(instant), "Friday 1 June 2018 9:05 AM");
             EXPECT_EQ(shifted.string(instant), "2018-06-01 14:35");
         }

@@ -9,10 +9,10 @@
 
 namespace {
 
+using nlohmann::json;
 using peregra::platform::foundation::Failure;
 using peregra::platform::foundation::JsonReader;
 using peregra::platform::foundation::Result;
-using nlohmann::json;
 
 // Reads member "k" of the object in one way and prints what came out, so that one table covers
 // every kind of field: "absent", "fail: <message>", or the value.
@@ -21,10 +21,14 @@ using Read = std::function<std::string(JsonReader&)>;
 template <class T>
 std::string shown(const std::optional<T>& value) {
     if (!value) return "absent";
-    if constexpr (std::is_same_v<T, std::string>) return "\"" + *value + "\"";
-    else if constexpr (std::is_same_v<T, bool>) return *value ? "true" : "false";
-    else if constexpr (std::is_same_v<T, double>) return json(*value).dump();
-    else return std::to_string(*value);
+    if constexpr (std::is_same_v<T, std::string>)
+        return "\"" + *value + "\"";
+    else if constexpr (std::is_same_v<T, bool>)
+        return *value ? "true" : "false";
+    else if constexpr (std::is_same_v<T, double>)
+        return json(*value).dump();
+    else
+        return std::to_string(*value);
 }
 
 const Read requiredString = [](JsonReader& r) { return shown(std::optional(r.requiredString("k"))); };
@@ -136,7 +140,8 @@ TEST(JsonReaderTest, NestedValuesAndListsNameTheWholeKeyPath) {
         {R"({"route": [{"trueID": "a"}, {"trueID": "b"}], "first": {"trueID": "c"}})", "a b c"},
         {R"({"route": [{"trueID": "a"}, {"trueID": "b"}, {"type": "x"}], "first": {"trueID": "c"}})",
          "fail: route[2].trueID: missing"},
-        {R"({"route": [{"trueID": "a"}, 7], "first": {"trueID": "c"}})", "fail: route[1]: expected an object"},
+        {R"({"route": [{"trueID": "a"}, 7], "first": {"trueID": "c"}})",
+         "fail: route[1]: expected an object"},
         {R"({"route": [], "first": {"trueID": 1}})", "fail: first.trueID: expected a string"},
         {R"({"route": []})", "fail: first: missing"},
         {R"({"route": [], "first": {"trueID": "c"}, "second": null})", "c"},

@@ -25,16 +25,14 @@ namespace {
 
 HttpResponse sendAndWait(HttpRequest request) {
     auto outcome = awaitCompletion<HttpResponse>([&](auto completion) {
-        HttpClient::shared().send(std::move(request),
-                                  [completion](const HttpResponse& r) { completion(r); });
+        HttpClient::shared().send(std::move(request), [completion](const HttpResponse& r) { completion(r); });
     });
     return outcome.value_or(HttpResponse{});
 }
 
 Result<JsonAnswer> sendForJsonAndWait(HttpRequest request) {
-    auto outcome = awaitCompletion<Result<JsonAnswer>>([&](auto completion) {
-        HttpClient::shared().sendForJson(std::move(request), completion);
-    });
+    auto outcome = awaitCompletion<Result<JsonAnswer>>(
+        [&](auto completion) { HttpClient::shared().sendForJson(std::move(request), completion); });
     return outcome.value_or(Result<JsonAnswer>::failure("no completion"));
 }
 
@@ -57,23 +55,29 @@ TEST_F(HttpClientTest, DeliversStatusMimeTypeAndBodyOfEveryAnswer) {
     };
     std::vector<Case> cases = {
         {"json", StubAnswer::json(R"({"a": [1, 2]})"), "application/json"},
-        {"parameters dropped", [] {
+        {"parameters dropped",
+         [] {
              auto a = StubAnswer::json("[]", 201);
              a.contentType = "Application/JSON; charset=utf-8";
              return a;
-         }(), "application/json"},
+         }(),
+         "application/json"},
         {"not found", StubAnswer::text("missing", 404), "text/plain"},
         {"server error", StubAnswer::json(R"({"error": "x"})", 500), "application/json"},
-        {"unauthorised, empty", [] {
+        {"unauthorised, empty",
+         [] {
              auto a = StubAnswer::json("", 401);
              a.contentType.clear();
              return a;
-         }(), ""},
-        {"binary body", [] {
+         }(),
+         ""},
+        {"binary body",
+         [] {
              auto a = StubAnswer::text(std::string("\x89PNG\r\n\0\xff", 8));
              a.contentType = "image/png";
              return a;
-         }(), "image/png"},
+         }(),
+         "image/png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,12 +234,9 @@ TEST_F(HttpClientTest, JsonCallAcceptsAnyTopLevelValueWhateverTheStatus) {
         bool json;
     };
     const std::vector<Case> cases = {
-        {"42", 200, true},
-        {"\"text\"", 200, true},
-        {"null", 200, true},
-        {R"({"errors": ["x"]})", 400, true},
-        {"[1, 2", 200, false},
-        {"<html>oops</html>", 500, false},
+        {"42", 200, true},     {"\"text\"", 200, true},
+        {"null", 200, true},   {R"({"errors": ["x"]})", 400, true},
+        {"[1, 2", 200, false}, {"<html>oops</html>", 500, false},
         {"", 200, false},
     };
     for (const auto& c : cases) {

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "ItemStore.h"
-#include "support/RawDatabase.h"
 #include "platform/objectstore/FetchedResultsController.h"
+#include "support/RawDatabase.h"
 
 namespace peregra::test {
 namespace {
@@ -70,7 +70,8 @@ TEST_F(ResultListTest, OffersOneSectionAndObjectsByIndexPath) {
 
 TEST_F(ResultListTest, AnEmptyResultStillHasOneSection) {
     os::FetchedResultsController list(
-        itemsBy("title", false, os::Predicate::fromFormat("title CONTAINS[cd] %@", "zzz").value()), context());
+        itemsBy("title", false, os::Predicate::fromFormat("title CONTAINS[cd] %@", "zzz").value()),
+        context());
     insertItem(context(), "Coffee");
     ASSERT_FALSE(list.performFetch().has_value());
     ASSERT_EQ(list.sections().size(), 1u);

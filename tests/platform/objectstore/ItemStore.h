@@ -43,8 +43,7 @@ public:
 };
 
 inline std::shared_ptr<os::ManagedObject> insertItem(os::ManagedObjectContext& context,
-                                                     std::optional<std::string> title,
-                                                     double score = 0) {
+                                                     std::optional<std::string> title, double score = 0) {
     auto item = context.insertNewObject("Item");
     item->setText("title", std::move(title));
     item->setNumber("score", score);

@@ -107,8 +107,9 @@ TEST_F(ContextTest, SaveWithoutChangesTouchesNothing) {
 
 TEST_F(ContextTest, AFailedSaveRollsBackReportsAndKeepsTheChangesPending) {
     RawDatabase(store.file())
-        .execute("CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.title = 'bad' "
-                 "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        .execute(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Item WHEN NEW.title = 'bad' "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     insertItem(context(), "good");
     auto bad = insertItem(context(), "bad");
 
@@ -129,9 +130,8 @@ TEST_F(ContextTest, AFailedSaveRollsBackReportsAndKeepsTheChangesPending) {
 TEST_F(ContextTest, AValueTheFileCannotHoldFailsTheSave) {
     const std::vector<std::pair<const char*, std::function<void(os::ManagedObject&)>>> cases = {
         {"required attribute absent", [](os::ManagedObject& item) { item.setNumber("score", std::nullopt); }},
-        {"not a number", [](os::ManagedObject& item) {
-             item.setNumber("weight", std::numeric_limits<double>::quiet_NaN());
-         }},
+        {"not a number",
+         [](os::ManagedObject& item) { item.setNumber("weight", std::numeric_limits<double>::quiet_NaN()); }},
     };
     for (const auto& [name, spoil] : cases) {
         SCOPED_TRACE(name);
@@ -167,8 +167,10 @@ TEST_F(ContextTest, FetchErrorsNameTheProblem) {
     const std::vector<std::pair<const char*, os::FetchRequest>> requests = {
         {"unknown entity", os::FetchRequest{"Nothing", std::nullopt, std::nullopt}},
         {"unknown sort key", itemsBy("colour")},
-        {"predicate on a double", itemsBy("title", true, os::Predicate("score", os::Predicate::Operator::Contains, "1"))},
-        {"predicate on an unknown key", itemsBy("title", true, os::Predicate("colour", os::Predicate::Operator::Contains, "1"))},
+        {"predicate on a double",
+         itemsBy("title", true, os::Predicate("score", os::Predicate::Operator::Contains, "1"))},
+        {"predicate on an unknown key",
+         itemsBy("title", true, os::Predicate("colour", os::Predicate::Operator::Contains, "1"))},
     };
     for (const auto& [name, request] : requests) {
         SCOPED_TRACE(name);
@@ -196,10 +198,8 @@ TEST(ContextMisuse, AnUnknownEntityOrAttributeEndsTheProcess) {
     EXPECT_DEATH(onStandardError([&] { container->viewContext().insertNewObject("Nothing"); }),
                  "Object store misuse: .*Nothing");
     auto item = container->viewContext().insertNewObject("Item");
-    EXPECT_DEATH(onStandardError([&] { item->setText("colour", "red"); }),
-                 "Object store misuse: .*colour");
-    EXPECT_DEATH(onStandardError([&] { item->setText("score", "1"); }),
-                 "Object store misuse: .*score");
+    EXPECT_DEATH(onStandardError([&] { item->setText("colour", "red"); }), "Object store misuse: .*colour");
+    EXPECT_DEATH(onStandardError([&] { item->setText("score", "1"); }), "Object store misuse: .*score");
 }
 
 }  // namespace

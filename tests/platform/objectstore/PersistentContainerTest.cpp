@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 #include "ItemStore.h"
-#include "support/RawDatabase.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/objectstore/StoreError.h"
+#include "support/RawDatabase.h"
 
 namespace peregra::test {
 namespace {
@@ -48,8 +48,7 @@ TEST(PersistentContainer, CreatesDirectoryAndFileAndKeepsSavedObjects) {
 
 TEST(PersistentContainer, DefaultsToTheApplicationDataDirectory) {
     os::PersistentContainer container("Defaulted", itemModel());
-    EXPECT_EQ(container.storeURL(),
-              platform::foundation::applicationDataDirectory() / "Defaulted.sqlite");
+    EXPECT_EQ(container.storeURL(), platform::foundation::applicationDataDirectory() / "Defaulted.sqlite");
 }
 
 // Each case spoils the place of the store file in its own way; loading must report it.
@@ -62,13 +61,11 @@ struct BadStoreCase {
 TEST(PersistentContainer, ReportsAFileThatIsNoCompatibleStoreInsteadOfCrashing) {
     const std::vector<BadStoreCase> cases = {
         {"garbage bytes",
-         [](const auto& dir) { std::ofstream(dir / "Items.sqlite") << std::string(4096, 'x'); },
-         itemModel},
+         [](const auto& dir) { std::ofstream(dir / "Items.sqlite") << std::string(4096, 'x'); }, itemModel},
         {"a directory in its place",
          [](const auto& dir) { std::filesystem::create_directories(dir / "Items.sqlite"); }, itemModel},
         {"another program's database",
-         [](const auto& dir) { RawDatabase(dir / "Items.sqlite").execute("CREATE TABLE t (x)"); },
-         itemModel},
+         [](const auto& dir) { RawDatabase(dir / "Items.sqlite").execute("CREATE TABLE t (x)"); }, itemModel},
         {"a store of another model",
          [](const auto& dir) {
              os::ManagedObjectModel other;
@@ -80,10 +77,11 @@ TEST(PersistentContainer, ReportsAFileThatIsNoCompatibleStoreInsteadOfCrashing) 
         {"an attribute of another type",
          [](const auto& dir) {
              os::ManagedObjectModel other;
-             other.addEntity({"Item",
-                              {os::AttributeDescription::text("title"), os::AttributeDescription::text("note"),
-                               os::AttributeDescription::text("score"),
-                               os::AttributeDescription::optionalDouble("weight")}});
+             other.addEntity(
+                 {"Item",
+                  {os::AttributeDescription::text("title"), os::AttributeDescription::text("note"),
+                   os::AttributeDescription::text("score"),
+                   os::AttributeDescription::optionalDouble("weight")}});
              os::PersistentContainer container("Items", other, dir);
              ASSERT_FALSE(container.loadPersistentStores().has_value());
          },
@@ -125,7 +123,8 @@ TEST(PersistentContainer, ReportsADirectoryThatCannotBeCreated) {
 TEST(PersistentContainer, ReportsAnUnwritableDirectory) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     TempDir dir;
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     os::PersistentContainer container("Items", itemModel(), dir.path());
     const auto error = container.loadPersistentStores();
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
@@ -139,7 +138,8 @@ TEST(PersistentContainer, ReportsAWriteProtectedStoreFile) {
     std::filesystem::permissions(store.file(), std::filesystem::perms::owner_read);
     os::PersistentContainer container("Items", itemModel(), store.dir.path());
     const auto error = container.loadPersistentStores();
-    std::filesystem::permissions(store.file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(store.file(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(os::describeUserInfo(error->userInfo).find("write-protected"), std::string::npos);
 }

@@ -31,17 +31,16 @@ protected:
     }
     std::shared_ptr<AlertController> alertWith(AlertController::Style style) {
         auto alert = AlertController::make("Title", "Message", style);
-        for (const auto& [title, kind] :
-             std::vector<std::pair<std::string, AlertAction::Style>>{
+        for (const auto& [title, kind] : std::vector<std::pair<std::string, AlertAction::Style>>{
                  {"Yes", AlertAction::Style::defaultStyle},
                  {"Delete", AlertAction::Style::destructive},
                  {"Cancel", AlertAction::Style::cancel}}) {
-            alert->addAction(AlertAction{title, kind, [this](const AlertAction& action) {
-                                             // Closed before the handler runs.
-                                             tapped.push_back(action.title + (screen->presentedViewController() == nullptr
-                                                                                  ? " closed"
-                                                                                  : " open"));
-                                         }});
+            alert->addAction(AlertAction{
+                title, kind, [this](const AlertAction& action) {
+                    // Closed before the handler runs.
+                    tapped.push_back(action.title +
+                                     (screen->presentedViewController() == nullptr ? " closed" : " open"));
+                }});
         }
         return alert;
     }
@@ -103,7 +102,8 @@ TEST_F(AlertControllerTest, ATapOutsideClosesOnlyANonModalSheet) {
 }
 
 TEST_F(AlertControllerTest, AddedControlsSitAtTheirFramesAboveTheButtons) {
-    auto sheet = AlertController::make("Route properties", "\n\n\n\n\n\n\n", AlertController::Style::actionSheet);
+    auto sheet =
+        AlertController::make("Route properties", "\n\n\n\n\n\n\n", AlertController::Style::actionSheet);
     sheet->addAction(AlertAction{"Done", AlertAction::Style::defaultStyle, {}});
     sheet->addAction(AlertAction{"Cancel", AlertAction::Style::destructive, {}});
     View* view = sheet->view();

@@ -59,8 +59,7 @@ TEST_F(AppearanceTest, PushAndBackButtonPopCallBothScreensInOrder) {
     log.clear();
     auto b = std::make_shared<RecordingScreen>("B", log);
     navigation->pushViewController(b, true);
-    EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear",
-                        "B didAppear"}));
+    EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear", "B didAppear"}));
     EXPECT_FALSE(a->view()->isVisible());
     EXPECT_TRUE(b->view()->isVisible());
     EXPECT_EQ(b->navigationController(), navigation.get());
@@ -85,8 +84,7 @@ TEST_F(AppearanceTest, AnAnimatedPushSlidesTheScreensButTellsThemTheSameWay) {
     View::setAnimationsEnabled(true);
     auto b = std::make_shared<RecordingScreen>("B", log);
     navigation->pushViewController(b, true);
-    EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear",
-                        "B didAppear"}));
+    EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear", "B didAppear"}));
     EXPECT_GT(b->view()->x(), 0);
     EXPECT_TRUE(test::waitUntil([&] { return b->view()->x() == 0; }));
     test::drainEvents();
@@ -114,8 +112,7 @@ TEST_F(AppearanceTest, TabSwitchLoadsTheArrivingScreenAndCallsBoth) {
 
     log.clear();
     tabs->setSelectedIndex(1);
-    EXPECT_EQ(log, (Log{"B didLoad", "B willAppear", "A willDisappear", "A didDisappear",
-                        "B didAppear"}));
+    EXPECT_EQ(log, (Log{"B didLoad", "B willAppear", "A willDisappear", "A didDisappear", "B didAppear"}));
     EXPECT_EQ(first->tabBarController(), tabs.get());
 }
 

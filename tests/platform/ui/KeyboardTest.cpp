@@ -54,7 +54,8 @@ protected:
 TEST_F(KeyboardTest, FocusInShowsAndFocusOutHidesWithTheKeyboardsFrame) {
     QTest::mouseClick(first->lineEdit(), Qt::LeftButton);
     EXPECT_TRUE(first->isFirstResponder());
-    EXPECT_EQ(heard, (std::vector<std::string>{keyboard::willShowNotification, keyboard::didShowNotification}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{keyboard::willShowNotification, keyboard::didShowNotification}));
     const QRectF expected(0, window.height() - keyboard::height, window.width(), keyboard::height);
     ASSERT_EQ(frames.size(), 2U);
     EXPECT_EQ(frames[0], expected);
@@ -64,7 +65,8 @@ TEST_F(KeyboardTest, FocusInShowsAndFocusOutHidesWithTheKeyboardsFrame) {
     EXPECT_TRUE(screen->view()->endEditing(true));
     EXPECT_FALSE(first->isFirstResponder());
     EXPECT_FALSE(first->lineEdit()->hasFocus());
-    EXPECT_EQ(heard, (std::vector<std::string>{keyboard::willHideNotification, keyboard::didHideNotification}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{keyboard::willHideNotification, keyboard::didHideNotification}));
     EXPECT_FALSE(keyboard::isShown());
 }
 
@@ -80,7 +82,8 @@ TEST_F(KeyboardTest, MovingToTheNextFieldKeepsTheKeyboardUp) {
     QTest::keyClick(first->lineEdit(), Qt::Key_Return);
     EXPECT_TRUE(second->isFirstResponder());
     EXPECT_TRUE(second->lineEdit()->hasFocus());
-    EXPECT_EQ(heard, (std::vector<std::string>{keyboard::willShowNotification, keyboard::didShowNotification}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{keyboard::willShowNotification, keyboard::didShowNotification}));
 
     heard.clear();
     QTest::keyClicks(second->lineEdit(), "abc");

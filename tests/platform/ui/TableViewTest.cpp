@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <set>
@@ -328,7 +328,8 @@ TEST_F(TableViewTest, SectionsWithHeaders) {
     auto headers = [this] {
         std::vector<std::string> texts;
         for (QLabel* label : table->findChildren<QLabel*>()) {
-            if (label->isVisible() && label->text().startsWith("SECTION")) texts.push_back(label->text().toStdString());
+            if (label->isVisible() && label->text().startsWith("SECTION"))
+                texts.push_back(label->text().toStdString());
         }
         return texts;
     };
