@@ -1,3 +1,3 @@
-#include "app/interface/MainInterface.h"
+#include "app/MainInterface.h"
 
 int main(int argc, char** argv) { return peregra::runApplication(argc, argv); }

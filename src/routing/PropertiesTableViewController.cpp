@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/PeregraTabBarViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "places/PlaceCardViewCell.h"

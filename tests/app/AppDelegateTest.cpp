@@ -9,8 +9,8 @@
 #include <string>
 
 #include "TestSettings.h"
-#include "app/AppDelegate.h"
-#include "app/AppSettings.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/maps/MapServices.h"

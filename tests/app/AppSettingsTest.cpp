@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AppSettings.h"
+#include "shell/AppSettings.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "TestSettings.h"
-#include "app/AppDelegate.h"
-#include "app/GoViewController.h"
-#include "app/PeregraTabBarViewController.h"
-#include "app/interface/MainScreens.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
+#include "app/MainScreens.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/ui/Application.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/interface/MainInterface.h"
+#include "app/MainInterface.h"
 
 namespace peregra {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "api/ShowAlert.h"
-#include "app/AppDelegate.h"
-#include "app/PeregraTabBarViewController.h"
-#include "app/interface/MainScreens.h"
+#include "shell/AppDelegate.h"
+#include "shell/PeregraTabBarViewController.h"
+#include "app/MainScreens.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "platform/foundation/DataDirectory.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "TestSettings.h"
-#include "app/AppDelegate.h"
-#include "app/AppSettings.h"
-#include "app/GoViewController.h"
-#include "app/PeregraTabBarViewController.h"
-#include "app/RouteMapScreen.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
+#include "shell/RouteMapScreen.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "platform/foundation/DataDirectory.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/AppSettings.h"
+#include "shell/AppSettings.h"
 
 namespace peregra::test {
 

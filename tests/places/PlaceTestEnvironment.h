@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
 #include "model/DBPlace.h"
 #include "model/PlaceRoute.h"
 #include "platform/ui/Application.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
-#include "app/GoViewController.h"
-#include "app/PeregraTabBarViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "places/PlaceCardViewCell.h"

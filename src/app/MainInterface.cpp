@@ -1,4 +1,4 @@
-#include "app/interface/MainInterface.h"
+#include "app/MainInterface.h"
 
 #include <QCoreApplication>
 #include <array>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/AppDelegate.h"
-#include "app/AppSettings.h"
-#include "app/interface/MainScreens.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
+#include "app/MainScreens.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/ui/Application.h"
 

@@ -1,8 +1,8 @@
-#include "app/PeregraTabBarViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 
 #include "api/ShowAlert.h"
-#include "app/GoViewController.h"
-#include "app/RouteMapScreen.h"
+#include "shell/GoViewController.h"
+#include "shell/RouteMapScreen.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "platform/ui/Image.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/AppSettings.h"
+#include "shell/AppSettings.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
 #include "platform/ui/Application.h"
 

@@ -1,11 +1,11 @@
-#include "app/interface/MainScreens.h"
+#include "app/MainScreens.h"
 
 #include <memory>
 #include <string>
 
-#include "app/AppDelegate.h"
-#include "app/GoViewController.h"
-#include "app/PeregraTabBarViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"

@@ -1,4 +1,4 @@
-#include "app/GoViewController.h"
+#include "shell/GoViewController.h"
 
 namespace peregra {
 
