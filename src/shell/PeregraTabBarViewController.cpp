@@ -2,6 +2,7 @@
 
 #include "api/ShowAlert.h"
 #include "shell/GoViewController.h"
+#include "shell/ProfileScreen.h"
 #include "shell/RouteMapScreen.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
@@ -73,11 +74,21 @@ bool PeregraTabBarViewController::validateRoute(const std::vector<std::shared_pt
     return true;
 }
 
-RouteMapScreen* PeregraTabBarViewController::mapScreen() const {
-    if (viewControllers().size() <= static_cast<std::size_t>(mapTab)) return nullptr;
-    ui::ViewController* tab = viewControllers()[mapTab].get();
+namespace {
+// The root screen of tab `index`, looking through its navigation stack, as a `Screen`.
+template <class Screen>
+Screen* tabRoot(const ui::TabBarController& tabBar, int index) {
+    if (tabBar.viewControllers().size() <= static_cast<std::size_t>(index)) return nullptr;
+    ui::ViewController* tab = tabBar.viewControllers()[static_cast<std::size_t>(index)].get();
     if (auto* stack = dynamic_cast<ui::NavigationController*>(tab)) tab = stack->rootViewController();
-    return dynamic_cast<RouteMapScreen*>(tab);
+    return dynamic_cast<Screen*>(tab);
+}
+}  // namespace
+
+RouteMapScreen* PeregraTabBarViewController::mapScreen() const { return tabRoot<RouteMapScreen>(*this, mapTab); }
+
+ProfileScreen* PeregraTabBarViewController::profileScreen() const {
+    return tabRoot<ProfileScreen>(*this, profileTab);
 }
 
 void PeregraTabBarViewController::toggleRouteMode() {

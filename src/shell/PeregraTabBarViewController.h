@@ -11,6 +11,7 @@ namespace peregra {
 
 struct DBRoute;
 struct PlaceRoute;
+class ProfileScreen;
 class RouteMapScreen;
 
 // The main tab bar: five tabs fixed by index (0 profile, 1 search, 2 the go tab, 3 map,
@@ -57,6 +58,9 @@ public:
     void startRouteMode();
     // Route mode off (the route computation failed).
     void leaveRouteMode();
+
+    // The profile tab's root screen, once it is one that owns the signed-in user.
+    ProfileScreen* profileScreen() const;
 
 private:
     RouteMapScreen* mapScreen() const;
