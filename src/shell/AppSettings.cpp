@@ -10,12 +10,16 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/foundation/JsonReader.h"
+
 namespace peregra {
 
 namespace fs = std::filesystem;
 using platform::foundation::Result;
 
 namespace {
+
+constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
 
 AppSettings& installed() {
     static AppSettings settings;
@@ -83,12 +87,37 @@ std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::si
     return {line, column};
 }
 
+// The path as one line: a line break or another control character in a file name is written as
+// an escape, so that the message stays the one line it promises to be.
+std::string printablePath(const fs::path& file) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : file.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            text += "\\n";
+        } else if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\t') {
+            text += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            text += "\\x";
+            text += hex[byte >> 4];
+            text += hex[byte & 0x0f];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 std::string fileMessage(const fs::path& file, std::string_view problem) {
-    return "settings file " + file.string() + ": " + std::string(problem);
+    return "settings file " + printablePath(file) + ": " + std::string(problem);
 }
 
 std::string keyMessage(const fs::path& file, std::string_view key, std::string_view problem) {
-    return "settings file " + file.string() + ": key \"" + std::string(key) + "\": " + std::string(problem);
+    return "settings file " + printablePath(file) + ": key \"" + std::string(key) +
+           "\": " + std::string(problem);
 }
 
 }  // namespace
@@ -153,6 +182,9 @@ std::string AppSettings::addressProblem(std::string_view address) {
 }
 
 Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& file) {
+    if (!platform::foundation::jsonNestingWithin(text)) {
+        return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (nested too deeply)"));
+    }
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text.begin(), text.end());
@@ -163,6 +195,9 @@ Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& fi
         return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (error at line " +
                                                                   std::to_string(line) + ", column " +
                                                                   std::to_string(column) + ")"));
+    } catch (const nlohmann::json::exception&) {
+        // A number beyond a double's range, for one; the message would quote it.
+        return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (a value is out of range)"));
     }
     if (!document.is_object()) {
         return Result<AppSettings>::failure(fileMessage(file, "the top level is not a JSON object"));
@@ -222,7 +257,14 @@ Result<AppSettings> AppSettings::load(const fs::path& file) {
         return Result<AppSettings>::failure(
             fileMessage(file, "cannot be read (" + in.errorString().toStdString() + ")"));
     }
-    const QByteArray bytes = in.readAll();
+    // Far above any real settings file; a huge one is refused, not parsed.
+    const auto tooLarge = [&file] {
+        return Result<AppSettings>::failure(fileMessage(
+            file, "too large (more than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KiB)"));
+    };
+    if (in.size() > kMaxSettingsFileBytes) return tooLarge();
+    const QByteArray bytes = in.read(kMaxSettingsFileBytes + 1);
+    if (bytes.size() > kMaxSettingsFileBytes) return tooLarge();
     if (in.error() != QFileDevice::NoError) {
         return Result<AppSettings>::failure(
             fileMessage(file, "cannot be read (" + in.errorString().toStdString() + ")"));

@@ -178,4 +178,21 @@ TEST(JsonReaderTest, ParsesJsonTextOrFailsWithoutEchoingIt) {
     }
 }
 
+TEST(JsonReaderTest, RefusesTextNestedDeeperThanTheLimitWithoutParsingIt) {
+    using peregra::platform::foundation::kMaxJsonDepth;
+    using peregra::platform::foundation::parseJsonText;
+    const auto nested = [](std::size_t depth, char open, char close) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    EXPECT_TRUE(parseJsonText(nested(kMaxJsonDepth, '[', ']')).ok());
+    // Brackets inside texts, escaped quotes included, are not nesting.
+    EXPECT_TRUE(parseJsonText(R"(["\"[[[[", ")" + std::string(200, '{') + R"("])").ok());
+    for (const std::string& deep : {nested(kMaxJsonDepth + 1, '[', ']'), std::string(10'000'000, '['),
+                                    std::string(kMaxJsonDepth / 2, '[') + nested(kMaxJsonDepth, '{', '}')}) {
+        const auto result = parseJsonText(deep);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "JSON nested too deeply");
+    }
+}
+
 }  // namespace
