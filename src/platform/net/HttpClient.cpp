@@ -220,7 +220,7 @@ struct HttpClient::Private {
             // Streamed, not copied into a rewindable buffer first, so the body stays single-use.
             qRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             qRequest.setHeader(QNetworkRequest::ContentLengthHeader,
-                               QVariant::fromValue(request.body.size()));
+                               QVariant::fromValue(static_cast<qint64>(request.body.size())));
             auto* body = new SingleUseBody(QByteArray::fromStdString(request.body), &qnam);
             reply = qnam.sendCustomRequest(qRequest, method, body);
             body->setParent(reply);
