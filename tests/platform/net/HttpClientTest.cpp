@@ -300,6 +300,19 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheSameServer) {
     EXPECT_NE(stopped.body, "\"leaked\"");
     EXPECT_EQ(stopped.transportError, "the server redirected the request elsewhere");
     EXPECT_EQ(other.requestCount(), 0u) << "the token must not travel to another server";
+
+    // Following a 307 would send the body a second time.
+    StubAnswer again = StubAnswer::text("moved", 307);
+    again.headers = {{"Location", server.baseURL() + "/moved-here"}};
+    server.answerTarget("/post-here", again);
+    const std::size_t before = server.requestCount();
+    HttpRequest post = requestTo("/post-here");
+    post.method = "POST";
+    post.headers = {{"Content-Type", "application/json"}};
+    post.body = "{}";
+    const HttpResponse resent = sendAndWait(post);
+    EXPECT_TRUE(resent.transportError.has_value());
+    EXPECT_EQ(server.requestCount(), before + 1);
 }
 
 }  // namespace
