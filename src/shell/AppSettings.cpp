@@ -71,8 +71,7 @@ std::string portProblem(std::string_view port) {
     return {};
 }
 
-// Line and column (both from 1) of a byte offset, for parse errors: the position is all a
-// message may say, since the text around it could be a key.
+// Line and column (both from 1) of a byte offset, for parse errors.
 std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
     std::size_t line = 1;
     std::size_t column = 1;
@@ -182,6 +181,15 @@ std::string AppSettings::addressProblem(std::string_view address) {
 }
 
 Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& file) {
+    // The position is all a message may say: the text around it could be a key.
+    const auto notJsonAt = [&](std::size_t offset) {
+        const auto [line, column] = lineAndColumn(text, offset);
+        return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (error at line " +
+                                                                  std::to_string(line) + ", column " +
+                                                                  std::to_string(column) + ")"));
+    };
+    // The parser would take a NUL for the end of the text and ignore what follows it.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) return notJsonAt(nul);
     if (!platform::foundation::jsonNestingWithin(text)) {
         return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (nested too deeply)"));
     }
@@ -189,12 +197,8 @@ Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& fi
     try {
         document = nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::parse_error& error) {
-        // The library's own message quotes the text it read last; only the position is safe.
-        const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
-        const auto [line, column] = lineAndColumn(text, offset);
-        return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (error at line " +
-                                                                  std::to_string(line) + ", column " +
-                                                                  std::to_string(column) + ")"));
+        // The library's own message quotes the text it read last.
+        return notJsonAt(error.byte > 0 ? error.byte - 1 : 0);
     } catch (const nlohmann::json::exception&) {
         // A number beyond a double's range, for one; the message would quote it.
         return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (a value is out of range)"));

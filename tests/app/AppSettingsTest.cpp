@@ -133,6 +133,9 @@ TEST(AppSettingsTest, BadFilesFailWithAMessageNamingFileAndKeyButNoValue) {
              writeFile(path, text);
          },
          std::nullopt, "not valid JSON"},
+        {"anything after a NUL byte",
+         [](const fs::path& path) { writeFile(path, goodSettings().dump() + std::string("\0[", 2)); },
+         std::nullopt, "not valid JSON (error at line 1"},
         {"nested without end", [](const fs::path& path) { writeFile(path, std::string(500'000, '[')); },
          std::nullopt, "nested too deeply"},
         {"far too large",

@@ -202,6 +202,9 @@ bool jsonNestingWithin(std::string_view text, std::size_t maxDepth) {
 }
 
 Result<nlohmann::json> parseJsonText(std::string_view text) {
+    // nlohmann takes a NUL byte for the end of the input and would accept "{}" followed by a NUL
+    // and anything at all; a NUL can never be part of JSON text (not even inside a string).
+    if (text.find('\0') != std::string_view::npos) return Failure{"not JSON"};
     if (!jsonNestingWithin(text)) return Failure{"JSON nested too deeply"};
     nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) return Failure{"not JSON"};

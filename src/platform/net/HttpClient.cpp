@@ -287,20 +287,19 @@ void HttpClient::sendForJson(HttpRequest request,
             return;
         }
         const std::string status = " (HTTP status " + std::to_string(response.statusCode) + ")";
-        if (!foundation::jsonNestingWithin(response.body)) {
-            completion(Result<JsonAnswer>::failure("the answer is JSON nested too deeply" + status));
-            return;
-        }
-        nlohmann::json value = nlohmann::json::parse(response.body, nullptr, false);
-        if (value.is_discarded()) {
-            completion(Result<JsonAnswer>::failure("the answer is not JSON" + status));
+        auto value = foundation::parseJsonText(response.body);
+        if (!value.ok()) {
+            completion(Result<JsonAnswer>::failure((foundation::jsonNestingWithin(response.body)
+                                                        ? "the answer is not JSON"
+                                                        : "the answer is JSON nested too deeply") +
+                                                   status));
             return;
         }
         JsonAnswer answer;
         answer.statusCode = response.statusCode;
         answer.mimeType = response.mimeType;
         answer.body = response.body;
-        answer.value = std::move(value);
+        answer.value = std::move(value).value();
         completion(Result<JsonAnswer>(std::move(answer)));
     });
 }

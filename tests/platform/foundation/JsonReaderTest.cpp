@@ -170,7 +170,10 @@ TEST(JsonReaderTest, ParsesJsonTextOrFailsWithoutEchoingIt) {
     auto good = peregra::platform::foundation::parseJsonText(R"({"a": [1, 2]})");
     ASSERT_TRUE(good.ok());
     EXPECT_EQ(good.value()["a"].size(), 2U);
-    for (const char* bad : {"", "{", "secret-token", "{\"a\": 1} trailing", "{'a': 1}"}) {
+    // The library stops at a NUL byte, so "{}" and a NUL and anything would pass as JSON.
+    for (const std::string& bad :
+         {std::string(), std::string("{"), std::string("secret-token"), std::string("{\"a\": 1} trailing"),
+          std::string("{'a': 1}"), std::string("{}\0<html>", 8), std::string("[\"a\0\"]", 6)}) {
         SCOPED_TRACE(bad);
         auto result = peregra::platform::foundation::parseJsonText(bad);
         ASSERT_FALSE(result.ok());

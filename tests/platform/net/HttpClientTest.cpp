@@ -247,7 +247,7 @@ TEST_F(HttpClientTest, JsonCallAcceptsAnyTopLevelValueWhateverTheStatus) {
         {"42", 200, true},     {"\"text\"", 200, true},
         {"null", 200, true},   {R"({"errors": ["x"]})", 400, true},
         {"[1, 2", 200, false}, {"<html>oops</html>", 500, false},
-        {"", 200, false},
+        {"", 200, false},      {std::string("{}\0<html>", 8), 200, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
