@@ -1,8 +1,9 @@
 // The nesting check that guards every parse of outside JSON: on any text that parses, it must
-// agree with the parsed value's real depth, so it neither lets deep text through nor refuses an
-// answer that is within the limit.
+// agree with the deepest nesting the parser meets, so it neither lets deep text through nor
+// refuses an answer that is within the limit.
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "FuzzSupport.h"
 
@@ -10,11 +11,18 @@ using namespace peregra;
 
 namespace {
 
-std::size_t depthOf(const nlohmann::json& value) {
-    if (!value.is_structured()) return 0;
+// The deepest nesting the parser meets, counting values a later duplicate key replaces.
+std::optional<std::size_t> parsedDepthOf(std::string_view text) {
     std::size_t deepest = 0;
-    for (const auto& element : value) deepest = std::max(deepest, depthOf(element));
-    return deepest + 1;
+    const auto count = [&deepest](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        if (event == nlohmann::json::parse_event_t::object_start ||
+            event == nlohmann::json::parse_event_t::array_start) {
+            deepest = std::max(deepest, static_cast<std::size_t>(depth) + 1);
+        }
+        return true;
+    };
+    if (nlohmann::json::parse(text.begin(), text.end(), count, false).is_discarded()) return std::nullopt;
+    return deepest;
 }
 
 }  // namespace
@@ -27,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Inputs are short (-max_len), so the unguarded parse is safe here.
-    const nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) return 0;
-    const std::size_t depth = depthOf(value);
+    const auto parsed = parsedDepthOf(text);
+    if (!parsed) return 0;
+    const std::size_t depth = *parsed;
     fuzz::require(platform::foundation::jsonNestingWithin(text, depth), "text within its depth passes");
     if (depth > 0) {
         fuzz::require(!platform::foundation::jsonNestingWithin(text, depth - 1),

@@ -39,8 +39,9 @@ struct HttpRequest {
 
 // What came back. `received` says that an HTTP response (a status line) arrived; `statusCode`,
 // `mimeType` (the Content-Type without its parameters, lower-cased) and `body` are meaningful
-// only then. `transportError` describes a failed transfer (no connection, time-out, dropped
-// connection, invalid address); an HTTP error status alone is not a transport error. The
+// only then. `transportError` describes a failed transfer (no connection, time-out, the deadline
+// passed, dropped connection, an answer over the size limit, a redirect elsewhere, invalid
+// address); then `body` is empty. An HTTP error status alone is not a transport error. The
 // description never holds the address's user information or any header value.
 struct HttpResponse {
     bool received = false;
