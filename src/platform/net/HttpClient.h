@@ -41,7 +41,7 @@ struct HttpRequest {
 // `mimeType` (the Content-Type without its parameters, lower-cased) and `body` are meaningful
 // only then. `transportError` describes a failed transfer (no connection, time-out, the deadline
 // passed, dropped connection, an answer over the size limit, a redirect elsewhere, invalid
-// address); then `body` is empty. An HTTP error status alone is not a transport error. The
+// address). An HTTP error status alone is not a transport error. The
 // description never holds the address's user information or any header value.
 struct HttpResponse {
     bool received = false;
@@ -82,7 +82,8 @@ public:
     void send(HttpRequest request, std::function<void(const HttpResponse&)> completion);
 
     // As `send`, then reads the body as JSON: a failed transfer, or a body that is not JSON or
-    // nests deeper than foundation::kMaxJsonDepth, is a failure (with a description fit for diagnostic output); otherwise the parsed answer.
+    // nests deeper than foundation::kMaxJsonDepth, is a failure (with a description fit for diagnostic
+    // output); otherwise the parsed answer.
     void sendForJson(HttpRequest request, std::function<void(foundation::Result<JsonAnswer>)> completion);
 
 private:
