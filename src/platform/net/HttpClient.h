@@ -41,8 +41,8 @@ struct HttpRequest {
 // `mimeType` (the Content-Type without its parameters, lower-cased) and `body` are meaningful
 // only then. `transportError` describes a failed transfer (no connection, time-out, the deadline
 // passed, dropped connection, an answer over the size limit, a redirect elsewhere, invalid
-// address). An HTTP error status alone is not a transport error. The
-// description never holds the address's user information or any header value.
+// address). An HTTP error status alone is not a transport error. The description never holds
+// the address's user information or any header value.
 struct HttpResponse {
     bool received = false;
     int statusCode = 0;
