@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/PeregraTabBarViewController.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "places/PlaceCardViewCell.h"
@@ -20,15 +19,13 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
-#include "platform/ui/TabBarController.h"
+#include "shell/MainTabBar.h"
 
 namespace peregra {
 
 namespace ui = platform::ui;
 
 namespace {
-
-constexpr int kSearchTab = 1;
 
 // The whole text as a decimal integer, or nothing ("Default" gives nothing).
 std::optional<std::int64_t> decimalInteger(const std::string& text) {
@@ -66,8 +63,7 @@ void PropertiesTableViewController::reclaimLabels() {
 
 void PropertiesTableViewController::viewDidLoad() {
     TableViewController::viewDidLoad();
-    if (auto* tabBar = dynamic_cast<PeregraTabBarViewController*>(tabBarController()))
-        route = tabBar->routePlaces;
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) route = tabBar->routeUnderComposition();
     if (!route) route = std::make_shared<DBRoute>();
 
     auto add = ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add,
@@ -182,7 +178,7 @@ void PropertiesTableViewController::prepareForSegue(ui::Segue& segue, const std:
 }
 
 void PropertiesTableViewController::addButtonPressed() {
-    if (ui::TabBarController* tabBar = tabBarController()) tabBar->setSelectedIndex(kSearchTab);
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) tabBar->selectSearchTab();
 }
 
 void PropertiesTableViewController::settingsButtonPressed() {

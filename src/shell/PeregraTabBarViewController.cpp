@@ -1,14 +1,14 @@
 #include "shell/PeregraTabBarViewController.h"
 
-#include "api/ShowAlert.h"
-#include "shell/GoViewController.h"
-#include "shell/ProfileScreen.h"
-#include "shell/RouteMapScreen.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
+#include "shell/GoViewController.h"
+#include "shell/ProfileScreen.h"
+#include "shell/RouteMapScreen.h"
+#include "shell/ShowAlert.h"
 #include "store/CoreDataManager.h"
 
 namespace peregra {
@@ -85,7 +85,9 @@ Screen* tabRoot(const ui::TabBarController& tabBar, int index) {
 }
 }  // namespace
 
-RouteMapScreen* PeregraTabBarViewController::mapScreen() const { return tabRoot<RouteMapScreen>(*this, mapTab); }
+RouteMapScreen* PeregraTabBarViewController::mapScreen() const {
+    return tabRoot<RouteMapScreen>(*this, mapTab);
+}
 
 ProfileScreen* PeregraTabBarViewController::profileScreen() const {
     return tabRoot<ProfileScreen>(*this, profileTab);

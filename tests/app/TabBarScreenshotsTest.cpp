@@ -12,9 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "api/ShowAlert.h"
-#include "shell/AppDelegate.h"
-#include "shell/PeregraTabBarViewController.h"
 #include "app/MainScreens.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
@@ -33,6 +30,9 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/PeregraTabBarViewController.h"
+#include "shell/ShowAlert.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
