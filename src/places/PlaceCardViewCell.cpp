@@ -4,13 +4,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <cmath>
 
 #include "model/PlaceRoute.h"
-#include "places/FittedText.h"
 #include "places/ImageLoader.h"
 #include "places/RatingBadge.h"
 #include "platform/foundation/NumberText.h"
-#include "resources/Resources.h"
 #include "store/PlaceModel.h"
 #include "store/TagModel.h"
 
@@ -20,8 +19,11 @@ namespace {
 
 constexpr double kPictureRadius = 10;
 
-QString text(const std::optional<std::string>& value) {
-    return value ? QString::fromStdString(*value) : QString();
+std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+
+// A rating that is not a finite number is shown as no rating.
+std::optional<double> finite(const std::optional<double>& rating) {
+    return rating && std::isfinite(*rating) ? rating : std::nullopt;
 }
 
 // A tag's image asset; the placeholder when the name is missing or names no asset, which the
@@ -34,22 +36,8 @@ platform::ui::Image assetOrPlaceholder(const std::optional<std::string>& name) {
 }  // namespace
 
 PlaceCardViewCell::PlaceCardViewCell() {
-    registerResources();
-    QWidget* root = loadContentLayout("PlaceCardViewCell");
-    if (root != nullptr) {
-        imageOfPlace = root->findChild<QLabel*>("imageOfPlace");
-        nameOfPlace = root->findChild<QLabel*>("nameOfPlace");
-        ratingOfPlace = root->findChild<QLabel*>("ratingOfPlace");
-        descriptionOfPlace = root->findChild<QLabel*>("descriptionOfPlace");
-        adressOfPlace = root->findChild<QLabel*>("adressOfPlace");
-    }
-    // A layout without a part still gives a working card.
-    for (QLabel** part : {&imageOfPlace, &nameOfPlace, &ratingOfPlace, &descriptionOfPlace, &adressOfPlace}) {
-        if (*part == nullptr) {
-            *part = new QLabel(contentView());
-            (*part)->hide();
-        }
-    }
+    ui.setupUi(contentView());
+    RatingBadge::style(*ui.ratingOfPlace);
     resize(width(), static_cast<int>(height));
 }
 
@@ -57,21 +45,23 @@ PlaceCardViewCell::~PlaceCardViewCell() = default;
 
 void PlaceCardViewCell::showTexts(const std::optional<std::string>& name,
                                   const std::optional<std::string>& description) {
-    showFitted(*nameOfPlace, text(name));
-    showFitted(*descriptionOfPlace, text(description).simplified(), 2);
+    ui.nameOfPlace->setText(text(name));
+    ui.descriptionOfPlace->setText(QString::fromStdString(text(description)).simplified());
 }
 
-QString PlaceCardViewCell::fullDescription() const { return fittedText(*descriptionOfPlace); }
+QString PlaceCardViewCell::fullDescription() const {
+    return QString::fromStdString(ui.descriptionOfPlace->text());
+}
 
 void PlaceCardViewCell::configure(const PlaceRoute& place) {
     showTexts(place.title, place.description);
-    showFitted(*adressOfPlace, text(place.address));
+    ui.adressOfPlace->setText(text(place.address));
     // A picker place without a rating reports 0.
-    std::optional<double> rating = place.rating;
+    std::optional<double> rating = finite(place.rating);
     if (place.trueType == "GooglePlace" && rating && *rating == 0) rating.reset();
     const std::string shown =
         rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
-    ratingColor_ = RatingBadge::apply(*ratingOfPlace, rating, shown);
+    ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, shown);
 
     startedDownload_ = false;
     if (place.trueType == "PlaceModel") {
@@ -86,11 +76,11 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
 
 void PlaceCardViewCell::configure(const PlaceModel& place) {
     showTexts(place.title(), place.descript());
-    showFitted(*adressOfPlace, text(place.address()));
+    ui.adressOfPlace->setText(text(place.address()));
     // The store keeps -1 for a place without rating.
     const double value = place.rating();
-    const std::optional<double> rating = value == -1 ? std::nullopt : std::optional<double>(value);
-    ratingColor_ = RatingBadge::apply(*ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
+    const std::optional<double> rating = value == -1 ? std::nullopt : finite(value);
+    ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
 
     startedDownload_ = false;
     setPicture(platform::ui::Image::named("default_place"));
@@ -102,10 +92,8 @@ void PlaceCardViewCell::configure(const TagModel& tag) {
     startedDownload_ = false;
     setPicture(assetOrPlaceholder(tag.imageURL()));
     // The badge shows nothing for a tag; its background stays as the layout has it.
-    ratingOfPlace->setText(QString());
-    QPalette palette = ratingOfPlace->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    ratingOfPlace->setPalette(palette);
+    ui.ratingOfPlace->setText(std::string());
+    ui.ratingOfPlace->setTextColor(Qt::white);
 }
 
 void PlaceCardViewCell::startDownload(const std::optional<std::string>& address) {
@@ -116,8 +104,9 @@ void PlaceCardViewCell::startDownload(const std::optional<std::string>& address)
 
 void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
     picture_ = image;
-    const QSize side = imageOfPlace->minimumSize().isEmpty() ? QSize(84, 84) : imageOfPlace->minimumSize();
-    const qreal scale = imageOfPlace->devicePixelRatioF();
+    const QSize side =
+        ui.imageOfPlace->minimumSize().isEmpty() ? QSize(84, 84) : ui.imageOfPlace->minimumSize();
+    const qreal scale = ui.imageOfPlace->devicePixelRatioF();
     // Asset pictures repeat on many cards; their rounded form is drawn once.
     const QString cacheKey = image.name().empty() ? QString()
                                                   : QString("peregra-card:%1:%2x%3@%4")
@@ -127,7 +116,7 @@ void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
                                                         .arg(scale);
     QPixmap cached;
     if (!cacheKey.isEmpty() && QPixmapCache::find(cacheKey, &cached)) {
-        imageOfPlace->setPixmap(cached);
+        ui.imageOfPlace->setPixmap(cached);
         emit pictureSet();
         return;
     }
@@ -151,7 +140,7 @@ void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
                            drawn);
     }
     if (!cacheKey.isEmpty()) QPixmapCache::insert(cacheKey, rounded);
-    imageOfPlace->setPixmap(rounded);
+    ui.imageOfPlace->setPixmap(rounded);
     emit pictureSet();
 }
 

@@ -10,11 +10,6 @@
 #include <vector>
 
 #include "TestSettings.h"
-#include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
-#include "shell/RouteMapScreen.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "platform/foundation/DataDirectory.h"
@@ -26,7 +21,11 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
+#include "shell/RouteMapScreen.h"
 #include "store/CoreDataManager.h"
 #include "store/TagModel.h"
 #include "support/TempDir.h"
@@ -99,7 +98,6 @@ class TabBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::View::setAnimationsEnabled(false);
-        registerResources();
         previousDataDirectory_ = applicationDataDirectory();
         setApplicationDataDirectory(dataDirectory_.path());
         ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings()));

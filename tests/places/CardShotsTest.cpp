@@ -84,8 +84,8 @@ public:
             return card;
         }
         auto cell = std::make_unique<UserInfoTableViewCell>();
-        cell->title->setText("First name");
-        cell->property->setText("Anna");
+        cell->ui.title->setText("First name");
+        cell->ui.property->setText("Anna");
         return cell;
     }
 };

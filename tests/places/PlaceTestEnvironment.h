@@ -6,12 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "shell/AppDelegate.h"
 #include "model/DBPlace.h"
 #include "model/PlaceRoute.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
-#include "resources/Resources.h"
+#include "shell/AppDelegate.h"
 #include "store/CoreDataManager.h"
 #include "store/PlaceModel.h"
 
@@ -26,7 +25,6 @@ protected:
             platform::ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
         }
         platform::ui::View::setAnimationsEnabled(false);
-        registerResources();
     }
 
     static std::shared_ptr<PlaceRoute> stop(std::string trueType, std::optional<double> rating,

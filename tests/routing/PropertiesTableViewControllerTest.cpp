@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppDelegate.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "places/PlaceCardViewCell.h"
@@ -29,8 +26,10 @@
 #include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 #include "support/Wait.h"
 
 namespace peregra {
@@ -67,7 +66,6 @@ protected:
         if (!ui::Application::shared())
             ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
         ui::View::setAnimationsEnabled(false);
-        registerResources();
         ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
             "placeSegue", ui::SegueKind::show,
             [] { return std::make_shared<PlaceDescriptionViewController>(); });
@@ -110,7 +108,7 @@ protected:
     // The name a card shows, or "" when the row has no card on screen.
     std::string shownName(int row) {
         auto* card = dynamic_cast<PlaceCardViewCell*>(cell(row));
-        return card != nullptr ? card->nameOfPlace->text().toStdString() : std::string();
+        return card != nullptr ? card->ui.nameOfPlace->text() : std::string();
     }
     std::vector<std::string> titles() const {
         std::vector<std::string> result;

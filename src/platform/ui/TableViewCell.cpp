@@ -9,8 +9,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/foundation/Diagnostic.h"
-#include "platform/ui/Layouts.h"
 #include "platform/ui/TableView.h"
 
 namespace peregra::platform::ui {
@@ -94,29 +92,6 @@ TableViewCell::TableViewCell(Style style, QWidget* parent) : View(parent), style
 }
 
 TableViewCell::~TableViewCell() = default;
-
-std::unique_ptr<TableViewCell> TableViewCell::fromLayout(const std::string& name) {
-    auto cell = std::make_unique<TableViewCell>();
-    cell->loadContentLayout(name);
-    return cell;
-}
-
-QWidget* TableViewCell::loadContentLayout(const std::string& name) {
-    auto* root = new View(contentView_);
-    if (!loadLayout(name, *root)) {
-        delete root;
-        foundation::diagnostic("Error: no layout named " + name);
-        return nullptr;
-    }
-    auto* layout = new QVBoxLayout(contentView_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(root);
-    contentFromLayout_ = true;
-    // The layout's own height is the row height it was drawn for.
-    resize(width(), root->height());
-    return root;
-}
 
 QLabel* TableViewCell::textLabel() {
     if (textLabel_ == nullptr) {
@@ -293,7 +268,6 @@ void TableViewCell::layoutParts() {
 }
 
 void TableViewCell::layoutStandardParts() {
-    if (contentFromLayout_) return;
     const int w = contentView_->width(), h = contentView_->height();
     int x = kSeparatorInset;
     if (imageView_ != nullptr && imageView_->pixmap().isNull() == false) {

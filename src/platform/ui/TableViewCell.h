@@ -29,10 +29,6 @@ public:
     explicit TableViewCell(Style style = Style::Default, QWidget* parent = nullptr);
     ~TableViewCell() override;
 
-    // A cell whose content is the layout registered under `name` (its first top-level object),
-    // filling the content view. A missing layout gives an empty cell and one diagnostic line.
-    static std::unique_ptr<TableViewCell> fromLayout(const std::string& name);
-
     Style style() const { return style_; }
     View* contentView() const { return contentView_; }
     // Made on first use, inside the content view.
@@ -57,8 +53,6 @@ public:
     std::vector<QAbstractButton*> swipeActionButtons() const;
 
 protected:
-    // Loads the layout `name` into the content view; returns its root, or null when missing.
-    QWidget* loadContentLayout(const std::string& name);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -93,7 +87,6 @@ private:
     QAbstractButton* deleteConfirmation_ = nullptr;
     QWidget* reorderControl_ = nullptr;
     std::vector<QAbstractButton*> swipeButtons_;
-    bool contentFromLayout_ = false;
 };
 
 }  // namespace peregra::platform::ui
