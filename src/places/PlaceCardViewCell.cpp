@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
 #include "places/ImageLoader.h"
 #include "places/RatingBadge.h"
 #include "platform/foundation/NumberText.h"
@@ -56,18 +57,19 @@ QString PlaceCardViewCell::fullDescription() const {
 void PlaceCardViewCell::configure(const PlaceRoute& place) {
     showTexts(place.title, place.description);
     ui.adressOfPlace->setText(text(place.address));
+    const std::optional<PlaceTypes> kind = placeTypesFromText(place.trueType);
     // A picker place without a rating reports 0.
     std::optional<double> rating = finite(place.rating);
-    if (place.trueType == "GooglePlace" && rating && *rating == 0) rating.reset();
+    if (kind == PlaceTypes::GooglePlace && rating && *rating == 0) rating.reset();
     const std::string shown =
         rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
     ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, shown);
 
     startedDownload_ = false;
-    if (place.trueType == "PlaceModel") {
+    if (kind == PlaceTypes::PlaceModel) {
         setPicture(platform::ui::Image::named("default_place"));
         startDownload(place.pictureLink);
-    } else if (place.trueType == "Tag") {
+    } else if (kind == PlaceTypes::Tag) {
         setPicture(assetOrPlaceholder(place.pictureLink));
     } else {
         setPicture(platform::ui::Image::named("google_place"));

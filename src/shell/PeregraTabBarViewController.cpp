@@ -2,6 +2,7 @@
 
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
@@ -65,7 +66,7 @@ bool PeregraTabBarViewController::validateRoute(const std::vector<std::shared_pt
         return false;
     }
     const auto isTag = [](const std::shared_ptr<PlaceRoute>& stop) {
-        return stop != nullptr && stop->trueType == "Tag";
+        return stop != nullptr && stop->trueType == toText(PlaceTypes::Tag);
     };
     if (isTag(route.front()) || isTag(route.back())) {
         showAlert(*this, routeErrorTitle, "Route cannot start or end on tag");

@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
-#include <QLabel>
 #include <QPainter>
 #include <QSlider>
 #include <QTest>
@@ -115,7 +114,7 @@ protected:
         for (const auto& stop : tabs->routePlaces->route) result.push_back(stop->title.value_or(""));
         return result;
     }
-    QLabel* placeholder() { return qobject_cast<QLabel*>(table().backgroundView()); }
+    ui::Label* placeholder() { return qobject_cast<ui::Label*>(table().backgroundView()); }
     ui::AlertController* openSheet() {
         editor->navigationItem().leftBarButtonItem()->trigger();
         drainEvents();
