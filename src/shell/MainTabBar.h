@@ -30,6 +30,8 @@ public:
     virtual void leaveRouteMode() = 0;
     // Brings the search tab to the front, to add stops.
     virtual void selectSearchTab() = 0;
+    // Has the route places editor show the route under composition again, once it has loaded.
+    virtual void reloadRouteEditor() = 0;
     // The profile tab's root screen, once it is one that owns the signed-in user.
     virtual ProfileScreen* profileScreen() const = 0;
 };

@@ -6,6 +6,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewController.h"
 #include "shell/GoViewController.h"
 #include "shell/ProfileScreen.h"
 #include "shell/RouteMapScreen.h"
@@ -88,6 +90,12 @@ Screen* tabRoot(const ui::TabBarController& tabBar, int index) {
 
 RouteMapScreen* PeregraTabBarViewController::mapScreen() const {
     return tabRoot<RouteMapScreen>(*this, mapTab);
+}
+
+void PeregraTabBarViewController::reloadRouteEditor() {
+    // An editor that has not loaded yet reads the route when it does.
+    auto* editor = tabRoot<ui::TableViewController>(*this, editorTab);
+    if (editor != nullptr && editor->isViewLoaded()) editor->tableView().reloadData();
 }
 
 ProfileScreen* PeregraTabBarViewController::profileScreen() const {

@@ -61,6 +61,7 @@ public:
     void startRouteMode() override;
     void leaveRouteMode() override;
     void selectSearchTab() override { setSelectedIndex(searchTab); }
+    void reloadRouteEditor() override;
     ProfileScreen* profileScreen() const override;
 
 private:

@@ -24,6 +24,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/GoViewController.h"
+#include "shell/MainTabBar.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/RouteMapScreen.h"
 #include "store/CoreDataManager.h"
@@ -47,8 +48,7 @@ public:
         builtRoute = std::move(route);
         // A route that cannot even be sent fails before buildRoute returns.
         if (failAtOnce) {
-            if (auto* tabs = dynamic_cast<PeregraTabBarViewController*>(tabBarController()))
-                tabs->leaveRouteMode();
+            if (MainTabBar* tabs = MainTabBar::of(*this)) tabs->leaveRouteMode();
         }
     }
     void askFavoriteRoute() override { calls.push_back("askFavoriteRoute"); }

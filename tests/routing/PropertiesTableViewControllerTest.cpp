@@ -143,6 +143,17 @@ TEST_F(EditorTest, HoldsTheTabBarsRouteAndItsButtons) {
     EXPECT_EQ(tabs->selectedIndex(), PeregraTabBarViewController::searchTab);
 }
 
+// The map screen writes the server's order into the route and has the tab bar reload the editor.
+TEST_F(EditorTest, TheTabBarReloadsItWhenAnotherScreenReorderedTheRoute) {
+    openWith({place("Red Square"), place("Bolshoi")});
+    tabs->userSelectTab(PeregraTabBarViewController::profileTab);
+    std::swap(tabs->routePlaces->route[0], tabs->routePlaces->route[1]);
+    tabs->reloadRouteEditor();
+    drainEvents();
+    EXPECT_EQ(shownName(0), "Bolshoi");
+    EXPECT_EQ(shownName(1), "Red Square");
+}
+
 TEST_F(EditorTest, ShowsEveryStopAsACardAndTheRouteChangesAppearOnReturn) {
     openWith({place("Red Square"), tag("Museum"), place("Picked", "GooglePlace")});
     ASSERT_EQ(table().numberOfRowsInSection(0), 3);
