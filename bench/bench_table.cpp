@@ -53,7 +53,7 @@ void loadAndPaint(benchmark::State& state) {
         TableView table;
         table.setRowHeight(PlaceCardViewCell::height);
         table.setDataSource(&cards);
-        table.resize(390, 844);
+        table.setSize(390, 844);
         table.show();  // the first load happens once the table is on screen
         QPainter painter(&frame);
         table.render(&painter);

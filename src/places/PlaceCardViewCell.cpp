@@ -39,7 +39,7 @@ platform::ui::Image assetOrPlaceholder(const std::optional<std::string>& name) {
 PlaceCardViewCell::PlaceCardViewCell() {
     ui.setupUi(contentView());
     RatingBadge::style(*ui.ratingOfPlace);
-    resize(width(), static_cast<int>(height));
+    setSize(width(), static_cast<int>(height));
 }
 
 PlaceCardViewCell::~PlaceCardViewCell() = default;

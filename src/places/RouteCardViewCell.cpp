@@ -16,7 +16,7 @@ std::string titleOf(const std::shared_ptr<PlaceRoute>& stop) {
 RouteCardViewCell::RouteCardViewCell() {
     ui.setupUi(contentView());
     RatingBadge::style(*ui.rating);
-    resize(width(), static_cast<int>(height));
+    setSize(width(), static_cast<int>(height));
 }
 
 RouteCardViewCell::~RouteCardViewCell() = default;

@@ -9,7 +9,7 @@ UserInfoTableViewCell::UserInfoTableViewCell() {
     setSelectionStyle(SelectionStyle::None);
     ui.property->setShouldReturn(
         [this](platform::ui::TextField& field) { return textFieldShouldReturn(field); });
-    resize(width(), static_cast<int>(height));
+    setSize(width(), static_cast<int>(height));
 }
 
 UserInfoTableViewCell::~UserInfoTableViewCell() = default;

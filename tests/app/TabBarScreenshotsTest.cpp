@@ -158,7 +158,7 @@ TEST(TabBarScreenshots, MainInterface) {
     shot("keyboard-shown");
     field->resignFirstResponder();
 
-    window.resize(600, 700);
+    window.setSize(600, 700);
     shot("window-resized");
 
     window.setRootViewController(nullptr);

@@ -97,7 +97,7 @@ TEST_F(CardShotsTest, DISABLED_RenderCards) {
     platform::ui::TableView table;
     table.setDataSource(&source);
     table.setDelegate(&source);
-    table.resize(390, 844);
+    table.setSize(390, 844);
     table.show();
     test::drainEvents();
     QImage image(table.size() * 2, QImage::Format_ARGB32);

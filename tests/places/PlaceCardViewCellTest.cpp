@@ -128,7 +128,7 @@ TEST_F(CardTest, TagFromTheCatalogueShowsItsImageAndAnEmptyBadge) {
 
 TEST_F(CardTest, LongDescriptionsAreCutToTwoLines) {
     PlaceCardViewCell card;
-    card.resize(390, static_cast<int>(PlaceCardViewCell::height));
+    card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
     card.show();
     auto place = stop("PlaceModel", 5);
     place->description = std::string(40, 'x') + " " + std::string(300, 'y');
@@ -158,7 +158,7 @@ TEST_F(CardTest, OutsideTextsAreShownAsPlainTextOnTheirLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaceCardViewCell card;
-        card.resize(390, static_cast<int>(PlaceCardViewCell::height));
+        card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
         card.show();
         auto place = stop("PlaceModel", 5);
         place->title = c.title;
@@ -177,7 +177,7 @@ TEST_F(CardTest, OutsideTextsAreShownAsPlainTextOnTheirLines) {
 
 TEST_F(CardTest, AnAbsurdRatingKeepsTheBadgeNarrowAndTheTitleReadable) {
     PlaceCardViewCell card;
-    card.resize(390, static_cast<int>(PlaceCardViewCell::height));
+    card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
     card.show();
     card.configure(*stop("PlaceModel", 1e30));
     test::drainEvents();
@@ -233,7 +233,7 @@ TEST_F(CardTest, RouteCardShowsBothEndsAndTheRating) {
 
 TEST_F(CardTest, ReturnInAProfileFieldClosesTheKeyboard) {
     UserInfoTableViewCell cell;
-    cell.resize(390, 52);
+    cell.setSize(390, 52);
     cell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
     cell.activateWindow();

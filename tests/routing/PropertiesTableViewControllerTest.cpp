@@ -298,7 +298,7 @@ TEST_F(EditorTest, TheSheetOpensWithoutPrioritiesAsDefault) {
 TEST_F(EditorTest, TheSlidersEnd155PointsBeforeTheSheetsEdgeInAResizedWindow) {
     for (const int width : {320, 600}) {
         SCOPED_TRACE(width);
-        window->resize(width, ui::Window::defaultHeight);
+        window->setSize(width, ui::Window::defaultHeight);
         openWith({place("A"), place("B")});
         ui::AlertController* sheet = openSheet();
         ASSERT_NE(sheet, nullptr);

@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ReleaseLater.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -30,7 +31,7 @@ NavigationController::~NavigationController() = default;
 void NavigationController::loadView() {
     auto* root = new ContainerView([this] { layoutContent(); });  // owned through setView
     root->setBackgroundColor(Qt::white);
-    root->resize(390, 844);
+    root->setSize(Window::defaultWidth, Window::defaultHeight);
     content_ = new View(root);  // owned by the root view
     content_->setObjectName(QStringLiteral("navigationContent"));
     bar_ = new NavigationBar(root);  // owned by the root view

@@ -7,6 +7,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -16,7 +17,7 @@ TabBarController::~TabBarController() = default;
 void TabBarController::loadView() {
     auto* root = new ContainerView([this] { layoutContent(); });  // owned through setView
     root->setBackgroundColor(Qt::white);
-    root->resize(390, 844);
+    root->setSize(Window::defaultWidth, Window::defaultHeight);
     content_ = new View(root);  // owned by the root view
     content_->setObjectName(QStringLiteral("tabContent"));
     tabBar_ = new TabBar(root);  // owned by the root view

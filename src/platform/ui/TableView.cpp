@@ -18,6 +18,21 @@ namespace peregra::platform::ui {
 namespace {
 constexpr double kTitleHeaderHeight = 28;
 constexpr double kDragThreshold = 8;
+
+// Puts `view` (or nothing) in `slot`, under `parent`, and returns it. The view it replaces is
+// hidden at once, so that nothing painted from now on shows it, and deleted later, since the
+// call may come from inside one of its own events.
+QWidget* replaceView(QPointer<QWidget>& slot, std::unique_ptr<QWidget> view, QWidget& parent) {
+    if (slot) {
+        slot->hide();
+        slot->deleteLater();
+    }
+    slot = nullptr;
+    if (!view) return nullptr;
+    view->setParent(&parent);
+    slot = view.release();  // owned by `parent` from now on
+    return slot.data();
+}
 }  // namespace
 
 // The content's window: cells, section headers and footers, the table header and footer are
@@ -299,6 +314,15 @@ void TableView::installCell(IndexPath indexPath) {
     TableViewCell* cell = made.release();
     cell->setParent(viewport_);
     cell->setTable(this);
+    connect(cell, &TableViewCell::deleteControlTapped, this, [this, cell] { deleteControlTapped(*cell); });
+    connect(cell, &TableViewCell::deleteConfirmationTapped, this,
+            [this, cell] { deleteConfirmationTapped(*cell); });
+    connect(cell, &TableViewCell::swipeActionTapped, this,
+            [this, cell](std::size_t index) { swipeActionTapped(*cell, index); });
+    connect(cell, &TableViewCell::reorderDragMoved, this,
+            [this, cell](double y) { reorderDragMoved(*cell, y); });
+    connect(cell, &TableViewCell::reorderDragEnded, this,
+            [this, cell](double y) { reorderDragEnded(*cell, y); });
     cells_[indexPath] = cell;
     applyCellState(*cell, indexPath);
     positionCell(*cell, indexPath);
@@ -422,20 +446,11 @@ void TableView::setEditing(bool editing, bool) {
 }
 
 void TableView::setBackgroundView(std::unique_ptr<QWidget> view) {
-    if (backgroundView_) {
-        // Deleted later, since the call may come from inside one of its events; hidden now, so
-        // that nothing painted before then still shows it.
-        backgroundView_->hide();
-        backgroundView_->deleteLater();
-    }
-    backgroundView_ = nullptr;
-    if (!view) return;
-    QWidget* shown = view.release();
-    shown->setParent(this);
+    QWidget* shown = replaceView(backgroundView_, std::move(view), *this);
+    if (shown == nullptr) return;
     shown->setGeometry(rect());
     shown->lower();
     shown->show();
-    backgroundView_ = shown;
     viewport_->raise();
 }
 
@@ -448,25 +463,12 @@ void TableView::setSeparatorStyle(SeparatorStyle style) {
 }
 
 void TableView::setTableHeaderView(std::unique_ptr<QWidget> view) {
-    if (tableHeaderView_) tableHeaderView_->deleteLater();
-    tableHeaderView_ = nullptr;
-    if (view) {
-        view->setParent(viewport_);
-        tableHeaderView_ = view.release();
-    }
+    replaceView(tableHeaderView_, std::move(view), *viewport_);
     if (loaded_) reloadData();
 }
 
 void TableView::setTableFooterView(std::unique_ptr<QWidget> view) {
-    if (tableFooterView_) {
-        tableFooterView_->hide();
-        tableFooterView_->deleteLater();
-    }
-    tableFooterView_ = nullptr;
-    if (view) {
-        view->setParent(viewport_);
-        tableFooterView_ = view.release();
-    }
+    replaceView(tableFooterView_, std::move(view), *viewport_);
     if (!loaded_) return;
     // Only the content's end moves; the rows keep their cells.
     std::vector<int> counts;
@@ -509,6 +511,7 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
         if (it == cells_.end()) continue;
         if (TableViewCell* cell = it->second.data()) {
             cell->setTable(nullptr);
+            cell->disconnect(this);  // a fading row takes no more taps
             if (animation == RowAnimation::None || !isVisible() || !View::animationsEnabled()) {
                 cell->hide();
                 cell->deleteLater();

@@ -183,7 +183,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    friend class TableViewCell;
     class Viewport;
     struct Section {
         double top = 0;  // content y of the section's header

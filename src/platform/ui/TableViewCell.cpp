@@ -68,12 +68,12 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!dragging_) return;
-        if (TableView* table = cell_->tableView()) table->reorderDragMoved(*cell_, viewportY(event));
+        emit cell_->reorderDragMoved(viewportY(event));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (!dragging_) return;
         dragging_ = false;
-        if (TableView* table = cell_->tableView()) table->reorderDragEnded(*cell_, viewportY(event));
+        emit cell_->reorderDragEnded(viewportY(event));
     }
 
 private:
@@ -88,7 +88,7 @@ TableViewCell::TableViewCell(Style style, QWidget* parent) : View(parent), style
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     contentView_ = new View(this);
     contentView_->setObjectName("contentView");
-    resize(320, 44);
+    setSize(320, 44);
 }
 
 TableViewCell::~TableViewCell() = default;
@@ -168,9 +168,7 @@ void TableViewCell::setEditingControls(bool editing, EditingStyle style, bool mo
     const bool wantsDelete = editing && style == EditingStyle::Delete;
     if (wantsDelete && deleteControl_ == nullptr) {
         deleteControl_ = new DeleteControl(this);
-        connect(deleteControl_, &QAbstractButton::clicked, this, [this] {
-            if (table_) table_->deleteControlTapped(*this);
-        });
+        connect(deleteControl_, &QAbstractButton::clicked, this, &TableViewCell::deleteControlTapped);
     }
     if (!wantsDelete && deleteControl_ != nullptr) {
         delete deleteControl_;
@@ -195,9 +193,7 @@ void TableViewCell::setShowsDeleteConfirmation(bool shows) {
         button->setFlat(true);
         button->setStyleSheet(
             "QPushButton { background: #FF3B30; color: white; border: none; font-size: 15px; }");
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            if (table_) table_->deleteConfirmationTapped(*this);
-        });
+        connect(button, &QAbstractButton::clicked, this, &TableViewCell::deleteConfirmationTapped);
         deleteConfirmation_ = button;
         button->show();
     }
@@ -222,9 +218,7 @@ void TableViewCell::setSwipeActions(const std::vector<std::pair<std::string, QCo
         button->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; "
                                       "font-size: 15px; padding: 0 14px; }")
                                   .arg(actions[i].second.name(QColor::HexArgb)));
-        connect(button, &QAbstractButton::clicked, this, [this, i] {
-            if (table_) table_->swipeActionTapped(*this, i);
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, i] { emit swipeActionTapped(i); });
         swipeButtons_.push_back(button);
         button->show();
     }

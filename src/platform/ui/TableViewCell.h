@@ -29,7 +29,7 @@ public:
     explicit TableViewCell(Style style = Style::Default, QWidget* parent = nullptr);
     ~TableViewCell() override;
 
-    Style style() const { return style_; }
+    Style cellStyle() const { return style_; }
     View* contentView() const { return contentView_; }
     // Made on first use, inside the content view.
     QLabel* textLabel();
@@ -52,21 +52,30 @@ public:
     QWidget* reorderControl() const { return reorderControl_; }
     std::vector<QAbstractButton*> swipeActionButtons() const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    friend class TableView;
-    class DeleteControl;
-    class ReorderControl;
-
-    // Set by the table.
+    // What the table that shows the cell puts on it; called by that table only.
     void setTable(TableView* table);
     void setSeparatorVisible(bool visible);
     void setEditingControls(bool editing, EditingStyle style, bool movable);
     void setShowsDeleteConfirmation(bool shows);
     void setSwipeActions(const std::vector<std::pair<std::string, QColor>>& actions);
+
+signals:
+    // The user's use of the controls the table put on the row, for the table.
+    void deleteControlTapped();
+    void deleteConfirmationTapped();
+    void swipeActionTapped(std::size_t index);
+    // A drag of the reorder handle, at `y` in the coordinates of the cell's parent.
+    void reorderDragMoved(double y);
+    void reorderDragEnded(double y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class DeleteControl;
+    class ReorderControl;
+
     void layoutParts();
     void layoutStandardParts();
 

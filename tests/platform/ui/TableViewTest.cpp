@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 #include <set>
@@ -93,7 +94,7 @@ protected:
         table = std::make_unique<TableView>();
         table->setDataSource(&source);
         table->setDelegate(&source);
-        table->resize(390, height);
+        table->setSize(390, height);
         table->show();
         drainEvents();
     }
@@ -359,6 +360,44 @@ TEST_F(TableViewTest, BackgroundAndFooterViews) {
     table->setSeparatorStyle(TableView::SeparatorStyle::None);
     table->setBackgroundView(nullptr);
     EXPECT_EQ(table->backgroundView(), nullptr);
+}
+
+// A replaced background, header or footer must not show for a moment longer: it may belong to a
+// state the screen has left (an empty-list message under the first rows).
+TEST_F(TableViewTest, AReplacedBackgroundHeaderOrFooterIsHiddenAtOnceAndThenGoes) {
+    using Setter = void (TableView::*)(std::unique_ptr<QWidget>);
+    using Getter = QWidget* (TableView::*)() const;
+    struct Case {
+        const char* name;
+        Setter set;
+        Getter get;
+    };
+    const Case cases[] = {
+        {"background", &TableView::setBackgroundView, &TableView::backgroundView},
+        {"header", &TableView::setTableHeaderView, &TableView::tableHeaderView},
+        {"footer", &TableView::setTableFooterView, &TableView::tableFooterView},
+    };
+    ListSource source(2);
+    show(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = std::make_unique<QLabel>("first");
+        first->setFixedHeight(30);
+        QPointer<QWidget> old = first.get();
+        (table.get()->*c.set)(std::move(first));
+        drainEvents();
+        ASSERT_TRUE(old && old->property("visible").toBool());
+        for (bool replaceWithNothing : {false, true}) {
+            auto second = std::make_unique<QLabel>("second");
+            second->setFixedHeight(30);
+            (table.get()->*c.set)(replaceWithNothing ? nullptr : std::move(second));
+            EXPECT_TRUE(old && !old->property("visible").toBool());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(old.isNull());
+            old = (table.get()->*c.get)();
+        }
+        EXPECT_EQ((table.get()->*c.get)(), nullptr);
+    }
 }
 
 // Renders the standard cells for a look; not part of the normal run:
