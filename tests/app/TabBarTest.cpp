@@ -29,6 +29,7 @@
 #include "shell/RouteMapScreen.h"
 #include "store/CoreDataManager.h"
 #include "store/TagModel.h"
+#include "support/RecordBuilders.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -73,24 +74,10 @@ protected:
 };
 
 std::shared_ptr<PlaceRoute> place(const std::string& id) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "unknown";
-    stop->id = "59.93 30.33";
-    stop->title = "Place " + id;
-    stop->trueType = "PlaceModel";
-    stop->trueID = id;
-    return stop;
+    return test::placeStop("Place " + id, PlaceTypes::PlaceModel, "59.93 30.33", id);
 }
 
-std::shared_ptr<PlaceRoute> tag(const std::string& id) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "category";
-    stop->id = id;
-    stop->title = "Tag " + id;
-    stop->trueType = "Tag";
-    stop->trueID = id;
-    return stop;
-}
+std::shared_ptr<PlaceRoute> tag(const std::string& id) { return test::tagStop(id, "Tag " + id); }
 
 AppSettings testSettings() { return test::loopbackSettings("tab-bar-test"); }
 

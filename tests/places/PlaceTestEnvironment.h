@@ -13,6 +13,7 @@
 #include "shell/AppDelegate.h"
 #include "store/CoreDataManager.h"
 #include "store/PlaceModel.h"
+#include "support/RecordBuilders.h"
 
 namespace peregra::test {
 
@@ -27,14 +28,13 @@ protected:
         platform::ui::View::setAnimationsEnabled(false);
     }
 
-    static std::shared_ptr<PlaceRoute> stop(std::string trueType, std::optional<double> rating,
+    // A stop of kind `trueType` ("PlaceModel", "GooglePlace" or "Tag") with every text a card shows.
+    static std::shared_ptr<PlaceRoute> stop(const std::string& trueType, std::optional<double> rating,
                                             std::optional<std::string> pictureLink = std::nullopt) {
-        auto place = std::make_shared<PlaceRoute>();
-        place->type = trueType == "Tag" ? "category" : "unknown";
-        place->id = "55.75 37.61";
-        place->trueType = std::move(trueType);
-        place->trueID = "1";
-        place->title = "Red Square";
+        const std::optional<PlaceTypes> kind = placeTypesFromText(trueType);
+        auto place = kind == PlaceTypes::Tag
+                         ? tagStop("1", "Red Square")
+                         : placeStop("Red Square", kind.value_or(PlaceTypes::PlaceModel), "55.75 37.61", "1");
         place->address = "Moscow, Red Square";
         place->description = "The central square of the city";
         place->rating = rating;

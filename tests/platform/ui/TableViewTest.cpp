@@ -19,6 +19,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "support/DiagnosticLines.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 namespace peregra::platform::ui {
@@ -400,9 +401,9 @@ TEST_F(TableViewTest, AReplacedBackgroundHeaderOrFooterIsHiddenAtOnceAndThenGoes
     }
 }
 
-// Renders the standard cells for a look; not part of the normal run:
-//   platform_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
-TEST_F(TableViewTest, DISABLED_RenderShots) {
+// Renders the standard cells for a look (see support/Screenshots.h).
+TEST_F(TableViewTest, RenderShots) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
     class Standard : public ListSource {
     public:
         Standard() : ListSource(8) {}
@@ -421,15 +422,7 @@ TEST_F(TableViewTest, DISABLED_RenderShots) {
     show(source, 420);
     table->selectRow({0, 3}, false);
     table->userSwipeRow({0, 5});
-    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
-    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../shots") : chosen;
-    QDir().mkpath(dir);
-    QImage image(table->size() * 2, QImage::Format_ARGB32);
-    image.setDevicePixelRatio(2);
-    QPainter painter(&image);
-    table->render(&painter);
-    painter.end();
-    EXPECT_TRUE(image.save(dir + "/table-cells.png"));
+    EXPECT_TRUE(test::saveShot(*table, *directory, "table-cells"));
 }
 
 }  // namespace
