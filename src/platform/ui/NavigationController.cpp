@@ -29,11 +29,8 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 NavigationController::~NavigationController() = default;
 
 void NavigationController::loadView() {
-    auto* root = new ContainerView([this] { layoutContent(); });  // owned through setView
-    root->setBackgroundColor(Qt::white);
-    root->setSize(Window::defaultWidth, Window::defaultHeight);
-    content_ = new View(root);  // owned by the root view
-    content_->setObjectName(QStringLiteral("navigationContent"));
+    // Owned through setView.
+    auto* root = ContainerView::makeRoot([this] { layoutContent(); }, content_, "navigationContent");
     bar_ = new NavigationBar(root);  // owned by the root view
     connect(bar_, &NavigationBar::lookChanged, this, [this] { layoutContent(); });
     setView(root);

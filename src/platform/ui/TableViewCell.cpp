@@ -93,32 +93,24 @@ TableViewCell::TableViewCell(Style style, QWidget* parent) : View(parent), style
 
 TableViewCell::~TableViewCell() = default;
 
-QLabel* TableViewCell::textLabel() {
-    if (textLabel_ == nullptr) {
-        textLabel_ = new QLabel(contentView_);
-        textLabel_->setObjectName("textLabel");
-        QFont font = textLabel_->font();
-        font.setPointSizeF(13);
-        textLabel_->setFont(font);
-        textLabel_->setStyleSheet("color: black; background: transparent;");
+QLabel* TableViewCell::standardLabel(QLabel*& label, const char* name, double points, const char* color) {
+    if (label == nullptr) {
+        label = new QLabel(contentView_);  // owned by the content view
+        label->setObjectName(name);
+        QFont font = label->font();
+        font.setPointSizeF(points);
+        label->setFont(font);
+        label->setStyleSheet(QString("color: %1; background: transparent;").arg(color));
         layoutStandardParts();
-        textLabel_->show();
+        label->show();
     }
-    return textLabel_;
+    return label;
 }
 
+QLabel* TableViewCell::textLabel() { return standardLabel(textLabel_, "textLabel", 13, "black"); }
+
 QLabel* TableViewCell::detailTextLabel() {
-    if (detailTextLabel_ == nullptr) {
-        detailTextLabel_ = new QLabel(contentView_);
-        detailTextLabel_->setObjectName("detailTextLabel");
-        QFont font = detailTextLabel_->font();
-        font.setPointSizeF(10);
-        detailTextLabel_->setFont(font);
-        detailTextLabel_->setStyleSheet("color: #6D6D72; background: transparent;");
-        layoutStandardParts();
-        detailTextLabel_->show();
-    }
-    return detailTextLabel_;
+    return standardLabel(detailTextLabel_, "detailTextLabel", 10, "#6D6D72");
 }
 
 QLabel* TableViewCell::imageView() {

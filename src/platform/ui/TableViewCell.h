@@ -77,6 +77,8 @@ private:
     class ReorderControl;
 
     void layoutParts();
+    // Makes `label` on first use: the standard text parts differ only in name, size and colour.
+    QLabel* standardLabel(QLabel*& label, const char* name, double points, const char* color);
     void layoutStandardParts();
 
     Style style_;
