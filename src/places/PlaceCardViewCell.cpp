@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <cmath>
 
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
@@ -21,11 +20,6 @@ namespace {
 constexpr double kPictureRadius = 10;
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
-
-// A rating that is not a finite number is shown as no rating.
-std::optional<double> finite(const std::optional<double>& rating) {
-    return rating && std::isfinite(*rating) ? rating : std::nullopt;
-}
 
 // A tag's image asset; the placeholder when the name is missing or names no asset, which the
 // seeded catalogue never does.
@@ -59,7 +53,7 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
     ui.adressOfPlace->setText(text(place.address));
     const std::optional<PlaceTypes> kind = placeTypesFromText(place.trueType);
     // A picker place without a rating reports 0.
-    std::optional<double> rating = finite(place.rating);
+    std::optional<double> rating = place.rating;
     if (kind == PlaceTypes::GooglePlace && rating && *rating == 0) rating.reset();
     const std::string shown =
         rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
@@ -81,7 +75,7 @@ void PlaceCardViewCell::configure(const PlaceModel& place) {
     ui.adressOfPlace->setText(text(place.address()));
     // The store keeps -1 for a place without rating.
     const double value = place.rating();
-    const std::optional<double> rating = value == -1 ? std::nullopt : finite(value);
+    const std::optional<double> rating = value == -1 ? std::nullopt : std::optional<double>(value);
     ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
 
     startedDownload_ = false;
@@ -93,7 +87,7 @@ void PlaceCardViewCell::configure(const TagModel& tag) {
     showTexts(tag.title(), tag.descript());
     startedDownload_ = false;
     setPicture(assetOrPlaceholder(tag.imageURL()));
-    // The badge shows nothing for a tag; its background stays as the layout has it.
+    // The badge shows nothing for a tag; its background stays as it was.
     ui.ratingOfPlace->setText(std::string());
     ui.ratingOfPlace->setTextColor(Qt::white);
 }
