@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -19,6 +20,9 @@ struct CodableCoord;
 struct CoordinateBounds {
     std::shared_ptr<CodableCoord> northeast;
     std::shared_ptr<CodableCoord> southwest;
+
+    using Fields = RecordFields<Field<"northeast", &CoordinateBounds::northeast>,
+                                Field<"southwest", &CoordinateBounds::southwest>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<CoordinateBounds>> fromJson(

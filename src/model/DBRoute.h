@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -26,6 +27,12 @@ struct DBRoute {
     std::optional<double> rating;
     std::optional<std::string> polylinePoints;
     std::shared_ptr<CoordinateBounds> coordBounds;
+
+    using Fields =
+        RecordFields<Field<"route", &DBRoute::route>, Field<"ratingPriority", &DBRoute::ratingPriority>,
+                     Field<"anglePriority", &DBRoute::anglePriority>, Field<"rating", &DBRoute::rating>,
+                     Field<"polylinePoints", &DBRoute::polylinePoints>,
+                     NullableField<"coordBounds", &DBRoute::coordBounds>>;
 
     // The empty route: no stops, every optional field absent.
     DBRoute();

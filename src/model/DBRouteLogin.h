@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -20,6 +21,8 @@ struct DBRouteInfo;
 struct DBRouteLogin {
     std::shared_ptr<DBRouteInfo> route;
     std::vector<std::shared_ptr<DBPlace>> places;
+
+    using Fields = RecordFields<Field<"route", &DBRouteLogin::route>, Field<"places", &DBRouteLogin::places>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRouteLogin>> fromJson(const nlohmann::json& json,

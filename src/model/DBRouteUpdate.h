@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -21,6 +22,9 @@ struct DBUpdatePlace;
 struct DBRouteUpdate {
     std::shared_ptr<DBRouteInfo> route;
     std::vector<std::shared_ptr<DBUpdatePlace>> places;
+
+    using Fields =
+        RecordFields<Field<"route", &DBRouteUpdate::route>, Field<"places", &DBRouteUpdate::places>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRouteUpdate>> fromJson(const nlohmann::json& json,

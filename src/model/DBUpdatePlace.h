@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -19,6 +20,8 @@ struct DBPlace;
 struct DBUpdatePlace {
     std::optional<std::string> type;
     std::shared_ptr<DBPlace> place;  // required
+
+    using Fields = RecordFields<Field<"type", &DBUpdatePlace::type>, Field<"place", &DBUpdatePlace::place>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUpdatePlace>> fromJson(const nlohmann::json& json,

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -31,6 +32,13 @@ struct DBUser {
     // The bearer token of the current log-in: a secret, never shown or written to diagnostics.
     std::optional<std::string> token;
     std::optional<std::string> sex;
+
+    using Fields =
+        RecordFields<Field<"name", &DBUser::name>, Field<"surname", &DBUser::surname>,
+                     Field<"birthDate", &DBUser::birthDate>, Field<"favoriteTags", &DBUser::favoriteTags>,
+                     Field<"places", &DBUser::places>, Field<"routes", &DBUser::routes>,
+                     Field<"userName", &DBUser::userName>, Field<"email", &DBUser::email>,
+                     Field<"token", &DBUser::token>, Field<"sex", &DBUser::sex>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUser>> fromJson(const nlohmann::json& json,

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -27,6 +28,13 @@ struct DBUserLogin {
     std::string userName;
     std::optional<std::string> email;
     std::optional<std::string> sex;
+
+    using Fields =
+        RecordFields<Field<"name", &DBUserLogin::name>, Field<"surname", &DBUserLogin::surname>,
+                     Field<"birthDate", &DBUserLogin::birthDate>,
+                     Field<"favoriteTags", &DBUserLogin::favoriteTags>, Field<"places", &DBUserLogin::places>,
+                     Field<"routes", &DBUserLogin::routes>, Field<"userName", &DBUserLogin::userName>,
+                     Field<"email", &DBUserLogin::email>, Field<"sex", &DBUserLogin::sex>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJson(const nlohmann::json& json,
