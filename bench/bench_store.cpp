@@ -14,7 +14,6 @@
 #include "platform/foundation/DataDirectory.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
-#include "platform/ui/Application.h"
 #include "store/CoreDataManager.h"
 #include "store/StoreModel.h"
 
@@ -33,10 +32,8 @@ std::filesystem::path benchDirectory() {
     return directory;
 }
 
-class BenchDelegate : public peregra::platform::ui::ApplicationDelegate,
-                      public os::PersistentContainerProvider {
+class BenchContainer : public os::PersistentContainerProvider {
 public:
-    bool didFinishLaunching(peregra::platform::ui::Application&) override { return true; }
     os::PersistentContainer& persistentContainer() override {
         if (!container_) {
             container_ = std::make_unique<os::PersistentContainer>(
@@ -70,9 +67,8 @@ std::vector<peregra::DBPlace> places() {
 }
 
 void BM_StoreInsertAndSave(benchmark::State& state) {
-    if (!peregra::platform::ui::Application::shared()) {
-        peregra::platform::ui::Application::makeShared(std::make_unique<BenchDelegate>());
-    }
+    static BenchContainer container;
+    peregra::CoreDataManager::shared().usePersistentContainer(&container);
     auto& manager = peregra::CoreDataManager::shared();
     const auto input = places();
     for (auto _ : state) {

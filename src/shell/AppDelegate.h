@@ -2,16 +2,17 @@
 
 #include <memory>
 
-#include "shell/AppSettings.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
 #include "platform/ui/Application.h"
+#include "shell/AppSettings.h"
 
 class QWidget;
 
 namespace peregra {
 
 // The application's delegate: hands the map kit its keys at launch and owns the local store's
-// persistent container "Model", which it opens on first use.
+// persistent container "Model", which it hands to the store as it is made (at launch) and opens
+// on first use.
 class AppDelegate : public platform::ui::ApplicationDelegate,
                     public platform::objectstore::PersistentContainerProvider {
 public:

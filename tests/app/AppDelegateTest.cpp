@@ -9,8 +9,6 @@
 #include <string>
 
 #include "TestSettings.h"
-#include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/maps/MapServices.h"
@@ -19,6 +17,8 @@
 #include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/ui/Application.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
 #include "support/DiagnosticLines.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -106,8 +106,7 @@ TEST_F(AppDelegateTest, ContainerIsCreatedOnFirstUseAndThenKept) {
 TEST_F(AppDelegateTest, LifeCycleCallbacksSaveNothing) {
     platform::ui::Application& application =
         platform::ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings()));
-    // The store finds the container the way the local store does: through the shared
-    // application's delegate.
+    // The container the delegate handed to the local store.
     auto* provider = dynamic_cast<objectstore::PersistentContainerProvider*>(
         platform::ui::Application::shared()->delegate());
     ASSERT_NE(provider, nullptr);

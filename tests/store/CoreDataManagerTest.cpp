@@ -257,18 +257,27 @@ TEST_F(CoreDataManagerTest, AFailedSaveWritesTheUnresolvedErrorAndEndsTheProcess
         "Unresolved error A required attribute has no value, \\[entity: PlaceModel, attribute: rating\\]");
 }
 
-TEST_F(CoreDataManagerTest, ADelegateWithoutContainerEndsTheProcessWithALine) {
-    struct PlainDelegate : platform::ui::ApplicationDelegate {
-        bool didFinishLaunching(platform::ui::Application&) override { return true; }
-    };
+TEST_F(CoreDataManagerTest, AStoreHandedNoContainerEndsTheProcessWithALine) {
     EXPECT_DEATH(
         {
             platform::foundation::DiagnosticCapture toStandardError(
                 [](std::string_view line) { std::cerr << line << std::endl; });
-            platform::ui::Application::makeShared(std::make_unique<PlainDelegate>());
+            manager().releasePersistentContainer(testContainer());
             manager().managedObjectContext();
         },
-        "provides no persistent container");
+        "handed no persistent container");
+}
+
+TEST_F(CoreDataManagerTest, AnotherContainerHandedOverReplacesTheContext) {
+    StoreTestContainer other;
+    manager().usePersistentContainer(&other);
+    EXPECT_EQ(&manager().managedObjectContext(), &other.persistentContainer().viewContext());
+    // Releasing one that is not in use changes nothing.
+    manager().releasePersistentContainer(testContainer());
+    EXPECT_EQ(&manager().managedObjectContext(), &other.persistentContainer().viewContext());
+    manager().releasePersistentContainer(other);
+    manager().usePersistentContainer(&testContainer());
+    EXPECT_EQ(&manager().managedObjectContext(), &container().viewContext());
 }
 
 }  // namespace
