@@ -17,11 +17,12 @@ platform::objectstore::ManagedObjectModel makeStoreModel() {
           AttributeDescription::text(Place::descript), AttributeDescription::text(Place::contacts),
           AttributeDescription::text(Place::englishTags), AttributeDescription::text(Place::russianTags),
           AttributeDescription::text(Place::feedbacks), AttributeDescription::text(Place::limitations),
-          AttributeDescription::requiredDouble(Place::rating, -1.0),
+          AttributeDescription::requiredDouble(Place::rating, -1.0).withDescendingIndex(),
           AttributeDescription::text(Place::imageURL), AttributeDescription::text(Place::dateTime)}});
-    model.addEntity({TagModel::entityName,
-                     {AttributeDescription::text(Tag::id), AttributeDescription::text(Tag::title),
-                      AttributeDescription::text(Tag::descript), AttributeDescription::text(Tag::imageURL)}});
+    model.addEntity(
+        {TagModel::entityName,
+         {AttributeDescription::text(Tag::id), AttributeDescription::text(Tag::title).withDescendingIndex(),
+          AttributeDescription::text(Tag::descript), AttributeDescription::text(Tag::imageURL)}});
     return model;
 }
 

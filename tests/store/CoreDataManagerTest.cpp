@@ -245,6 +245,19 @@ TEST_F(CoreDataManagerTest, DeletingAllDataReportsAFailedFetchAndDeletesNothing)
     EXPECT_EQ(all("TagModel").size(), 7u);
 }
 
+TEST_F(CoreDataManagerTest, TheTwoListsSortAndFilterOnAnIndex) {
+    const auto places =
+        manager().makeFetchedResultsController(PlaceModel::entityName, PlaceModel::Key::rating);
+    EXPECT_NE(context().queryPlan(places->fetchRequest()).find("USING INDEX PlaceModel_rating"),
+              std::string::npos)
+        << context().queryPlan(places->fetchRequest());
+    const auto tags = manager().makeFetchedResultsController(
+        TagModel::entityName, TagModel::Key::title,
+        os::Predicate::fromFormat("title CONTAINS[cd] %@", "fee").value());
+    EXPECT_NE(context().queryPlan(tags->fetchRequest()).find("USING INDEX TagModel_title"), std::string::npos)
+        << context().queryPlan(tags->fetchRequest());
+}
+
 TEST_F(CoreDataManagerTest, AFailedSaveWritesTheUnresolvedErrorAndEndsTheProcess) {
     EXPECT_DEATH(
         {

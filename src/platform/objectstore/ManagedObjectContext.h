@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     std::optional<StoreError> save();
 
     FetchResult fetch(const FetchRequest& request);
+    // How SQLite runs the query of that fetch (the lines of EXPLAIN QUERY PLAN joined with "; "),
+    // to check that it sorts and filters by an index; empty when there is no such query.
+    std::string queryPlan(const FetchRequest& request) const;
 
     MergePolicy mergePolicy() const;
     void setMergePolicy(MergePolicy policy);
