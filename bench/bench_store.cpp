@@ -181,6 +181,8 @@ void writeRatio() {
                  "feedbacks TEXT, limitations TEXT, rating REAL NOT NULL DEFAULT (-1), imageURL TEXT, "
                  "dateTime TEXT)",
                  nullptr, nullptr, nullptr);
+    // The same index as the store's, so that both sides keep it up to date.
+    sqlite3_exec(db, "CREATE INDEX place_rating ON place (rating DESC)", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert =
         prepare(db, std::string("INSERT INTO place (") + kColumns +
                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
@@ -345,11 +347,19 @@ BENCHMARK(BM_StoreInsertAndSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Ratios first; "--ratios-only" skips the single figure.
+// Ratios first, then the single figure; "--ratios-only" skips the single figure and a
+// "--benchmark_filter=..." the ratios.
 int main(int argc, char** argv) {
-    writeRatio();
-    fetchRatios();
-    if (!(argc > 1 && std::strcmp(argv[argc - 1], "--ratios-only") == 0)) {
+    bool ratios = true, single = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ratios-only") == 0) single = false;
+        if (std::strncmp(argv[i], "--benchmark_filter", 18) == 0) ratios = false;
+    }
+    if (ratios) {
+        writeRatio();
+        fetchRatios();
+    }
+    if (single) {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

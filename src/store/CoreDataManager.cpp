@@ -119,14 +119,14 @@ PlaceModel CoreDataManager::insertPlaceModel(const DBPlace& place) {
     model.setAddress(place.address);
     model.setDescript(place.description);
     model.setContacts(place.contacts);
-    model.setEnglishTags(place.englishTags);
+    // An absent value becomes "None"; nothing reads the object in between.
+    model.setEnglishTags(place.englishTags.value_or("None"));
     model.setDateTime(place.dateTime);
     model.setRussianTags(place.tags);
     model.setFeedbacks(place.feedbacks ? std::optional(joinFeedbacks(*place.feedbacks)) : std::nullopt);
     model.setLimitations(place.limitations);
     model.setRating(place.rating.value_or(-1.0));
     model.setImageURL(place.pictureLink);
-    if (!model.englishTags()) model.setEnglishTags("None");
     return model;
 }
 

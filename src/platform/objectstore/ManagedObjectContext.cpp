@@ -396,7 +396,8 @@ void ContextState::finishSave() {
     };
     for (const auto& object : inserted) {
         object->inserted_ = false;
-        rowsOf(object->entity_.get())[*object->primaryKey_] = object;
+        // An object that only this list holds ends with it: registering it would be undone at once.
+        if (object.use_count() > 1) rowsOf(object->entity_.get())[*object->primaryKey_] = object;
     }
     for (const auto& object : updated) {
         object->updated_ = false;
