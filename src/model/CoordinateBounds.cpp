@@ -16,4 +16,8 @@ Result<std::shared_ptr<CoordinateBounds>> CoordinateBounds::fromJson(const nlohm
     return decodeFields<CoordinateBounds>(json, path);
 }
 
+Result<std::shared_ptr<CoordinateBounds>> CoordinateBounds::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<CoordinateBounds>>(text);
+}
+
 }  // namespace peregra

@@ -27,6 +27,9 @@ struct CoordinateBounds {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<CoordinateBounds>> fromJson(
         const nlohmann::json& json, std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<CoordinateBounds>> fromJsonText(
+        std::string_view text);
 };
 
 }  // namespace peregra

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/CodableCoord.h"
 #include "model/CoordinateBounds.h"
 #include "model/DBPlace.h"
 #include "model/DBRouteInfo.h"
@@ -30,6 +31,10 @@ nlohmann::json DBRoute::toJson() const { return encodeFields(*this); }
 
 Result<std::shared_ptr<DBRoute>> DBRoute::fromJson(const nlohmann::json& json, std::string_view path) {
     return decodeFields<DBRoute>(json, path);
+}
+
+Result<std::shared_ptr<DBRoute>> DBRoute::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<DBRoute>>(text);
 }
 
 std::shared_ptr<DBRoute> DBRoute::copyOf(const DBRoute& route) {

@@ -43,6 +43,8 @@ struct DBRoute {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJson(const nlohmann::json& json,
                                                                            std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJsonText(std::string_view text);
 
     // A new route with the same six values: the list of stops is copied, the stop objects and
     // the bounds object are shared.

@@ -17,4 +17,8 @@ Result<std::shared_ptr<DBRouteLogin>> DBRouteLogin::fromJson(const nlohmann::jso
     return decodeFields<DBRouteLogin>(json, path);
 }
 
+Result<std::shared_ptr<DBRouteLogin>> DBRouteLogin::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<DBRouteLogin>>(text);
+}
+
 }  // namespace peregra

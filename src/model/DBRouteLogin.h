@@ -27,6 +27,8 @@ struct DBRouteLogin {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRouteLogin>> fromJson(const nlohmann::json& json,
                                                                                 std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBRouteLogin>> fromJsonText(std::string_view text);
 };
 
 }  // namespace peregra

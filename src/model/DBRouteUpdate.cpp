@@ -21,6 +21,10 @@ Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJson(const nlohmann::j
     return decodeFields<DBRouteUpdate>(json, path);
 }
 
+Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<DBRouteUpdate>>(text);
+}
+
 std::shared_ptr<DBRouteUpdate> DBRouteUpdate::fromRoute(const DBRoute& route) {
     auto update = std::make_shared<DBRouteUpdate>();
     update->route = DBRouteInfo::fromRoute(route);

@@ -29,6 +29,8 @@ struct DBRouteUpdate {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRouteUpdate>> fromJson(const nlohmann::json& json,
                                                                                  std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBRouteUpdate>> fromJsonText(std::string_view text);
 
     // The summary of `route` and one update place per stop, in order; a stop picked in the place
     // picker ("GooglePlace") goes without any identifier (no type, no place id).

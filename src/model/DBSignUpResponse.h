@@ -49,6 +49,9 @@ struct DBSignUpResponse {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJson(
         const nlohmann::json& json, std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJsonText(
+        std::string_view text);
 };
 
 }  // namespace peregra

@@ -16,6 +16,10 @@ Result<std::shared_ptr<DBUpdatePlace>> DBUpdatePlace::fromJson(const nlohmann::j
     return decodeFields<DBUpdatePlace>(json, path);
 }
 
+Result<std::shared_ptr<DBUpdatePlace>> DBUpdatePlace::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<DBUpdatePlace>>(text);
+}
+
 std::shared_ptr<DBUpdatePlace> DBUpdatePlace::forPlace(std::shared_ptr<DBPlace> place) {
     auto update = std::make_shared<DBUpdatePlace>();
     if (place) update->type = place->id;

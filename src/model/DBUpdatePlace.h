@@ -26,6 +26,8 @@ struct DBUpdatePlace {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUpdatePlace>> fromJson(const nlohmann::json& json,
                                                                                  std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBUpdatePlace>> fromJsonText(std::string_view text);
 
     // type = the place's id (absent when it is absent), place = the place itself (shared).
     static std::shared_ptr<DBUpdatePlace> forPlace(std::shared_ptr<DBPlace> place);

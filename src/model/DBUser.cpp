@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/CodableCoord.h"
+#include "model/CoordinateBounds.h"
 #include "model/DBPlace.h"
 #include "model/DBRoute.h"
+#include "model/DBRouteInfo.h"
 #include "model/DBRouteLogin.h"
 #include "model/DBUserLogin.h"
 #include "model/Json.h"
@@ -17,6 +20,10 @@ nlohmann::json DBUser::toJson() const { return encodeFields(*this); }
 
 Result<std::shared_ptr<DBUser>> DBUser::fromJson(const nlohmann::json& json, std::string_view path) {
     return decodeFields<DBUser>(json, path);
+}
+
+Result<std::shared_ptr<DBUser>> DBUser::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<DBUser>>(text);
 }
 
 std::shared_ptr<DBUser> DBUser::fromUserLogin(const DBUserLogin& login) {

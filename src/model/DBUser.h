@@ -43,6 +43,8 @@ struct DBUser {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUser>> fromJson(const nlohmann::json& json,
                                                                           std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBUser>> fromJsonText(std::string_view text);
 
     // Texts copied; places by PlaceRoute::fromDBPlace and routes by DBRoute::fromRouteLogin, in
     // order (a place without coordinates is skipped); token empty.

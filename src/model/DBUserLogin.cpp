@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/DBPlace.h"
+#include "model/DBRouteInfo.h"
 #include "model/DBRouteLogin.h"
 #include "model/Json.h"
 
@@ -15,6 +16,10 @@ nlohmann::json DBUserLogin::toJson() const { return encodeFields(*this); }
 Result<std::shared_ptr<DBUserLogin>> DBUserLogin::fromJson(const nlohmann::json& json,
                                                            std::string_view path) {
     return decodeFields<DBUserLogin>(json, path);
+}
+
+Result<std::shared_ptr<DBUserLogin>> DBUserLogin::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<DBUserLogin>>(text);
 }
 
 }  // namespace peregra

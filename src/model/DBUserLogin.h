@@ -39,6 +39,8 @@ struct DBUserLogin {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJson(const nlohmann::json& json,
                                                                                std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJsonText(std::string_view text);
 };
 
 }  // namespace peregra

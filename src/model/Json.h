@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/Fields.h"
+#include "model/RecordParser.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Result.h"
 
@@ -168,20 +169,22 @@ platform::foundation::Result<std::shared_ptr<R>> decodeFields(const nlohmann::js
     return record;
 }
 
-// One record from JSON text; fails with "not JSON" when the text does not parse.
+// One record straight from JSON text, in one pass (model/RecordParser.h): the same outcome as
+// parsing the text and decoding the document, and "not JSON" when the text does not parse. A
+// record that nests others decodes in its own file, so that callers need not see the nested ones.
 template <class T>
 platform::foundation::Result<std::shared_ptr<T>> decodeJsonText(std::string_view text) {
-    auto json = platform::foundation::parseJsonText(text);
-    if (!json.ok()) return platform::foundation::Failure{json.error()};
-    return T::fromJson(json.value());
+    if constexpr (requires { T::fromJsonText(text); }) {
+        return T::fromJsonText(text);
+    } else {
+        return record_parser::parse<std::shared_ptr<T>>(text);
+    }
 }
 
-// A JSON array of records from JSON text.
+// A JSON array of records straight from JSON text, likewise.
 template <class T>
 platform::foundation::Result<std::vector<std::shared_ptr<T>>> decodeJsonArrayText(std::string_view text) {
-    auto json = platform::foundation::parseJsonText(text);
-    if (!json.ok()) return platform::foundation::Failure{json.error()};
-    return decodeArray<T>(json.value());
+    return record_parser::parse<std::vector<std::shared_ptr<T>>>(text);
 }
 
 }  // namespace peregra
