@@ -23,6 +23,7 @@
 #include "Alternating.h"
 #include "model/DBPlace.h"
 #include "platform/objectstore/FetchRequest.h"
+#include "platform/objectstore/FetchedResultsController.h"
 #include "platform/objectstore/ManagedObject.h"
 #include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/PersistentContainer.h"
@@ -249,7 +250,7 @@ void fetchRatios() {
                                   " FROM PlaceModel WHERE folded_contains(title, ?1) ORDER BY rating DESC";
     const std::string needle = "мест";
     const auto predicate = os::Predicate::fromFormat("title CONTAINS[cd] %@", needle).value();
-    std::vector<std::pair<std::size_t, double>> sortedGrowth, searchGrowth;
+    std::vector<std::pair<std::size_t, double>> sortedGrowth, searchGrowth, rawSortedGrowth, rawSearchGrowth;
     for (const auto& [count, rounds] : {std::pair{1000, 41}, std::pair{10000, 15}, std::pair{100000, 7}}) {
         BenchContainer container(benchDirectory() / ("fetch-" + std::to_string(count)));
         os::ManagedObjectContext& context = container.persistentContainer().viewContext();
@@ -288,6 +289,7 @@ void fetchRatios() {
         if (storeRows != rawRows || storeRows != static_cast<std::size_t>(count)) std::abort();
         bench::report("sorted fetch " + std::to_string(count) + " / raw ORDER BY", sortedFigures);
         sortedGrowth.emplace_back(count, sortedFigures.measuredSeconds);
+        rawSortedGrowth.emplace_back(count, sortedFigures.referenceSeconds);
 
         const auto searchFigures = bench::alternate(
             rounds,
@@ -301,6 +303,7 @@ void fetchRatios() {
         if (storeRows != rawRows || storeRows == 0) std::abort();
         bench::report("title CONTAINS[cd] " + std::to_string(count) + " / raw scan", searchFigures);
         searchGrowth.emplace_back(count, searchFigures.measuredSeconds);
+        rawSearchGrowth.emplace_back(count, searchFigures.referenceSeconds);
 
         if (count == 100000) {
             malloc_trim(0);
@@ -319,6 +322,21 @@ void fetchRatios() {
                 "%-44s ratio %.3f  fetched %.1f MiB  plain structs %.1f MiB  kept after drop %.1f MiB\n",
                 "memory of 100000 fetched places / structs", objectMiB / plainMiB, objectMiB, plainMiB,
                 static_cast<double>(afterDrop) / (1 << 20) - static_cast<double>(before) / (1 << 20));
+            plain.clear();
+            plain.shrink_to_fit();
+
+            // What a table over the whole cache holds: the list with its first screenful built.
+            os::FetchRequest listed{"PlaceModel", os::SortDescriptor{"rating", false}, std::nullopt, 20};
+            const std::size_t beforeList = heapInUse();
+            os::FetchedResultsController list(listed, context);
+            const double listSeconds = bench::secondsOf([&] {
+                list.performFetch();
+                for (int row = 0; row < 8; ++row) benchmark::DoNotOptimize(list.objectAtIndexPath({0, row}));
+            });
+            std::printf("%-44s %.1f ms, holds %.1f MiB with %zu objects built\n",
+                        "result list of 100000 places, one screenful", listSeconds * 1e3,
+                        static_cast<double>(heapInUse() - beforeList) / (1 << 20),
+                        list.numberOfBuiltObjects());
         }
         sqlite3_finalize(sorted);
         sqlite3_finalize(search);
@@ -326,6 +344,8 @@ void fetchRatios() {
     }
     bench::reportGrowth("sorted fetch", sortedGrowth);
     bench::reportGrowth("title CONTAINS[cd]", searchGrowth);
+    bench::reportGrowth("raw sorted fetch", rawSortedGrowth);
+    bench::reportGrowth("raw title scan", rawSearchGrowth);
 }
 
 void BM_StoreInsertAndSave(benchmark::State& state) {

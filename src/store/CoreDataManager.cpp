@@ -25,6 +25,8 @@ struct CatalogueTag {
     const char* imageURL;
 };
 
+constexpr std::size_t kListBatchSize = 20;
+
 // Written in this order; the last three descriptions are empty texts, not absent.
 constexpr CatalogueTag kTagCatalogue[] = {
     {"популярное", "Trending", "The most popular places", "trending_tag"},
@@ -84,7 +86,9 @@ void CoreDataManager::saveContext() {
 
 std::unique_ptr<os::FetchedResultsController> CoreDataManager::makeFetchedResultsController(
     const std::string& entityName, const std::string& sortKey, std::optional<os::Predicate> predicate) {
-    os::FetchRequest request{entityName, os::SortDescriptor{sortKey, false}, std::move(predicate)};
+    // A screen shows a screenful of rows at a time: the list builds the objects of those only.
+    os::FetchRequest request{entityName, os::SortDescriptor{sortKey, false}, std::move(predicate),
+                             kListBatchSize};
     return std::make_unique<os::FetchedResultsController>(std::move(request), managedObjectContext());
 }
 

@@ -47,13 +47,15 @@ struct ContextState {
     void forget(const EntityDescription& entity, std::int64_t primaryKey);
     std::shared_ptr<ManagedObject> insert(const std::shared_ptr<const EntityDescription>& entity);
     void remove(const std::shared_ptr<ManagedObject>& object);
+    FetchedRows fetchRows(const FetchRequest& request, bool build);
     FetchResult fetch(const FetchRequest& request);
+    std::shared_ptr<ManagedObject> object(const std::string& entityName, std::int64_t primaryKey);
     std::string queryPlan(const FetchRequest& request);
     std::optional<StoreError> save();
 
 private:
     static std::string selectSql(const EntityDescription& entity, std::optional<std::size_t> sortIndex,
-                                 bool ascending, std::optional<std::size_t> predicateIndex);
+                                 bool ascending, std::optional<std::size_t> predicateIndex, bool keysOnly);
     std::optional<StoreError> validatePending() const;
     std::optional<StoreError> writePending();
     void finishSave();

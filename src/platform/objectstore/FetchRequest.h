@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,14 @@ struct SortDescriptor {
 // Sort order: texts by Unicode code point, doubles numerically (NaN below every number); an
 // absent value comes before every present one ascending, after them descending. Objects that
 // compare equal keep the order above, so a fetch is deterministic.
+//
+// A result list with a batch size builds only the objects of the rows it is asked for, a batch
+// at a time; 0 builds every object at once.
 struct FetchRequest {
     std::string entityName;
     std::optional<SortDescriptor> sortDescriptor;
     std::optional<Predicate> predicate;
+    std::size_t fetchBatchSize = 0;
 };
 
 }  // namespace peregra::platform::objectstore

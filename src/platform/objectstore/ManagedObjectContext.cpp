@@ -117,12 +117,18 @@ struct Candidate {
 }  // namespace
 
 std::string ContextState::selectSql(const EntityDescription& entity, std::optional<std::size_t> sortIndex,
-                                    bool ascending, std::optional<std::size_t> predicateIndex) {
+                                    bool ascending, std::optional<std::size_t> predicateIndex,
+                                    bool keysOnly) {
     std::string sql = "SELECT \"_pk\"";
-    for (const auto& attribute : entity.attributes) sql += ", " + quoted(attribute.name);
+    if (!keysOnly) {
+        for (const auto& attribute : entity.attributes) sql += ", " + quoted(attribute.name);
+    } else if (sortIndex) {
+        sql += ", " + quoted(entity.attributes[*sortIndex].name);
+    }
     sql += " FROM " + quoted(entity.name);
-    if (predicateIndex)
+    if (predicateIndex) {
         sql += " WHERE objectstore_matches(?1, " + quoted(entity.attributes[*predicateIndex].name) + ")";
+    }
     sql += " ORDER BY ";
     if (sortIndex) sql += quoted(entity.attributes[*sortIndex].name) + (ascending ? " ASC, " : " DESC, ");
     return sql + "\"_pk\"";
@@ -138,7 +144,7 @@ std::string ContextState::queryPlan(const FetchRequest& request) {
     const bool ascending = !request.sortDescriptor || request.sortDescriptor->ascending;
     std::optional<StoreError> error;
     sqlite3_stmt* plan = connection->statement(
-        "EXPLAIN QUERY PLAN " + selectSql(*entity, sortIndex, ascending, predicateIndex), error);
+        "EXPLAIN QUERY PLAN " + selectSql(*entity, sortIndex, ascending, predicateIndex, false), error);
     if (!plan) return {};
     std::string text;
     while (sqlite3_step(plan) == SQLITE_ROW) {
@@ -183,9 +189,10 @@ void ContextState::forget(const EntityDescription& entity, std::int64_t primaryK
 // The file sorts and filters: the query orders by the sort key and then by row, as the context
 // does, and filters with the predicate's own matching. Objects with unsaved changes are left out
 // of the query's rows and judged by their values in the context instead, together with the
-// unsaved inserts; the two sorted lists are then merged.
-FetchResult ContextState::fetch(const FetchRequest& request) {
-    FetchResult result;
+// unsaved inserts; the two sorted lists are then merged. Without `build` the saved rows stay
+// faults (a key and no object) unless their object is alive anyway.
+FetchedRows ContextState::fetchRows(const FetchRequest& request, bool build) {
+    FetchedRows result;
     if (!connection) {
         result.error = notLoaded();
         return result;
@@ -218,7 +225,7 @@ FetchResult ContextState::fetch(const FetchRequest& request) {
 
     std::optional<StoreError> error;
     sqlite3_stmt* select =
-        connection->statement(selectSql(*entity, sortIndex, ascending, predicateIndex), error);
+        connection->statement(selectSql(*entity, sortIndex, ascending, predicateIndex, !build), error);
     if (!select) {
         error->description = "The store could not fetch " + entity->name;
         result.error = std::move(error);
@@ -229,32 +236,7 @@ FetchResult ContextState::fetch(const FetchRequest& request) {
                              nullptr);
     }
 
-    Rows& rows = registry[entity.get()];
-    std::vector<std::shared_ptr<ManagedObject>> stored;
-    int status;
-    while ((status = sqlite3_step(select)) == SQLITE_ROW) {
-        const std::int64_t key = sqlite3_column_int64(select, 0);
-        auto& slot = rows[key];
-        std::shared_ptr<ManagedObject> object = slot.lock();
-        if (!object) {
-            object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
-            object->primaryKey_ = key;
-            slot = object;
-        } else if (object->updated_ || object->deleted_) {
-            continue;  // judged by its values in the context below
-        }
-        for (std::size_t i = 0; i < entity->attributes.size(); ++i) {
-            object->values_[i] = columnValue(select, static_cast<int>(i) + 1, entity->attributes[i].type);
-        }
-        stored.push_back(std::move(object));
-    }
-    if (status != SQLITE_DONE) {
-        result.error = connection->lastError("The store could not fetch " + entity->name);
-        sqlite3_reset(select);
-        return result;
-    }
-    sqlite3_reset(select);
-
+    // Pending objects first, so that the rows can tell whether one of them is pending.
     std::vector<Candidate> pending;
     for (const auto& object : updated) {
         if (object->entity_ == entity) pending.push_back({object, false, *object->primaryKey_});
@@ -263,36 +245,120 @@ FetchResult ContextState::fetch(const FetchRequest& request) {
         if (inserted[i]->entity_ == entity)
             pending.push_back({inserted[i], true, static_cast<std::int64_t>(i)});
     }
+
+    Rows& rows = registry[entity.get()];
+    std::vector<FetchedRow>& stored = result.rows;
+    // The sort values of rows without an object, for merging with the pending ones.
+    std::vector<AttributeValue> faultSortValues;
+    const bool mergeFaults = !build && sortIndex && !pending.empty();
+    int status;
+    while ((status = sqlite3_step(select)) == SQLITE_ROW) {
+        const std::int64_t key = sqlite3_column_int64(select, 0);
+        std::shared_ptr<ManagedObject> object;
+        if (build) {
+            auto& slot = rows[key];
+            object = slot.lock();
+            if (!object) {
+                object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
+                object->primaryKey_ = key;
+                slot = object;
+            } else if (object->updated_ || object->deleted_) {
+                continue;  // judged by its values in the context below
+            }
+            for (std::size_t i = 0; i < entity->attributes.size(); ++i) {
+                object->values_[i] = columnValue(select, static_cast<int>(i) + 1, entity->attributes[i].type);
+            }
+        } else if (auto found = rows.find(key); found != rows.end()) {
+            object = found->second.lock();
+            if (object && (object->updated_ || object->deleted_)) continue;
+        }
+        if (mergeFaults) {
+            faultSortValues.push_back(object ? object->values_[*sortIndex]
+                                             : columnValue(select, 1, entity->attributes[*sortIndex].type));
+        }
+        stored.push_back({key, std::move(object)});
+    }
+    if (status != SQLITE_DONE) {
+        result.error = connection->lastError("The store could not fetch " + entity->name);
+        result.rows.clear();
+        sqlite3_reset(select);
+        return result;
+    }
+    sqlite3_reset(select);
+
     if (predicateIndex) {
         std::erase_if(pending, [&](const Candidate& candidate) {
             const auto* text = std::get_if<std::string>(&candidate.object->values_[*predicateIndex]);
             return !text || !request.predicate->matchesText(*text);
         });
     }
+    if (pending.empty()) return result;
     // Sorted order: by the sort key in the requested direction, then in stored order.
-    const auto before = [&](const Candidate& a, const Candidate& b) {
+    const auto before = [&](const AttributeValue* aValue, bool aUnsaved, std::int64_t aOrder,
+                            const AttributeValue* bValue, bool bUnsaved, std::int64_t bOrder) {
         if (sortIndex) {
-            const int order = compareValues(a.object->values_[*sortIndex], b.object->values_[*sortIndex]);
+            const int order = compareValues(*aValue, *bValue);
             if (order != 0) return ascending ? order < 0 : order > 0;
         }
-        if (a.unsaved != b.unsaved) return b.unsaved;
-        return a.order < b.order;
+        if (aUnsaved != bUnsaved) return bUnsaved;
+        return aOrder < bOrder;
     };
-    if (pending.empty()) {
-        result.objects = std::move(stored);
-        return result;
-    }
-    std::sort(pending.begin(), pending.end(), before);
-    result.objects.reserve(stored.size() + pending.size());
+    const auto sortValueOf = [&](const Candidate& candidate) {
+        return sortIndex ? &candidate.object->values_[*sortIndex] : nullptr;
+    };
+    std::sort(pending.begin(), pending.end(), [&](const Candidate& a, const Candidate& b) {
+        return before(sortValueOf(a), a.unsaved, a.order, sortValueOf(b), b.unsaved, b.order);
+    });
+    std::vector<FetchedRow> merged;
+    merged.reserve(stored.size() + pending.size());
     auto next = pending.begin();
-    for (auto& object : stored) {
-        const Candidate candidate{object, false, *object->primaryKey_};
-        for (; next != pending.end() && before(*next, candidate); ++next)
-            result.objects.push_back(next->object);
-        result.objects.push_back(std::move(object));
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const AttributeValue* value = nullptr;
+        if (sortIndex) value = mergeFaults ? &faultSortValues[i] : &stored[i].object->values_[*sortIndex];
+        for (; next != pending.end() &&
+               before(sortValueOf(*next), next->unsaved, next->order, value, false, stored[i].primaryKey);
+             ++next) {
+            merged.push_back({next->object->primaryKey_.value_or(0), next->object});
+        }
+        merged.push_back(std::move(stored[i]));
     }
-    for (; next != pending.end(); ++next) result.objects.push_back(next->object);
+    for (; next != pending.end(); ++next)
+        merged.push_back({next->object->primaryKey_.value_or(0), next->object});
+    result.rows = std::move(merged);
     return result;
+}
+
+FetchResult ContextState::fetch(const FetchRequest& request) {
+    FetchedRows rows = fetchRows(request, true);
+    FetchResult result;
+    result.error = std::move(rows.error);
+    result.objects.reserve(rows.rows.size());
+    for (auto& row : rows.rows) result.objects.push_back(std::move(row.object));
+    return result;
+}
+
+std::shared_ptr<ManagedObject> ContextState::object(const std::string& entityName, std::int64_t primaryKey) {
+    auto entity = model.entity(entityName);
+    if (!connection || !entity) return nullptr;
+    if (auto alive = registered(*entity, primaryKey)) return alive;
+    std::string sql = "SELECT \"_pk\"";
+    for (const auto& attribute : entity->attributes) sql += ", " + quoted(attribute.name);
+    sql += " FROM " + quoted(entity->name) + " WHERE \"_pk\" = ?1";
+    std::optional<StoreError> error;
+    sqlite3_stmt* select = connection->statement(sql, error);
+    if (!select) return nullptr;
+    sqlite3_bind_int64(select, 1, primaryKey);
+    std::shared_ptr<ManagedObject> object;
+    if (sqlite3_step(select) == SQLITE_ROW) {
+        object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
+        object->primaryKey_ = primaryKey;
+        for (std::size_t i = 0; i < entity->attributes.size(); ++i) {
+            object->values_[i] = columnValue(select, static_cast<int>(i) + 1, entity->attributes[i].type);
+        }
+        registry[entity.get()][primaryKey] = object;
+    }
+    sqlite3_reset(select);
+    return object;
 }
 
 std::optional<StoreError> ContextState::validatePending() const {
@@ -462,6 +528,15 @@ bool ManagedObjectContext::hasChanges() const {
 std::optional<StoreError> ManagedObjectContext::save() { return state_->save(); }
 
 FetchResult ManagedObjectContext::fetch(const FetchRequest& request) { return state_->fetch(request); }
+
+FetchedRows ManagedObjectContext::fetchRows(const FetchRequest& request) {
+    return state_->fetchRows(request, false);
+}
+
+std::shared_ptr<ManagedObject> ManagedObjectContext::object(const std::string& entityName,
+                                                            std::int64_t primaryKey) {
+    return state_->object(entityName, primaryKey);
+}
 
 std::string ManagedObjectContext::queryPlan(const FetchRequest& request) const {
     return state_->queryPlan(request);
