@@ -306,9 +306,13 @@ void fetchRatios() {
         rawSearchGrowth.emplace_back(count, searchFigures.referenceSeconds);
 
         if (count == 100000) {
+            // A context of its own, which has handed out no object yet.
+            BenchContainer fresh(benchDirectory() / ("fetch-" + std::to_string(count)));
+            os::ManagedObjectContext& freshContext = fresh.persistentContainer().viewContext();
             malloc_trim(0);
             const std::size_t before = heapInUse();
-            auto fetched = context.fetch({"PlaceModel", os::SortDescriptor{"rating", false}, std::nullopt});
+            auto fetched =
+                freshContext.fetch({"PlaceModel", os::SortDescriptor{"rating", false}, std::nullopt});
             const std::size_t withObjects = heapInUse();
             fetched.objects.clear();
             fetched.objects.shrink_to_fit();

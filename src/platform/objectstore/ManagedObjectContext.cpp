@@ -158,8 +158,9 @@ std::string ContextState::queryPlan(const FetchRequest& request) {
 void ContextState::attach(std::unique_ptr<StoreConnection> store) {
     connection = std::move(store);
     if (!connection) return;
-    sqlite3_create_function_v2(connection->handle(), "objectstore_matches", 2, SQLITE_UTF8, nullptr,
-                               matchesFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection->handle(), "objectstore_matches", 2,
+                               SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, matchesFunction, nullptr, nullptr,
+                               nullptr);
     for (const auto& entity : model.entities()) {
         for (const auto& attribute : entity->attributes) {
             if (!attribute.descendingIndex) continue;
@@ -184,6 +185,8 @@ void ContextState::forget(const EntityDescription& entity, std::int64_t primaryK
     auto row = rows->second.find(primaryKey);
     // A row whose object still lives (another object took the key over) stays.
     if (row != rows->second.end() && row->second.expired()) rows->second.erase(row);
+    // The buckets of a large fetch would stay otherwise.
+    if (rows->second.empty()) registry.erase(rows);
 }
 
 // The file sorts and filters: the query orders by the sort key and then by row, as the context
