@@ -9,6 +9,8 @@
 #include <string>
 
 #include "TestSettings.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/maps/MapServices.h"
@@ -17,8 +19,7 @@
 #include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/ui/Application.h"
-#include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
+#include "store/CoreDataManager.h"
 #include "support/DiagnosticLines.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -91,6 +92,8 @@ TEST_F(AppDelegateTest, ContainerIsCreatedOnFirstUseAndThenKept) {
     EXPECT_TRUE(first.managedObjectModel().entity("PlaceModel"));
     EXPECT_TRUE(first.managedObjectModel().entity("TagModel"));
     EXPECT_TRUE(fs::is_regular_file(dataDirectory_.file("Model.sqlite")));
+    // The delegate handed this container to the local store as it was made.
+    EXPECT_EQ(&CoreDataManager::shared().managedObjectContext(), &first.viewContext());
 
     // An unsaved change lives only in this container's context: a second container, or a
     // reloaded one, would have lost it.
