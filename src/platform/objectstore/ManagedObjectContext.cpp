@@ -296,37 +296,40 @@ FetchedRows ContextState::fetchRows(const FetchRequest& request, bool build) {
         });
     }
     if (pending.empty()) return result;
-    // Sorted order: by the sort key in the requested direction, then in stored order.
-    const auto before = [&](const AttributeValue* aValue, bool aUnsaved, std::int64_t aOrder,
-                            const AttributeValue* bValue, bool bUnsaved, std::int64_t bOrder) {
+    // Sorted order: by the sort key in the requested direction, then saved rows by key before
+    // unsaved inserts in the order they were made.
+    struct Position {
+        const AttributeValue* sortValue;
+        bool unsaved;
+        std::int64_t order;
+    };
+    const auto before = [&](const Position& a, const Position& b) {
         if (sortIndex) {
-            const int order = compareValues(*aValue, *bValue);
+            const int order = compareValues(*a.sortValue, *b.sortValue);
             if (order != 0) return ascending ? order < 0 : order > 0;
         }
-        if (aUnsaved != bUnsaved) return bUnsaved;
-        return aOrder < bOrder;
+        if (a.unsaved != b.unsaved) return b.unsaved;
+        return a.order < b.order;
     };
-    const auto sortValueOf = [&](const Candidate& candidate) {
-        return sortIndex ? &candidate.object->values_[*sortIndex] : nullptr;
+    const auto positionOf = [&](const Candidate& candidate) {
+        return Position{sortIndex ? &candidate.object->values_[*sortIndex] : nullptr, candidate.unsaved,
+                        candidate.order};
     };
-    std::sort(pending.begin(), pending.end(), [&](const Candidate& a, const Candidate& b) {
-        return before(sortValueOf(a), a.unsaved, a.order, sortValueOf(b), b.unsaved, b.order);
-    });
+    std::sort(pending.begin(), pending.end(),
+              [&](const Candidate& a, const Candidate& b) { return before(positionOf(a), positionOf(b)); });
     std::vector<FetchedRow> merged;
     merged.reserve(stored.size() + pending.size());
     auto next = pending.begin();
+    const auto takePending = [&] { merged.push_back({next->object->primaryKey_.value_or(0), next->object}); };
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        const AttributeValue* value = nullptr;
-        if (sortIndex) value = mergeFaults ? &faultSortValues[i] : &stored[i].object->values_[*sortIndex];
-        for (; next != pending.end() &&
-               before(sortValueOf(*next), next->unsaved, next->order, value, false, stored[i].primaryKey);
-             ++next) {
-            merged.push_back({next->object->primaryKey_.value_or(0), next->object});
+        Position position{nullptr, false, stored[i].primaryKey};
+        if (sortIndex) {
+            position.sortValue = mergeFaults ? &faultSortValues[i] : &stored[i].object->values_[*sortIndex];
         }
+        for (; next != pending.end() && before(positionOf(*next), position); ++next) takePending();
         merged.push_back(std::move(stored[i]));
     }
-    for (; next != pending.end(); ++next)
-        merged.push_back({next->object->primaryKey_.value_or(0), next->object});
+    for (; next != pending.end(); ++next) takePending();
     result.rows = std::move(merged);
     return result;
 }
