@@ -24,12 +24,6 @@ platform::foundation::Result<std::shared_ptr<T>> decodeRecord(const nlohmann::js
     return T::fromJson(json, path);
 }
 
-// Writes `value` under `key` only when present: an absent optional leaves the key out.
-template <class T>
-void setOptional(nlohmann::json& object, const char* key, const std::optional<T>& value) {
-    if (value) object[key] = *value;
-}
-
 // A required nested record; a missing object (a programming slip) is written as an empty
 // record so that the output still decodes.
 template <class T>
