@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,12 @@ struct RecordFields {
     template <class Visit>
     static void forEach(Visit&& visit) {
         (visit(F{}), ...);
+    }
+
+    // One entry per field, in order, made by `make(field)`.
+    template <class Make>
+    static constexpr auto table(Make make) {
+        return std::array{make(F{})...};
     }
 };
 

@@ -10,6 +10,7 @@
 // first failing element; the last of two equal keys counts. Key paths are built only for a
 // failure.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -375,29 +376,10 @@ public:
 
     void scalar(Parser&, Scalar& value) override {
         if (current_ == kNone) return;
-        withField(current_, [&]<class F>(F) {
-            using T = typename F::Type;
-            auto& member = record_.*F::member;
-            if (value.token == Token::Null) {
-                if constexpr (IsOptional<T>::value) {
-                    member.reset();
-                    states_[current_] = State::Present;
-                } else if constexpr (F::nullable) {
-                    member = nullptr;
-                    states_[current_] = State::Present;
-                } else {
-                    states_[current_] = State::Null;
-                }
-                return;
-            }
-            const char* problem = nullptr;
-            if constexpr (IsOptional<T>::value) {
-                problem = Read<typename T::value_type>::scalar(value, member.emplace());
-            } else {
-                problem = Read<T>::scalar(value, member);
-            }
-            settle(problem);
-        });
+        using Assign = void (*)(RecordFrame&, Scalar&);
+        static constexpr auto assigners =
+            Fields::table([]<class F>(F) -> Assign { return &assignScalar<F>; });
+        assigners[current_](*this, value);
     }
 
     void startObject(Parser& parser) override { open(parser, true); }
@@ -440,6 +422,32 @@ public:
     }
 
 private:
+    template <class F>
+    static void assignScalar(RecordFrame& self, Scalar& value) {
+        using T = typename F::Type;
+        auto& member = self.record_.*F::member;
+        State& state = self.states_[self.current_];
+        if (value.token == Token::Null) {
+            if constexpr (IsOptional<T>::value) {
+                member.reset();
+                state = State::Present;
+            } else if constexpr (F::nullable) {
+                member = nullptr;
+                state = State::Present;
+            } else {
+                state = State::Null;
+            }
+            return;
+        }
+        const char* problem = nullptr;
+        if constexpr (IsOptional<T>::value) {
+            problem = Read<typename T::value_type>::scalar(value, member.emplace());
+        } else {
+            problem = Read<T>::scalar(value, member);
+        }
+        self.settle(problem);
+    }
+
     template <class Visit>
     static void withField(std::size_t wanted, Visit&& visit) {
         std::size_t index = 0;
@@ -450,21 +458,13 @@ private:
 
     // Keys mostly arrive in declaration order, so the one after the last is tried first.
     std::size_t find(std::string_view name) const {
-        const std::size_t next = previous_ + 1;
-        std::size_t found = kNone;
-        std::size_t index = 0;
-        if (next < Fields::size) {
-            withField(next, [&]<class F>(F) {
-                if (F::key == name) found = next;
-            });
+        static constexpr auto keys = Fields::table([]<class F>(F) { return F::key; });
+        std::size_t found = previous_ + 1;
+        if (found >= keys.size() || keys[found] != name) {
+            found = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
+            if (found == keys.size()) return kNone;
         }
-        if (found == kNone) {
-            Fields::forEach([&]<class F>(F) {
-                if (found == kNone && F::key == name) found = index;
-                ++index;
-            });
-        }
-        if (found != kNone) previous_ = found;
+        previous_ = found;
         return found;
     }
 
