@@ -40,14 +40,14 @@ struct OrderingStop {
 struct CandidatePlace {
     std::string id;
     LatLng position;
-    double rating = 0;               // 0–10
-    std::vector<std::string> tags;   // the tag ids it carries
+    double rating = 0;              // 0–10
+    std::vector<std::string> tags;  // the tag ids it carries
 };
 
 // One position of the ordered route.
 struct OrderedStop {
-    std::size_t stop = 0;                // index into the composed stops
-    std::optional<std::size_t> place;    // a tag stop: index into the candidates of its place
+    std::size_t stop = 0;              // index into the composed stops
+    std::optional<std::size_t> place;  // a tag stop: index into the candidates of its place
 };
 
 struct OrderedRoute {

@@ -29,11 +29,11 @@ class WalkingGraph {
 public:
     // A position snapped to the nearest point of a walkable segment.
     struct Snap {
-        LatLng point;          // the nearest point on the segment
-        double offsetMetres;   // from the asked position to `point`
-        std::uint32_t from;    // the segment's end nodes
+        LatLng point;         // the nearest point on the segment
+        double offsetMetres;  // from the asked position to `point`
+        std::uint32_t from;   // the segment's end nodes
         std::uint32_t to;
-        double along;          // metres from `from` to `point` along the segment
+        double along;  // metres from `from` to `point` along the segment
     };
 
     // A walk between two positions: the path from the first snapped point to the second, the
