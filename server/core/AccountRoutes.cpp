@@ -158,7 +158,8 @@ void signUp(ServerContext& context, const httplib::Request& request, httplib::Re
         answerError(response, 503, "The server is too busy to sign up now.");
         return;
     }
-    NewAccount account{sent.userName, caseFolded(sent.userName), *hash, sent.email, sent.name, sent.surname};
+    NewAccount account{sent.userName,        caseFolded(sent.userName), *hash,
+                       nonEmpty(sent.email), nonEmpty(sent.name),       nonEmpty(sent.surname)};
     const auto id = context.storage->createAccount(account);
     if (!id) {
         answerError(response, 409, "User name '" + sent.userName + "' is already taken.",

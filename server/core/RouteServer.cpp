@@ -6,6 +6,7 @@
 #include <ctime>
 #include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "core/Answers.h"
 #include "core/Router.h"
@@ -87,7 +88,7 @@ void RouteServer::configure(httplib::Server& server, const ListenOptions& option
     server.set_payload_max_length(maxBodyBytes);
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
-    server.set_keep_alive_timeout(5);
+    server.set_keep_alive_timeout(options.keepAliveSeconds);
     server.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     const bool serveStatic = !options.staticDirectory.empty() &&
                              server.set_mount_point("/static", options.staticDirectory.string());
@@ -198,10 +199,27 @@ std::optional<int> RouteServer::bind(const ListenOptions& options, std::string& 
     return port;
 }
 
-bool RouteServer::run() { return server_ && server_->listen_after_bind(); }
+bool RouteServer::run() {
+    started_ = true;
+    if (!server_) return false;
+    if (stopRequested_) {
+        finished_ = true;
+        return true;
+    }
+    const bool served = server_->listen_after_bind();
+    finished_ = true;
+    return served;
+}
 
+// The library's stop does nothing until its loop runs, so a stop that comes while run() is about
+// to start is repeated until the loop has ended.
 void RouteServer::stop() {
-    if (server_) server_->stop();
+    stopRequested_ = true;
+    if (!started_ || !server_) return;
+    while (!finished_) {
+        server_->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool RouteServer::isRunning() const { return server_ && server_->is_running(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -24,6 +25,8 @@ struct ListenOptions {
     std::filesystem::path tlsKey;
     // When set, the files of this directory are served under /static/ (for load comparisons).
     std::filesystem::path staticDirectory;
+    // How long an idle kept-alive connection is held; a stop waits for idle connections to end.
+    int keepAliveSeconds = 5;
 };
 
 // The route server: routes every request, answers errors as JSON, writes one line per request to
@@ -51,6 +54,9 @@ private:
     std::ostream& log_;
     std::unique_ptr<Router> router_;
     std::unique_ptr<httplib::Server> server_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace peregra::server

@@ -22,9 +22,9 @@ struct NewAccount {
     // The name as accounts are compared: case-folded, so "Anna" and "anna" are one account.
     std::string foldedName;
     std::string passwordHash;
-    std::string email;
-    std::string name;
-    std::string surname;
+    std::optional<std::string> email;
+    std::optional<std::string> name;
+    std::optional<std::string> surname;
 };
 
 struct Account {
