@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace peregra::geo {
 
@@ -331,10 +330,13 @@ Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,
 
 double routeCost(const std::vector<LatLng>& points, const Priorities& priorities,
                  const DistanceFn& distance) {
-    Costs costs(points, priorities, distance);
-    std::vector<std::size_t> order(points.size());
-    std::iota(order.begin(), order.end(), 0);
-    return costs.cost(order);
+    const double weight = priorities.angle / 100.0 * kFullTurnMetres;
+    double total = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        total += distance(points[i], points[i + 1]);
+        if (i > 0) total += weight * turn(points[i - 1], points[i], points[i + 1]);
+    }
+    return total;
 }
 
 DistanceFn straightLineDistance() { return straightLineMetres; }
