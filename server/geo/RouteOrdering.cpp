@@ -232,9 +232,16 @@ std::vector<std::size_t> solveHeuristic(const Problem& problem) {
     return problem.layOut(freeOrder);
 }
 
+// The exact tables grow with the square of all stops, pinned ones included; past this many the
+// heuristic serves even with few free stops.
+constexpr std::size_t kExactMaxStops = 30;
+
+bool solvedExactly(const Problem& problem) {
+    return problem.freeStops().size() <= kExactStopsBetweenEnds && problem.pinned.size() <= kExactMaxStops;
+}
+
 std::vector<std::size_t> solve(const Problem& problem) {
-    const auto free = problem.freeStops();
-    return free.size() <= kExactStopsBetweenEnds ? solveExact(problem) : solveHeuristic(problem);
+    return solvedExactly(problem) ? solveExact(problem) : solveHeuristic(problem);
 }
 
 }  // namespace
@@ -321,7 +328,7 @@ Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,
     const auto order = solve(problem);
 
     OrderedRoute route;
-    route.exact = problem.freeStops().size() <= kExactStopsBetweenEnds;
+    route.exact = solvedExactly(problem);
     route.metres = costs.metres(order);
     route.cost = costs.cost(order);
     for (const auto stop : order) route.order.push_back({stop, resolved[stop]});

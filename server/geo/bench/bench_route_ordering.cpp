@@ -1,4 +1,4 @@
-// Route ordering for 10 and 25 stops (two of them tag stops), with straight-line distances (the
+// Route ordering for 10, 12, 25 and 50 stops (two of them tag stops), with straight-line distances (the
 // algorithm alone) and with walking distances from the city's graph (as the server runs it, the
 // shortest-path trees included); loading the graph; one walk.
 #include <random>
@@ -46,7 +46,7 @@ void orderStraight(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(orderRoute(made.stops, made.candidates, std::nullopt, distance));
 }
-BENCHMARK(orderStraight)->Arg(10)->Arg(12)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(orderStraight)->Arg(10)->Arg(12)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void orderWalking(benchmark::State& state) {
     const auto made = instance(static_cast<std::size_t>(state.range(0)));
@@ -57,7 +57,7 @@ void orderWalking(benchmark::State& state) {
             orderRoute(made.stops, made.candidates, std::nullopt, city().distanceFunction()));
     }
 }
-BENCHMARK(orderWalking)->Arg(10)->Arg(12)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(orderWalking)->Arg(10)->Arg(12)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void loadGraph(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(WalkingGraph::load(PEREGRA_CITY_EXTRACT));

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -125,7 +126,7 @@ private:
 };
 
 double segmentMetres(const LatLng& p, const LatLng& a, const LatLng& b) {
-    const double cosLat = std::cos(p.lat * 3.14159265358979 / 180);
+    const double cosLat = std::cos(p.lat * std::numbers::pi / 180);
     const double ax = (a.lng - p.lng) * cosLat, ay = a.lat - p.lat;
     const double dx = (b.lng - a.lng) * cosLat, dy = b.lat - a.lat;
     const double length = dx * dx + dy * dy;
@@ -165,6 +166,7 @@ std::vector<Place> withoutDuplicates(std::vector<Place> places) {
 }
 
 struct HandEntry {
+    std::string title;  // the place's name, so that an entry cannot silently fit another object
     std::string description;
     std::vector<std::string> tags;
 };
@@ -176,6 +178,7 @@ std::map<std::string, HandEntry> readHandEntries(const std::string& path) {
     std::map<std::string, HandEntry> entries;
     for (const auto& entry : json.at("places")) {
         HandEntry hand;
+        hand.title = entry.at("title").get<std::string>();
         if (const auto it = entry.find("description"); it != entry.end())
             hand.description = it->get<std::string>();
         std::vector<std::string> tags;
@@ -229,6 +232,10 @@ int run(const std::map<std::string, std::string>& options) {
         const auto street = nearestStreet(place.position, collector.streets);
         place.description = describe(place.tags, street);
         if (auto it = hand.find(place.osm); it != hand.end()) {
+            if (it->second.title != place.tags.at("name")) {
+                throw std::runtime_error("hand-kept entry " + place.osm + " names \"" + it->second.title +
+                                         "\" but the place is \"" + place.tags.at("name") + "\"");
+            }
             unused.erase(place.osm);
             if (!it->second.description.empty()) place.description = it->second.description;
             for (const auto& tag : it->second.tags) {

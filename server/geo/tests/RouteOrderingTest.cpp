@@ -121,6 +121,36 @@ TEST(RouteOrderingTest, FindsTheKnownBestOrderBeyondTheExactLimit) {
     }
 }
 
+TEST(RouteOrderingTest, HeuristicKeepsPinnedStopsWhereTheyStand) {
+    // 32 stops along a street, every third one pinned at its own place in the street's order and
+    // the others shuffled between them: 21 pinned stops make the exact tables too large, and the
+    // heuristic must still keep the pins and find the street's order.
+    const std::size_t count = 32;
+    std::vector<LatLng> along;
+    for (std::size_t i = 0; i < count; ++i) along.push_back({43.73 + 0.0004 * static_cast<double>(i), 7.42});
+    std::vector<std::size_t> freeIndices;
+    for (std::size_t i = 1; i + 1 < count; ++i) {
+        if (i % 3 != 0) freeIndices.push_back(i);
+    }
+    auto shuffled = freeIndices;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+    std::vector<OrderingStop> stops(count);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool pinned = i == 0 || i + 1 == count || i % 3 == 0;
+        stops[i] = {along[pinned ? i : shuffled[next++]], "", std::nullopt, pinned};
+    }
+    const auto route = orderRoute(stops, {}, Priorities{50, 50}, kStraight);
+    ASSERT_TRUE(route.ok());
+    EXPECT_FALSE(route->exact);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (stops[i].pinned) {
+            EXPECT_EQ(route->order[i].stop, i);
+        }
+    }
+    EXPECT_EQ(pointsInOrder(route.value(), stops, {}), along);
+}
+
 TEST(RouteOrderingTest, KeepsEveryStopOnceAndResolvesTagsToUnusedPlacesOfTheirTag) {
     Instances instances(99);
     const std::vector<std::string> tagNames{"еда", "кофе", "музей"};
