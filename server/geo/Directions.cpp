@@ -165,8 +165,10 @@ std::string svgPicture(const std::vector<LatLng>& stops, const std::vector<Leg>&
     const double cosLat = std::cos((minLat + maxLat) / 2 * std::numbers::pi / 180);
     const double spanX = std::max((maxLng - minLng) * cosLat, 1e-6), spanY = std::max(maxLat - minLat, 1e-6);
     const double scale = std::min((kWidth - 2 * kMargin) / spanX, (kHeight - 2 * kMargin) / spanY);
-    auto x = [&](const LatLng& p) { return kMargin + (p.lng - minLng) * cosLat * scale; };
-    auto y = [&](const LatLng& p) { return kHeight - kMargin - (p.lat - minLat) * scale; };
+    // Centred on the side the scale leaves room on.
+    const double left = (kWidth - spanX * scale) / 2, bottom = (kHeight - spanY * scale) / 2;
+    auto x = [&](const LatLng& p) { return left + (p.lng - minLng) * cosLat * scale; };
+    auto y = [&](const LatLng& p) { return kHeight - bottom - (p.lat - minLat) * scale; };
     auto point = [&](const LatLng& p) {
         char text[48];
         std::snprintf(text, sizeof text, "%.1f,%.1f ", x(p), y(p));
