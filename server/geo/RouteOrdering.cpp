@@ -258,7 +258,7 @@ Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,
         const bool isTag = !stops[i].position;
         if (isTag && (i == 0 || i == m - 1)) return Failure{"a route may neither start nor end with a tag"};
         if (isTag && stops[i].tag.empty())
-            return Failure{"stop " + std::to_string(i + 1) + " has no position"};
+            return Failure{"stop " + std::to_string(i + 1) + " is neither a place nor a tag"};
     }
 
     // The places of the route, first and last at the ends, ordered without the tag stops.
