@@ -15,10 +15,16 @@ constexpr double kFullTurnMetres = 400;     // a full turn back at angle priorit
 constexpr double kRatingPointMetres = 100;  // detour one rating point is worth at rating priority 100
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// How sharply the heading changes at `b`: 0 straight on, 1 straight back.
+// Metres that a full turn back costs at these priorities.
+double turnWeight(const Priorities& priorities) { return priorities.angle / 100.0 * kFullTurnMetres; }
+
+// How sharply the heading changes at a stop, from the headings of the legs in and out: 0
+// straight on, 1 straight back.
+double turnBetween(double headingIn, double headingOut) { return (1 - std::cos(headingOut - headingIn)) / 2; }
+
 double turn(const LatLng& a, const LatLng& b, const LatLng& c) {
     if (a == b || b == c) return 0;
-    return (1 - std::cos(bearingRadians(b, c) - bearingRadians(a, b))) / 2;
+    return turnBetween(bearingRadians(a, b), bearingRadians(b, c));
 }
 
 // Distances and turn penalties between the stops of one ordering problem.
@@ -26,15 +32,22 @@ class Costs {
 public:
     Costs(const std::vector<LatLng>& points, const Priorities& priorities, const DistanceFn& distance)
         : m_(points.size()), legs_(m_ * m_, 0), turns_(m_ * m_ * m_, 0) {
-        const double weight = priorities.angle / 100.0 * kFullTurnMetres;
+        std::vector<double> headings(m_ * m_, 0);
         for (std::size_t i = 0; i < m_; ++i) {
-            for (std::size_t j = i + 1; j < m_; ++j)
-                legs_[i * m_ + j] = legs_[j * m_ + i] = distance(points[i], points[j]);
+            for (std::size_t j = 0; j < m_; ++j) {
+                if (i < j) legs_[i * m_ + j] = legs_[j * m_ + i] = distance(points[i], points[j]);
+                headings[i * m_ + j] = bearingRadians(points[i], points[j]);
+            }
         }
+        const double weight = turnWeight(priorities);
         for (std::size_t a = 0; a < m_; ++a) {
             for (std::size_t b = 0; b < m_; ++b) {
-                for (std::size_t c = 0; c < m_; ++c)
-                    turns_[(a * m_ + b) * m_ + c] = weight * turn(points[a], points[b], points[c]);
+                if (points[a] == points[b]) continue;
+                for (std::size_t c = 0; c < m_; ++c) {
+                    if (points[b] == points[c]) continue;
+                    turns_[(a * m_ + b) * m_ + c] =
+                        weight * turnBetween(headings[a * m_ + b], headings[b * m_ + c]);
+                }
             }
         }
     }
@@ -337,7 +350,7 @@ Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,
 
 double routeCost(const std::vector<LatLng>& points, const Priorities& priorities,
                  const DistanceFn& distance) {
-    const double weight = priorities.angle / 100.0 * kFullTurnMetres;
+    const double weight = turnWeight(priorities);
     double total = 0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         total += distance(points[i], points[i + 1]);
