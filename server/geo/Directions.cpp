@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -99,9 +100,7 @@ HttpAnswer json(const nlohmann::json& body) {
 }
 
 HttpAnswer failed(const char* status, const std::string& message) {
-    nlohmann::json body{{"status", status},
-                        {"routes", nlohmann::json::array()},
-                        {"geocoded_waypoints", nlohmann::json::array()}};
+    nlohmann::json body{{"status", status}, {"routes", nlohmann::json::array()}};
     if (!message.empty()) body["error_message"] = message;
     return json(body);
 }
@@ -146,16 +145,15 @@ HttpAnswer page(int status, const std::string& title, const std::string& content
                 "</h1>\n" + content + "</body></html>\n"};
 }
 
-struct Leg {
-    std::optional<WalkingGraph::Walk> walk;
-};
+// One leg's walk, or nothing when a stop lies off the network.
+using Leg = std::optional<WalkingGraph::Walk>;
 
 // The legs' paths as one SVG picture: north up, east right, scaled to fit.
 std::string svgPicture(const std::vector<LatLng>& stops, const std::vector<Leg>& legs) {
     constexpr double kWidth = 640, kHeight = 440, kMargin = 24;
     std::vector<LatLng> all = stops;
     for (const auto& leg : legs) {
-        if (leg.walk) all.insert(all.end(), leg.walk->points.begin(), leg.walk->points.end());
+        if (leg) all.insert(all.end(), leg->points.begin(), leg->points.end());
     }
     double minLat = all[0].lat, maxLat = minLat, minLng = all[0].lng, maxLng = minLng;
     for (const auto& p : all) {
@@ -164,11 +162,13 @@ std::string svgPicture(const std::vector<LatLng>& stops, const std::vector<Leg>&
         minLng = std::min(minLng, p.lng);
         maxLng = std::max(maxLng, p.lng);
     }
-    const double cosLat = std::cos((minLat + maxLat) / 2 * 3.14159265358979 / 180);
+    const double cosLat = std::cos((minLat + maxLat) / 2 * std::numbers::pi / 180);
     const double spanX = std::max((maxLng - minLng) * cosLat, 1e-6), spanY = std::max(maxLat - minLat, 1e-6);
     const double scale = std::min((kWidth - 2 * kMargin) / spanX, (kHeight - 2 * kMargin) / spanY);
-    auto x = [&](const LatLng& p) { return kMargin + (p.lng - minLng) * cosLat * scale; };
-    auto y = [&](const LatLng& p) { return kHeight - kMargin - (p.lat - minLat) * scale; };
+    // Centred on the side the scale leaves room on.
+    const double left = (kWidth - spanX * scale) / 2, bottom = (kHeight - spanY * scale) / 2;
+    auto x = [&](const LatLng& p) { return left + (p.lng - minLng) * cosLat * scale; };
+    auto y = [&](const LatLng& p) { return kHeight - bottom - (p.lat - minLat) * scale; };
     auto point = [&](const LatLng& p) {
         char text[48];
         std::snprintf(text, sizeof text, "%.1f,%.1f ", x(p), y(p));
@@ -179,8 +179,8 @@ std::string svgPicture(const std::vector<LatLng>& stops, const std::vector<Leg>&
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 640 440\" width=\"640\" height=\"440\">\n";
     for (std::size_t i = 0; i < legs.size(); ++i) {
         std::string points;
-        if (legs[i].walk) {
-            for (const auto& p : legs[i].walk->points) points += point(p);
+        if (legs[i]) {
+            for (const auto& p : legs[i]->points) points += point(p);
             svg +=
                 "<polyline fill=\"none\" stroke=\"#1a4fd6\" stroke-width=\"4\" stroke-opacity=\"0.7\" "
                 "points=\"" +
@@ -258,7 +258,7 @@ HttpAnswer navigationPage(const WalkingGraph& graph, const QueryParams& query) {
     }
     std::vector<Leg> legs;
     for (std::size_t i = 0; i + 1 < stops.positions.size(); ++i) {
-        legs.push_back({graph.walk(stops.positions[i], stops.positions[i + 1])});
+        legs.push_back(graph.walk(stops.positions[i], stops.positions[i + 1]));
     }
 
     std::string content = "<ol>\n";
@@ -269,10 +269,10 @@ HttpAnswer navigationPage(const WalkingGraph& graph, const QueryParams& query) {
     bool complete = true;
     for (std::size_t i = 0; i < legs.size(); ++i) {
         content += "<tr><td>" + std::to_string(i + 1) + " → " + std::to_string(i + 2) + "</td>";
-        if (legs[i].walk) {
-            totalMetres += legs[i].walk->metres;
-            content += "<td>" + distanceText(legs[i].walk->metres) + "</td><td>" +
-                       durationText(WalkingGraph::walkingSeconds(legs[i].walk->metres)) + "</td></tr>\n";
+        if (legs[i]) {
+            totalMetres += legs[i]->metres;
+            content += "<td>" + distanceText(legs[i]->metres) + "</td><td>" +
+                       durationText(WalkingGraph::walkingSeconds(legs[i]->metres)) + "</td></tr>\n";
         } else {
             complete = false;
             content += "<td colspan=\"2\">no walking path: a stop lies off the network</td></tr>\n";

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace peregra::geo {
 
@@ -16,10 +15,16 @@ constexpr double kFullTurnMetres = 400;     // a full turn back at angle priorit
 constexpr double kRatingPointMetres = 100;  // detour one rating point is worth at rating priority 100
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// How sharply the heading changes at `b`: 0 straight on, 1 straight back.
+// Metres that a full turn back costs at these priorities.
+double turnWeight(const Priorities& priorities) { return priorities.angle / 100.0 * kFullTurnMetres; }
+
+// How sharply the heading changes at a stop, from the headings of the legs in and out: 0
+// straight on, 1 straight back.
+double turnBetween(double headingIn, double headingOut) { return (1 - std::cos(headingOut - headingIn)) / 2; }
+
 double turn(const LatLng& a, const LatLng& b, const LatLng& c) {
     if (a == b || b == c) return 0;
-    return (1 - std::cos(bearingRadians(b, c) - bearingRadians(a, b))) / 2;
+    return turnBetween(bearingRadians(a, b), bearingRadians(b, c));
 }
 
 // Distances and turn penalties between the stops of one ordering problem.
@@ -27,15 +32,22 @@ class Costs {
 public:
     Costs(const std::vector<LatLng>& points, const Priorities& priorities, const DistanceFn& distance)
         : m_(points.size()), legs_(m_ * m_, 0), turns_(m_ * m_ * m_, 0) {
-        const double weight = priorities.angle / 100.0 * kFullTurnMetres;
+        std::vector<double> headings(m_ * m_, 0);
         for (std::size_t i = 0; i < m_; ++i) {
-            for (std::size_t j = i + 1; j < m_; ++j)
-                legs_[i * m_ + j] = legs_[j * m_ + i] = distance(points[i], points[j]);
+            for (std::size_t j = 0; j < m_; ++j) {
+                if (i < j) legs_[i * m_ + j] = legs_[j * m_ + i] = distance(points[i], points[j]);
+                headings[i * m_ + j] = bearingRadians(points[i], points[j]);
+            }
         }
+        const double weight = turnWeight(priorities);
         for (std::size_t a = 0; a < m_; ++a) {
             for (std::size_t b = 0; b < m_; ++b) {
-                for (std::size_t c = 0; c < m_; ++c)
-                    turns_[(a * m_ + b) * m_ + c] = weight * turn(points[a], points[b], points[c]);
+                if (points[a] == points[b]) continue;
+                for (std::size_t c = 0; c < m_; ++c) {
+                    if (points[b] == points[c]) continue;
+                    turns_[(a * m_ + b) * m_ + c] =
+                        weight * turnBetween(headings[a * m_ + b], headings[b * m_ + c]);
+                }
             }
         }
     }
@@ -233,9 +245,16 @@ std::vector<std::size_t> solveHeuristic(const Problem& problem) {
     return problem.layOut(freeOrder);
 }
 
+// The exact tables grow with the square of all stops, pinned ones included; past this many the
+// heuristic serves even with few free stops.
+constexpr std::size_t kExactMaxStops = 30;
+
+bool solvedExactly(const Problem& problem) {
+    return problem.freeStops().size() <= kExactStopsBetweenEnds && problem.pinned.size() <= kExactMaxStops;
+}
+
 std::vector<std::size_t> solve(const Problem& problem) {
-    const auto free = problem.freeStops();
-    return free.size() <= kExactStopsBetweenEnds ? solveExact(problem) : solveHeuristic(problem);
+    return solvedExactly(problem) ? solveExact(problem) : solveHeuristic(problem);
 }
 
 }  // namespace
@@ -252,7 +271,7 @@ Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,
         const bool isTag = !stops[i].position;
         if (isTag && (i == 0 || i == m - 1)) return Failure{"a route may neither start nor end with a tag"};
         if (isTag && stops[i].tag.empty())
-            return Failure{"stop " + std::to_string(i + 1) + " has no position"};
+            return Failure{"stop " + std::to_string(i + 1) + " is neither a place nor a tag"};
     }
 
     // The places of the route, first and last at the ends, ordered without the tag stops.
@@ -322,7 +341,7 @@ Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,
     const auto order = solve(problem);
 
     OrderedRoute route;
-    route.exact = problem.freeStops().size() <= kExactStopsBetweenEnds;
+    route.exact = solvedExactly(problem);
     route.metres = costs.metres(order);
     route.cost = costs.cost(order);
     for (const auto stop : order) route.order.push_back({stop, resolved[stop]});
@@ -331,10 +350,13 @@ Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,
 
 double routeCost(const std::vector<LatLng>& points, const Priorities& priorities,
                  const DistanceFn& distance) {
-    Costs costs(points, priorities, distance);
-    std::vector<std::size_t> order(points.size());
-    std::iota(order.begin(), order.end(), 0);
-    return costs.cost(order);
+    const double weight = turnWeight(priorities);
+    double total = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        total += distance(points[i], points[i + 1]);
+        if (i > 0) total += weight * turn(points[i - 1], points[i], points[i + 1]);
+    }
+    return total;
 }
 
 DistanceFn straightLineDistance() { return straightLineMetres; }

@@ -58,8 +58,8 @@ struct OrderedRoute {
     bool exact = false;  // proven optimal (few stops) rather than found by the heuristic
 };
 
-// The greatest number of stops between the ends that is ordered exactly; more are ordered by
-// the heuristic.
+// The greatest number of free (not pinned) stops between the ends that is ordered exactly, in a
+// route of at most 30 stops; more are ordered by the heuristic.
 inline constexpr std::size_t kExactStopsBetweenEnds = 10;
 
 // Orders a route:

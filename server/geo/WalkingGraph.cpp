@@ -35,10 +35,6 @@ bool isOneOf(const char* value, std::initializer_list<std::string_view> values) 
 
 bool footAllowed(const char* foot) { return isOneOf(foot, {"yes", "designated", "permissive"}); }
 
-}  // namespace
-
-bool isWalkableWay(const osmium::TagList& tags);
-
 bool isWalkableWay(const osmium::TagList& tags) {
     const char* highway = tags["highway"];
     if (!highway) return false;
@@ -51,6 +47,8 @@ bool isWalkableWay(const osmium::TagList& tags) {
                              "bridleway",     "unclassified", "road",           "elevator", "tertiary",
                              "tertiary_link", "secondary",    "secondary_link", "primary",  "primary_link"});
 }
+
+}  // namespace
 
 // Local planar metres around the city: x east, y north, good to a fraction of a percent over a
 // few kilometres.

@@ -18,11 +18,12 @@ using DistanceFn = std::function<double(const LatLng& from, const LatLng& to)>;
 // The walking network of a city, built from an OpenStreetMap extract (.osm.pbf, or .osm XML for
 // small fixtures). A way is walkable when its highway value is one a pedestrian may use
 // (footway, pedestrian, steps, path, living_street, residential, service, track, corridor,
-// cycleway, bridleway, unclassified, tertiary, secondary, primary and their links) and neither
-// foot=no nor access=no (without foot=yes) bars it; motorways, trunk roads (unless foot=yes),
-// roads under construction and platforms-only values never are. Every way is walked in both
-// directions: one-way rules bind vehicles, not walkers. Only the largest connected part of the
-// network is kept, so that every snapped position reaches every other one.
+// cycleway, bridleway, unclassified, road, elevator, tertiary, secondary, primary and their
+// links) and neither foot=no/private/use_sidepath nor access=no/private (without
+// foot=yes/designated/permissive) bars it. Trunk roads are walkable only with such a foot
+// value, motorways and every other highway value never. Every way is walked in both directions:
+// one-way rules bind vehicles, not walkers. Only the largest connected part of the network is
+// kept, so that every snapped position reaches every other one.
 //
 // Immutable once loaded; every const member may be called from several threads at once.
 class WalkingGraph {
