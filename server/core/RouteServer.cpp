@@ -89,6 +89,7 @@ void RouteServer::configure(httplib::Server& server, const ListenOptions& option
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
     server.set_keep_alive_timeout(options.keepAliveSeconds);
+    server.set_tcp_nodelay(true);
     server.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     const bool serveStatic = !options.staticDirectory.empty() &&
                              server.set_mount_point("/static", options.staticDirectory.string());
