@@ -165,13 +165,11 @@ std::vector<std::size_t> solveExact(const Problem& problem) {
     return order;
 }
 
-// Cheapest insertion of the free stops between the ends, then 2-opt and or-opt moves on the
-// order of the free stops while one lowers the cost.
-std::vector<std::size_t> solveHeuristic(const Problem& problem) {
+// The free stops by cheapest insertion between the ends, walking distance only.
+std::vector<std::size_t> insertionOrder(const Problem& problem) {
     const auto& costs = problem.costs;
     const std::size_t m = costs.size();
     const auto free = problem.freeStops();
-
     std::vector<std::size_t> tour{0, m - 1};
     std::vector<bool> placed(m, false);
     for (std::size_t round = 0; round < free.size(); ++round) {
@@ -192,57 +190,133 @@ std::vector<std::size_t> solveHeuristic(const Problem& problem) {
         placed[bestStop] = true;
         tour.insert(tour.begin() + static_cast<std::ptrdiff_t>(bestAt), bestStop);
     }
-    std::vector<std::size_t> freeOrder(tour.begin() + 1, tour.end() - 1);
+    return {tour.begin() + 1, tour.end() - 1};
+}
 
-    double current = costs.cost(problem.layOut(freeOrder));
-    auto tryOrder = [&](const std::vector<std::size_t>& candidate) {
-        const double value = costs.cost(problem.layOut(candidate));
-        if (value < current - 1e-9) {
-            current = value;
-            freeOrder = candidate;
-            return true;
-        }
-        return false;
-    };
-    const std::size_t k = freeOrder.size();
-    bool improved = true;
-    while (improved) {
-        improved = false;
-        // 2-opt: reverse freeOrder[i..j].
-        for (std::size_t i = 0; i + 1 < k && !improved; ++i) {
-            for (std::size_t j = i + 1; j < k && !improved; ++j) {
-                auto candidate = freeOrder;
-                std::reverse(candidate.begin() + static_cast<std::ptrdiff_t>(i),
-                             candidate.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-                improved = tryOrder(candidate);
+// The free stops from the first stop on, each time to the nearest one left, turns counted.
+std::vector<std::size_t> nearestOrder(const Problem& problem) {
+    const auto& costs = problem.costs;
+    auto left = problem.freeStops();
+    std::vector<std::size_t> order;
+    std::size_t prev = 0, last = 0;
+    while (!left.empty()) {
+        auto best = left.begin();
+        double bestCost = kInfinity;
+        for (auto it = left.begin(); it != left.end(); ++it) {
+            const double value = costs.leg(last, *it) + (order.empty() ? 0 : costs.turnAt(prev, last, *it));
+            if (value < bestCost) {
+                bestCost = value;
+                best = it;
             }
         }
-        // or-opt: move a run of 1 to 3 stops elsewhere, forwards or reversed.
-        for (std::size_t length = 1; length <= 3 && !improved; ++length) {
-            for (std::size_t i = 0; i + length <= k && !improved; ++i) {
-                std::vector<std::size_t> run(freeOrder.begin() + static_cast<std::ptrdiff_t>(i),
-                                             freeOrder.begin() + static_cast<std::ptrdiff_t>(i + length));
-                std::vector<std::size_t> rest = freeOrder;
-                rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i),
-                           rest.begin() + static_cast<std::ptrdiff_t>(i + length));
-                for (std::size_t at = 0; at <= rest.size() && !improved; ++at) {
-                    if (at == i) continue;
-                    for (int reversed = 0; reversed < 2 && !improved; ++reversed) {
-                        auto candidate = rest;
-                        if (reversed) {
-                            candidate.insert(candidate.begin() + static_cast<std::ptrdiff_t>(at),
-                                             run.rbegin(), run.rend());
-                        } else {
-                            candidate.insert(candidate.begin() + static_cast<std::ptrdiff_t>(at), run.begin(),
-                                             run.end());
+        prev = last;
+        last = *best;
+        order.push_back(*best);
+        left.erase(best);
+    }
+    return order;
+}
+
+// 2-opt (reverse a run), or-opt (move a run of 1 to 3 stops elsewhere, either way round) and
+// swaps of two stops on the order of the free stops, each move kept when it lowers the cost,
+// sweep after sweep until one changes nothing.
+std::vector<std::size_t> improved(const Problem& problem, std::vector<std::size_t> freeOrder, double& cost) {
+    const auto& costs = problem.costs;
+    const std::size_t m = costs.size();
+    // The cost of the whole route with `order` laid into the free positions, without building it.
+    auto costOf = [&](const std::vector<std::size_t>& order) {
+        double total = 0;
+        std::size_t next = 0, prev = 0, last = 0;
+        for (std::size_t position = 0; position < m; ++position) {
+            const std::size_t stop = problem.pinned[position] ? position : order[next++];
+            if (position > 0) total += costs.leg(last, stop);
+            if (position > 1) total += costs.turnAt(prev, last, stop);
+            prev = last;
+            last = stop;
+        }
+        return total;
+    };
+    cost = costOf(freeOrder);
+    auto keeps = [&](const std::vector<std::size_t>& order) {
+        const double value = costOf(order);
+        if (value >= cost - 1e-9) return false;
+        cost = value;
+        return true;
+    };
+    const std::size_t k = freeOrder.size();
+    std::vector<std::size_t> candidate;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (std::size_t i = 0; i + 1 < k; ++i) {
+            for (std::size_t j = i + 1; j < k; ++j) {
+                const auto first = freeOrder.begin() + static_cast<std::ptrdiff_t>(i);
+                const auto end = freeOrder.begin() + static_cast<std::ptrdiff_t>(j) + 1;
+                std::reverse(first, end);
+                if (keeps(freeOrder)) {
+                    changed = true;
+                } else {
+                    std::reverse(first, end);
+                }
+            }
+        }
+        for (std::size_t length = 1; length <= 3; ++length) {
+            for (std::size_t i = 0; i + length <= k; ++i) {
+                for (std::size_t at = 0; at + length <= k; ++at) {
+                    for (const bool reversed : {false, true}) {
+                        if (at == i && !reversed) continue;
+                        // freeOrder without the run [i, i + length), the run put back at `at`.
+                        candidate.clear();
+                        for (std::size_t p = 0, kept = 0; p < k; ++p) {
+                            if (p >= i && p < i + length) continue;
+                            if (kept++ == at) {
+                                for (std::size_t r = 0; r < length; ++r) {
+                                    candidate.push_back(freeOrder[reversed ? i + length - 1 - r : i + r]);
+                                }
+                            }
+                            candidate.push_back(freeOrder[p]);
                         }
-                        improved = tryOrder(candidate);
+                        if (candidate.size() < k) {
+                            for (std::size_t r = 0; r < length; ++r) {
+                                candidate.push_back(freeOrder[reversed ? i + length - 1 - r : i + r]);
+                            }
+                        }
+                        if (keeps(candidate)) {
+                            freeOrder.swap(candidate);
+                            changed = true;
+                        }
                     }
                 }
             }
         }
+        for (std::size_t i = 0; i + 1 < k; ++i) {
+            for (std::size_t j = i + 2; j < k; ++j) {
+                std::swap(freeOrder[i], freeOrder[j]);
+                if (keeps(freeOrder)) {
+                    changed = true;
+                } else {
+                    std::swap(freeOrder[i], freeOrder[j]);
+                }
+            }
+        }
     }
-    return problem.layOut(freeOrder);
+    return freeOrder;
+}
+
+// Local search from three starts — cheapest insertion, nearest next stop, and the composed
+// order — keeping the cheapest result (the earlier start on a tie).
+std::vector<std::size_t> solveHeuristic(const Problem& problem) {
+    std::vector<std::size_t> best;
+    double bestCost = kInfinity;
+    for (auto start : {insertionOrder(problem), nearestOrder(problem), problem.freeStops()}) {
+        double cost = 0;
+        auto order = improved(problem, std::move(start), cost);
+        if (cost < bestCost - 1e-9) {
+            bestCost = cost;
+            best = std::move(order);
+        }
+    }
+    return problem.layOut(best);
 }
 
 // The exact tables grow with the square of all stops, pinned ones included; past this many the

@@ -75,8 +75,9 @@ inline constexpr std::size_t kExactStopsBetweenEnds = 10;
 //    θ the change of heading at the stop (straight on 0, a full turn back π), headings taken
 //    along the straight lines between the stops;
 //  - exactly (dynamic programming over subsets) with up to kExactStopsBetweenEnds stops between
-//    the ends, otherwise by cheapest insertion followed by 2-opt and or-opt moves until none
-//    improves. Deterministic: the same input gives the same answer.
+//    the ends, otherwise by local search (2-opt, or-opt and swap moves until none improves) from
+//    three starts — cheapest insertion, nearest next stop, the composed order — keeping the best.
+//    Deterministic: the same input gives the same answer.
 // Fails when there are fewer than two stops, an end is a tag stop, a place stop has no
 // position, a priority lies outside its range, or a tag stop has no candidate left.
 platform::foundation::Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,

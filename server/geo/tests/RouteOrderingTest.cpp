@@ -151,6 +151,42 @@ TEST(RouteOrderingTest, HeuristicKeepsPinnedStopsWhereTheyStand) {
     EXPECT_EQ(pointsInOrder(route.value(), stops, {}), along);
 }
 
+TEST(RouteOrderingTest, HeuristicStaysCloseToTheBestOrderOfRandomRoutes) {
+    // 31 stops of which 24 are pinned: too many for the exact tables, so the heuristic orders the
+    // 7 free ones, and brute force over their 5,040 orders gives the best to compare with.
+    Instances instances(77);
+    double totalGap = 0;
+    const int rounds = 8;
+    for (int round = 0; round < rounds; ++round) {
+        auto stops = instances.places(31);
+        std::vector<bool> pinned(stops.size(), true);
+        for (std::size_t i = 0; i < 7; ++i) {
+            const auto at = 1 + 4 * i + static_cast<std::size_t>(instances.between(0, 2));
+            pinned[at] = false;
+        }
+        for (std::size_t i = 0; i < stops.size(); ++i) stops[i].pinned = pinned[i];
+        const Priorities priorities{50, instances.between(1, 100)};
+        const auto route = orderRoute(stops, {}, priorities, kStraight);
+        ASSERT_TRUE(route.ok());
+        EXPECT_FALSE(route->exact);
+        std::set<std::size_t> seen;
+        for (std::size_t i = 0; i < stops.size(); ++i) {
+            EXPECT_TRUE(seen.insert(route->order[i].stop).second);
+            if (pinned[i]) {
+                EXPECT_EQ(route->order[i].stop, i);
+            }
+        }
+        std::vector<LatLng> composed;
+        for (const auto& stop : stops) composed.push_back(*stop.position);
+        const double best = bruteForce(composed, pinned, priorities);
+        const double gap = route->cost / best - 1;
+        EXPECT_GE(gap, -1e-9);
+        EXPECT_LT(gap, 0.15) << "round " << round;
+        totalGap += gap;
+    }
+    EXPECT_LT(totalGap / rounds, 0.03);
+}
+
 TEST(RouteOrderingTest, KeepsEveryStopOnceAndResolvesTagsToUnusedPlacesOfTheirTag) {
     Instances instances(99);
     const std::vector<std::string> tagNames{"еда", "кофе", "музей"};
