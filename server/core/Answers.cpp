@@ -11,7 +11,7 @@ namespace peregra::server {
 void answerJson(httplib::Response& response, int status, const nlohmann::json& body) {
     response.status = status;
     response.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                         "application/json");
+                         jsonContentType);
 }
 
 void answerError(httplib::Response& response, int status, std::string_view message, std::string_view key) {

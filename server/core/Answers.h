@@ -13,6 +13,11 @@ struct Response;
 
 namespace peregra::server {
 
+// The answers' media type. Spelled with its charset, which also keeps the HTTP library from
+// compressing them: its compression (brotli at full quality when the client offers it) costs more
+// than ten milliseconds of CPU for an answer of a few kilobytes, more than the call itself.
+inline constexpr const char* jsonContentType = "application/json; charset=utf-8";
+
 // Writes `body` as the JSON answer with `status`.
 void answerJson(httplib::Response& response, int status, const nlohmann::json& body);
 // An error answer in the one shape the app reads errors in: an object whose `key` maps to a list

@@ -126,7 +126,8 @@ geo::QueryParams queryOf(const httplib::Request& request) {
 
 void send(httplib::Response& response, const geo::HttpAnswer& answer) {
     response.status = answer.status;
-    response.set_content(answer.body, answer.contentType.c_str());
+    response.set_content(
+        answer.body, answer.contentType == "application/json" ? jsonContentType : answer.contentType.c_str());
 }
 
 }  // namespace

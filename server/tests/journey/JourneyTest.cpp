@@ -290,6 +290,26 @@ TEST(Journey, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
     EXPECT_FALSE(route.empty() || !tabs->routePlaces->polylinePoints ||
                  tabs->routePlaces->polylinePoints->empty());
 
+    // Handed to the navigation link, which opens a page of the walk in the browser.
+    std::string link = settings.navigationLinkBaseURL + "/maps/dir/?api=1";
+    const auto commaText = [](const PlaceRoute& stop) {
+        auto text = stop.coordinates.value_or("");
+        std::replace(text.begin(), text.end(), ' ', ',');
+        return text;
+    };
+    link +=
+        "&origin=" + commaText(*route.front()) + "&destination=" + commaText(*route.back()) + "&waypoints=";
+    for (std::size_t i = 1; i + 1 < route.size(); ++i) link += (i > 1 ? "%7C" : "") + commaText(*route[i]);
+    link += "&mode=walking&dir_action=navigate";
+    platform::net::HttpRequest pageRequest;
+    pageRequest.url = link;
+    auto page = test::awaitCompletion<platform::net::HttpResponse>(
+        [&](auto done) { platform::net::HttpClient::shared().send(pageRequest, done); });
+    ASSERT_TRUE(page && page->received);
+    EXPECT_EQ(page->statusCode, 200);
+    EXPECT_EQ(page->mimeType, "text/html");
+    EXPECT_NE(page->body.find("<svg"), std::string::npos);
+
     // Kept as a favourite with a rating, as the map screen's rating sheet sends it.
     tabs->routePlaces->rating = 9.0;
     auto kept = await<CallOutcome<nlohmann::json>>(
