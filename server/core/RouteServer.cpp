@@ -152,19 +152,17 @@ void RouteServer::configure(httplib::Server& server, const ListenOptions& option
                 what = exception.what();
             } catch (...) {}
             {
-                static std::mutex logMutex;
-                std::lock_guard lock(logMutex);
+                std::lock_guard lock(logMutex_);
                 log_ << timestamp() << " error: " << what << std::endl;
             }
-            answerError(response, 500, "The server could not answer this request; nothing was changed.");
+            answerError(response, 500, "The server could not answer this request.");
         });
     server.set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         const auto elapsed =
             std::chrono::duration<double, std::milli>(SteadyClock::now() - requestStart).count();
         char took[32];
         std::snprintf(took, sizeof took, "%.1f", elapsed);
-        static std::mutex logMutex;
-        std::lock_guard lock(logMutex);
+        std::lock_guard lock(logMutex_);
         log_ << timestamp() << ' ' << request.remote_addr << ' ' << request.method << ' '
              << loggedPath(request.target) << ' ' << response.status << ' ' << response.body.size() << " B "
              << took << " ms\n";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,7 @@ private:
 
     ServerContext context_;
     std::ostream& log_;
+    std::mutex logMutex_;
     std::unique_ptr<Router> router_;
     std::unique_ptr<httplib::Server> server_;
     std::atomic<bool> started_{false};

@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QProcess>
 #include <QTest>
-#include <fstream>
 
+#include "ServerProcess.h"
 #include "api/AccountCalls.h"
 #include "api/RouteServerAddress.h"
 #include "api/RouteServerCalls.h"
@@ -48,43 +47,8 @@ namespace {
 
 namespace ui = platform::ui;
 using platform::foundation::Result;
-
-constexpr const char* directionsKey = "directions-key-for-the-journey";
-
-// The real server executable, started on a free port with a fresh database; stopped with SIGTERM.
-class ServerProcess {
-public:
-    ServerProcess() {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PEREGRA_DIRECTIONS_KEY", directionsKey);
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const auto portFile = dir_.file("port");
-        process_.start(PEREGRA_SERVER_EXECUTABLE,
-                       {"--port", "0", "--port-file", QString::fromStdString(portFile.string()), "--database",
-                        QString::fromStdString(dir_.file("server.sqlite").string()), "--places",
-                        PEREGRA_SEED_PLACES, "--extract", PEREGRA_CITY_EXTRACT});
-        EXPECT_TRUE(test::waitUntil(
-            [&] {
-                std::ifstream in(portFile);
-                return static_cast<bool>(in >> port_) && port_ > 0;
-            },
-            std::chrono::seconds(60)))
-            << "the server did not start";
-    }
-    ~ServerProcess() {
-        process_.terminate();
-        EXPECT_TRUE(process_.waitForFinished(10000));
-        EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process_.exitCode(), 0);
-    }
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    test::TempDir dir_;
-    QProcess process_;
-    int port_ = 0;
-};
+using test::directionsKey;
+using test::ServerProcess;
 
 // Stands in for the map screen, which has not landed: orders the route through the app's route
 // call, merges the positional answer into the route under composition, and asks the directions
@@ -184,7 +148,8 @@ Outcome await(Start start) {
 }
 
 TEST(Journey, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
-    ServerProcess server;
+    test::TempDir serverData;
+    ServerProcess server(serverData.file("server.sqlite"));
     const auto base = server.baseURL();
     const auto settings = settingsFor(base);
 

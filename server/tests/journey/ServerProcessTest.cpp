@@ -4,6 +4,12 @@
 #include <QProcess>
 #include <fstream>
 
+#include "ServerProcess.h"
+#include "api/AccountCalls.h"
+#include "model/DBLoginResponse.h"
+#include "model/DBSignUpRequest.h"
+#include "model/DBSignUpResponse.h"
+#include "support/AwaitCompletion.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -70,6 +76,32 @@ TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST(ServerProcess, KeepsEveryAnsweredWriteWhenKilled) {
+    using peregra::platform::foundation::Result;
+    peregra::test::TempDir dir;
+    const auto database = dir.file("server.sqlite");
+    peregra::DBSignUpRequest form;
+    form.userName = "walker";
+    form.password = "a walk by the sea";
+    {
+        peregra::test::ServerProcess server(database);
+        for (const char* name : {"walker", "runner"}) {
+            form.userName = name;
+            auto created = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBSignUpResponse>>>(
+                [&](auto done) { peregra::createAccount(server.baseURL(), form, done); });
+            ASSERT_TRUE(created && created->ok());
+        }
+        server.kill();
+    }
+    peregra::test::ServerProcess again(database);
+    for (const char* name : {"walker", "runner"}) {
+        auto login = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>(
+            [&](auto done) { peregra::requestLogin(again.baseURL(), name, form.password, done); });
+        ASSERT_TRUE(login);
+        EXPECT_TRUE(login->ok()) << name << ": " << (login->ok() ? "" : login->error());
     }
 }
 
