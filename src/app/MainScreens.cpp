@@ -3,9 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/AppDelegate.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
@@ -15,8 +12,10 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 
 namespace peregra {
 
@@ -74,7 +73,6 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
 }  // namespace
 
 void loadMainInterface(ui::Application& application) {
-    registerResources();
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
     ui::Window& window = application.window();
