@@ -29,7 +29,6 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/GoViewController.h"
@@ -178,7 +177,6 @@ TEST(Journey, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
 
     // The main tab bar, as a log-in opens it: it seeds the tag catalogue and empties the cache.
     ui::View::setAnimationsEnabled(false);
-    registerResources();
     test::TempDir appData;
     platform::foundation::setApplicationDataDirectory(appData.path());
     ui::Application::makeShared(std::make_unique<AppDelegate>(settings));
