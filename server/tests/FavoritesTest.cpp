@@ -8,7 +8,9 @@
 #include "model/DBRouteInfo.h"
 #include "model/DBRouteLogin.h"
 #include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
 #include "model/PlaceUpdate.h"
+#include "support/RecordBuilders.h"
 
 using namespace peregra;
 using namespace peregra::test;
@@ -17,20 +19,11 @@ namespace {
 
 std::shared_ptr<PlaceRoute> cityPlace(const std::string& id, const std::string& coordinates,
                                       const std::string& title) {
-    auto place = std::make_shared<PlaceRoute>();
-    place->type = "unknown";
-    place->id = coordinates;
-    place->coordinates = coordinates;
-    place->title = title;
-    place->trueType = "PlaceModel";
-    place->trueID = id;
-    return place;
+    return placeStop(title, PlaceTypes::PlaceModel, coordinates, id);
 }
 
 std::shared_ptr<PlaceRoute> pickedPlace() {
-    auto place = cityPlace("ChIJ-picked", "43.7335 7.4200", "A bench by the sea");
-    place->trueType = "GooglePlace";
-    return place;
+    return placeStop("A bench by the sea", PlaceTypes::GooglePlace, "43.7335 7.4200", "ChIJ-picked");
 }
 
 void favoritePlace(const std::string& base, const DBUser& user, const PlaceRoute& place, PlaceUpdate update) {

@@ -7,35 +7,18 @@
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
+#include "support/RecordBuilders.h"
 
 using namespace peregra;
 using namespace peregra::test;
 
 namespace {
 
-std::shared_ptr<PlaceRoute> placeStop(const std::string& coordinates, const std::string& trueID) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "unknown";
-    stop->id = coordinates;
-    stop->coordinates = coordinates;
-    stop->trueType = "PlaceModel";
-    stop->trueID = trueID;
-    return stop;
-}
-
-std::shared_ptr<PlaceRoute> tagStop(const std::string& tagId) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "category";
-    stop->id = tagId;
-    stop->trueType = "Tag";
-    stop->trueID = "None";
-    return stop;
-}
-
-const auto casino = [] { return placeStop("43.7396 7.4277", "p-casino"); };
-const auto palace = [] { return placeStop("43.7314 7.4197", "p-palace"); };
-const auto bar = [] { return placeStop("43.7337 7.4219", "p-bar"); };
-const auto cathedral = [] { return placeStop("43.7303 7.4233", "p-cathedral"); };
+const auto casino = [] { return placeStop("p-casino", PlaceTypes::PlaceModel, "43.7396 7.4277"); };
+const auto palace = [] { return placeStop("p-palace", PlaceTypes::PlaceModel, "43.7314 7.4197"); };
+const auto bar = [] { return placeStop("p-bar", PlaceTypes::PlaceModel, "43.7337 7.4219"); };
+const auto cathedral = [] { return placeStop("p-cathedral", PlaceTypes::PlaceModel, "43.7303 7.4233"); };
 
 CallOutcome<PlaceResponses> order(const std::string& base, std::vector<std::shared_ptr<PlaceRoute>> stops,
                                   std::optional<std::int64_t> rating = {},
@@ -75,7 +58,7 @@ TEST(RouteOrdering, KeepsTheEndsAndResolvesATagStopToAPlaceOfItsTag) {
 
 TEST(RouteOrdering, LeavesAPlaceItDoesNotKnowWhereItWasComposed) {
     RunningServer server;
-    auto picked = placeStop("43.7335 7.4200", "ChIJ-picked");
+    auto picked = placeStop("ChIJ-picked", PlaceTypes::GooglePlace, "43.7335 7.4200");
     picked->trueType = "GooglePlace";
     auto outcome = order(server.baseURL(), {casino(), cathedral(), picked, bar(), palace()});
     ASSERT_TRUE(outcome.succeeded()) << outcome.description;
@@ -131,8 +114,8 @@ TEST(RouteOrdering, RefusesRoutesItCannotOrder) {
         EXPECT_EQ(errorTexts(raw.body).size(), 1u) << raw.body;
     }
     // As the app meets it: undecodable, which it reports as a route error.
-    auto outcome =
-        order(server.baseURL(), {casino(), tagStop("музей"), placeStop("43.7308 7.4253", "p-museum")});
+    auto outcome = order(server.baseURL(), {casino(), tagStop("музей"),
+                                            placeStop("p-museum", PlaceTypes::PlaceModel, "43.7308 7.4253")});
     EXPECT_EQ(outcome.status, CallStatus::undecodable);
 }
 
