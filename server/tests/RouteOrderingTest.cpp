@@ -59,7 +59,6 @@ TEST(RouteOrdering, KeepsTheEndsAndResolvesATagStopToAPlaceOfItsTag) {
 TEST(RouteOrdering, LeavesAPlaceItDoesNotKnowWhereItWasComposed) {
     RunningServer server;
     auto picked = placeStop("ChIJ-picked", PlaceTypes::GooglePlace, "43.7335 7.4200");
-    picked->trueType = "GooglePlace";
     auto outcome = order(server.baseURL(), {casino(), cathedral(), picked, bar(), palace()});
     ASSERT_TRUE(outcome.succeeded()) << outcome.description;
     const auto& answer = *outcome.value;
