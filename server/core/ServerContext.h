@@ -15,6 +15,7 @@ class WalkingGraph;
 namespace peregra::server {
 
 class PlaceCatalogue;
+class SharedDistances;
 class Router;
 class Storage;
 
@@ -32,6 +33,9 @@ struct ServerContext {
     std::shared_ptr<Storage> storage;
     std::shared_ptr<const PlaceCatalogue> catalogue;
     std::shared_ptr<const geo::WalkingGraph> graph;
+    // Walking distances among the catalogue's places, kept across route orderings; made from the
+    // catalogue when the walking routes are added.
+    std::shared_ptr<SharedDistances> distances;
     // The key the directions stand-in accepts; empty refuses every directions request.
     std::string directionsKey;
     Clock clock = systemSeconds;

@@ -7,6 +7,7 @@
 #include "core/PlaceCatalogue.h"
 #include "core/Router.h"
 #include "core/ServerContext.h"
+#include "core/SharedDistances.h"
 #include "geo/Directions.h"
 #include "geo/RouteOrdering.h"
 #include "geo/WalkingGraph.h"
@@ -99,7 +100,8 @@ void orderRoute(ServerContext& context, const httplib::Request& request, httplib
         candidates.push_back(
             geo::CandidatePlace{*entry.place->id, *position, entry.place->rating.value_or(0), entry.tagIds});
     }
-    auto ordered = geo::orderRoute(ordering, candidates, priorities, context.graph->distanceFunction());
+    auto ordered = geo::orderRoute(ordering, candidates, priorities,
+                                   context.distances->forRequest(context.graph->distanceFunction()));
     if (!ordered.ok()) {
         answerError(response, 422, "The route cannot be ordered: " + ordered.error() + ".");
         return;
@@ -133,6 +135,12 @@ void send(httplib::Response& response, const geo::HttpAnswer& answer) {
 }  // namespace
 
 void addWalkingRoutes(Router& router, ServerContext& context) {
+    std::vector<geo::LatLng> positions;
+    for (const auto& entry : context.catalogue->entries()) {
+        if (auto position = geo::parseCoordinatesText(*entry.place->coordinates))
+            positions.push_back(*position);
+    }
+    context.distances = std::make_shared<SharedDistances>(std::move(positions));
     router.add("POST", "api/route", [&context](auto& request, auto& response, const PathValues& values) {
         orderRoute(context, request, response, values);
     });
