@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <strings.h>
+
 #include <atomic>
 #include <string>
 
@@ -96,10 +98,10 @@ std::shared_ptr<DBUserLogin> loadProfile(ServerContext& context, std::int64_t ac
         auto place = DBPlace::fromJson(json::parse(record));
         if (place.ok()) login->places.push_back(place.value());
     }
-    for (const auto& stored_route : context.storage->favoriteRoutes(account)) {
+    for (const auto& storedRoute : context.storage->favoriteRoutes(account)) {
         json route = json::object();
-        route["route"] = json::parse(stored_route.infoJson);
-        route["places"] = json::parse(stored_route.placesJson);
+        route["route"] = json::parse(storedRoute.infoJson);
+        route["places"] = json::parse(storedRoute.placesJson);
         auto decoded = DBRouteLogin::fromJson(route);
         if (decoded.ok()) login->routes.push_back(decoded.value());
     }
