@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/location/LocationManager.h"
 #include "platform/mapview/MapLayer.h"
 #include "platform/mapview/Marker.h"
 #include "platform/mapview/Polyline.h"
@@ -63,6 +64,25 @@ ui::Image myLocationIcon() {
 }
 
 }  // namespace
+
+// Feeds the user's positions to the my-location layer.
+class MapView::LocationFollower : public location::LocationManagerDelegate {
+public:
+    explicit LocationFollower(MapView& map) : map_(map) {
+        manager_.setDistanceFilter(5);
+        manager_.setDelegate(this);
+        manager_.requestWhenInUseAuthorization();
+        manager_.startUpdatingLocation();
+    }
+    void didUpdateLocations(location::LocationManager&,
+                            const std::vector<location::Location>& fixes) override {
+        if (!fixes.empty()) map_.setMyLocation(fixes.back().coordinate);
+    }
+
+private:
+    MapView& map_;
+    location::LocationManager manager_;
+};
 
 MapView::MapView(const QRectF& frame, const CameraPosition& camera, QWidget* parent) : View(frame, parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -193,6 +213,11 @@ void MapView::setMyLocationButton(bool shown) {
 
 void MapView::setMyLocationEnabled(bool enabled) {
     myLocationEnabled_ = enabled;
+    if (!enabled) {
+        follower_.reset();
+    } else if (!follower_ && location::LocationManager::locationServicesEnabled()) {
+        follower_ = std::make_unique<LocationFollower>(*this);
+    }
     update();
 }
 

@@ -13,6 +13,9 @@
 
 class QVariantAnimation;
 
+namespace peregra::platform::location {
+class LocationManager;
+}
 namespace peregra::platform::ui {
 class Button;
 }
@@ -93,7 +96,8 @@ public:
     void setZoomGestures(bool enabled) { settings_.zoomGestures = enabled; }
     void setAllGesturesEnabled(bool enabled);
     void setMyLocationButton(bool shown);
-    // The my-location layer: a dot at myLocation() while enabled.
+    // The my-location layer: while enabled the view follows the user's position (when location
+    // services are enabled) and draws a dot at myLocation().
     bool isMyLocationEnabled() const { return myLocationEnabled_; }
     void setMyLocationEnabled(bool enabled);
     const std::optional<maps::Coordinate>& myLocation() const { return myLocation_; }
@@ -142,6 +146,8 @@ private:
     std::shared_ptr<Marker> selected_;
     bool myLocationEnabled_ = false;
     std::optional<maps::Coordinate> myLocation_;
+    class LocationFollower;
+    std::unique_ptr<LocationFollower> follower_;
     ui::Button* myLocationButton_ = nullptr;  // owned by this view
     QVariantAnimation* animation_ = nullptr;  // owned by this view
     CameraPosition animationFrom_;

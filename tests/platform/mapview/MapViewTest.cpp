@@ -7,10 +7,12 @@
 #include <QTest>
 #include <cmath>
 
+#include "platform/location/LocationManager.h"
 #include "platform/mapview/Marker.h"
 #include "platform/mapview/Polyline.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
+#include "support/Wait.h"
 
 namespace peregra::platform::mapview {
 namespace {
@@ -254,6 +256,17 @@ TEST(MapViewTest, DrawsPathsMarkersAndTheUsersPosition) {
     map.render(again);
     again.end();
     EXPECT_EQ(empty.pixelColor(20, 100), empty.pixelColor(100, 100));
+}
+
+TEST(MapViewTest, TheMyLocationLayerFollowsTheUsersPosition) {
+    location::LocationManager::useReplay(std::filesystem::path(PEREGRA_DATA) / "monaco-walk.nmea");
+    MapView map(QRectF(0, 0, 390, 600), CameraPosition::make(monaco.latitude, monaco.longitude, 15));
+    map.setMyLocationEnabled(true);
+    EXPECT_TRUE(test::waitUntil([&] { return map.myLocation().has_value(); }));
+    ASSERT_TRUE(map.myLocation().has_value());
+    EXPECT_NEAR(map.myLocation()->latitude, 43.736, 0.002);
+    map.setMyLocationEnabled(false);
+    location::LocationManager::useSystemSource();
 }
 
 }  // namespace
