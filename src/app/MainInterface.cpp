@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
 #include "app/MainScreens.h"
 #include "platform/foundation/DataDirectory.h"
+#include "platform/location/LocationManager.h"
 #include "platform/ui/Application.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
 
 namespace peregra {
 
@@ -101,6 +102,11 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
             return Result<StartupOptions>::failure("option --data-dir needs a directory");
         }
         if (dataDirectory == Match::taken) continue;
+        const Match replay = ownOption("location-replay", options.locationReplay);
+        if (replay == Match::missingValue) {
+            return Result<StartupOptions>::failure("option --location-replay needs a file");
+        }
+        if (replay == Match::taken) continue;
         if (argument == "--help" || argument == "-h") {
             options.showHelp = true;
             continue;
@@ -135,7 +141,7 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
 }
 
 std::string usageText() {
-    return "Usage: peregra [--settings FILE] [--data-dir DIR] [Qt options]\n"
+    return "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE] [Qt options]\n"
            "\n"
            "  --settings FILE  read the settings from FILE; without it from $PEREGRA_SETTINGS,\n"
            "                   else from " +
@@ -143,6 +149,10 @@ std::string usageText() {
            "\n"
            "  --data-dir DIR   keep the local store in DIR; without it in $PEREGRA_DATA_DIR,\n"
            "                   else in the user's data directory\n"
+           "  --location-replay FILE\n"
+           "                   replay the NMEA log FILE as the user's position; without it\n"
+           "                   $PEREGRA_LOCATION_REPLAY, else the settings' locationReplayFile,\n"
+           "                   else the system's location service\n"
            "  --help           show this text\n"
            "\n"
            "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n";
@@ -179,6 +189,10 @@ int runApplication(int argc, char** argv) {
     if (options.dataDirectory) {
         platform::foundation::setApplicationDataDirectory(*options.dataDirectory);
     }
+
+    if (!options.locationReplay) options.locationReplay = environmentPath("PEREGRA_LOCATION_REPLAY");
+    if (!options.locationReplay) options.locationReplay = AppSettings::current().locationReplayFile;
+    if (options.locationReplay) platform::location::LocationManager::useReplay(*options.locationReplay);
 
     // Qt keeps argc and argv for the life of its application object: both live to the end of
     // this function, past the application loop.

@@ -11,9 +11,10 @@ namespace peregra {
 
 // What the command line asks of a run.
 struct StartupOptions {
-    std::optional<std::filesystem::path> settingsFile;   // --settings FILE
-    std::optional<std::filesystem::path> dataDirectory;  // --data-dir DIR
-    bool showHelp = false;                               // --help
+    std::optional<std::filesystem::path> settingsFile;    // --settings FILE
+    std::optional<std::filesystem::path> dataDirectory;   // --data-dir DIR
+    std::optional<std::filesystem::path> locationReplay;  // --location-replay FILE
+    bool showHelp = false;                                // --help
     // The program name, then Qt's own options (-platform NAME, -style NAME, ...) in their
     // order: what the Qt application is given.
     std::vector<std::string> platformArguments;
