@@ -1,12 +1,17 @@
 #include "app/MainScreens.h"
 
+#include <QFile>
+#include <QStandardPaths>
 #include <memory>
 #include <string>
 
-#include "shell/AppDelegate.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
+#include "BaseMapData.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "platform/foundation/Diagnostic.h"
+#include "platform/maps/BaseMapFile.h"
+#include "platform/mapview/MapView.h"
+#include "platform/mapview/RasterTileLayer.h"
+#include "platform/mapview/VectorBaseMap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -17,6 +22,10 @@
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 
 namespace peregra {
 
@@ -42,6 +51,31 @@ protected:
 private:
     std::string name_;
 };
+
+// The base map of every map: raster tiles when the settings name a source, else the city of the
+// local data converted at build time; the plain background when neither can be had.
+std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
+    namespace mapview = platform::mapview;
+    if (!settings.mapTileURLTemplate.empty()) {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/tiles";
+        return std::make_shared<mapview::RasterTileLayer>(QString::fromStdString(settings.mapTileURLTemplate),
+                                                          QString::fromStdString(settings.mapTileAttribution),
+                                                          cache);
+    }
+    linkCityBaseMap();
+    QFile in(cityBaseMapResource());
+    if (!in.open(QIODevice::ReadOnly)) {
+        platform::foundation::diagnostic("Error: the city's base map is missing");
+        return nullptr;
+    }
+    auto file = platform::maps::BaseMapFile::open(in.readAll().toStdString());
+    if (!file.ok()) {
+        platform::foundation::diagnostic("Error: " + file.error());
+        return nullptr;
+    }
+    return std::make_shared<mapview::VectorBaseMap>(file.value(),
+                                                    QStringLiteral("© OpenStreetMap contributors"));
+}
 
 void setTab(ui::ViewController& tab, const std::string& title, const std::string& image) {
     tab.tabBarItem().setTitle(title);
@@ -75,6 +109,7 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
 
 void loadMainInterface(ui::Application& application) {
     registerResources();
+    platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings::current()));
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
     ui::Window& window = application.window();

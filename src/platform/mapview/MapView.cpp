@@ -63,6 +63,11 @@ ui::Image myLocationIcon() {
     return ui::Image::fromQImage(image);
 }
 
+std::shared_ptr<MapLayer>& sharedBaseMap() {
+    static std::shared_ptr<MapLayer> layer;
+    return layer;
+}
+
 }  // namespace
 
 // Feeds the user's positions to the my-location layer.
@@ -88,6 +93,7 @@ MapView::MapView(const QRectF& frame, const CameraPosition& camera, QWidget* par
     setAttribute(Qt::WA_OpaquePaintEvent);
     grabGesture(Qt::PinchGesture);
     setCamera(camera);
+    setBaseMap(sharedBaseMap());
 
     myLocationButton_ = new ui::Button(QRectF(0, 0, buttonSize, buttonSize), this);
     myLocationButton_->setImage(myLocationIcon());
@@ -169,6 +175,10 @@ CameraPosition MapView::cameraFitting(const maps::CoordinateRect& bounds) const 
     zoom = std::clamp(zoom, static_cast<double>(minZoom), static_cast<double>(maxZoom));
     return CameraPosition{WebMercator::unproject(middle), static_cast<float>(zoom)};
 }
+
+void MapView::setDefaultBaseMap(std::shared_ptr<MapLayer> layer) { sharedBaseMap() = std::move(layer); }
+
+std::shared_ptr<MapLayer> MapView::defaultBaseMap() { return sharedBaseMap(); }
 
 void MapView::setBaseMap(std::shared_ptr<MapLayer> layer) {
     if (baseMap_) baseMap_->disconnect(this);

@@ -77,6 +77,10 @@ public:
     void fitBounds(const maps::CoordinateRect& bounds) { setCamera(cameraFitting(bounds)); }
 
     // --- What is drawn
+    // The base map every map view made from now on starts with (none: the plain background).
+    // The application sets it once at start-up, from its settings.
+    static void setDefaultBaseMap(std::shared_ptr<MapLayer> layer);
+    static std::shared_ptr<MapLayer> defaultBaseMap();
     void setBaseMap(std::shared_ptr<MapLayer> layer);
     const std::shared_ptr<MapLayer>& baseMap() const { return baseMap_; }
     void addMarker(std::shared_ptr<Marker> marker);
