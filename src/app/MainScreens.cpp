@@ -21,7 +21,9 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
+#include "routing/MyMapViewController.h"
 #include "routing/PropertiesTableViewController.h"
+#include "routing/RouteDescriptionViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/GoViewController.h"
@@ -97,7 +99,9 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto go = std::make_shared<GoViewController>();
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
-    auto map = stack(std::make_shared<PlaceholderViewController>("Map"), "Map", "tab_map");
+    auto mapScreen = std::make_shared<MyMapViewController>();
+    mapScreen->setTitle("Map");
+    auto map = stack(mapScreen, "Map", "tab_map");
     auto routeEditor = std::make_shared<PropertiesTableViewController>();
     routeEditor->setTitle("Route");
     auto editor = stack(routeEditor, "Route", "tab_route");
@@ -112,6 +116,12 @@ void loadMainInterface(ui::Application& application) {
     platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings::current()));
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
+    for (const auto& registerFrom : {&ui::SegueRegistry::registerSegue<MyMapViewController>,
+                                     &ui::SegueRegistry::registerSegue<RouteDescriptionViewController>}) {
+        (ui::SegueRegistry::shared().*registerFrom)("placeDescriptionSegue", ui::SegueKind::show, [] {
+            return std::make_shared<PlaceDescriptionViewController>();
+        });
+    }
     ui::Window& window = application.window();
     window.setRootViewController(makeMainTabBar());
     if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;

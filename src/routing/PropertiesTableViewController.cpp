@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/PeregraTabBarViewController.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "places/PlaceCardViewCell.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBarController.h"
+#include "shell/PeregraTabBarViewController.h"
 
 namespace peregra {
 

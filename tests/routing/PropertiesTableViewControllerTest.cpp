@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppDelegate.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "places/PlaceCardViewCell.h"
@@ -31,6 +28,9 @@
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 #include "support/Wait.h"
 
 namespace peregra {

@@ -3,10 +3,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <map>
 
 namespace peregra::platform::mapview {
 
 ui::Image Marker::markerImage(const QColor& tint) {
+    // One image per colour, so that markers of a colour share it (and compare equal).
+    static std::map<QRgb, ui::Image> made;
+    if (const auto found = made.find(tint.rgba()); found != made.end()) return found->second;
     // Drawn at three pixels per point so that it stays sharp on dense screens.
     constexpr int density = 3;
     QImage image(static_cast<int>(pinWidth) * density, static_cast<int>(pinHeight) * density,
@@ -29,7 +33,7 @@ ui::Image Marker::markerImage(const QColor& tint) {
     painter.setBrush(tint.darker(170));
     painter.drawEllipse(centre, 4.5, 4.5);
     painter.end();
-    return ui::Image::fromQImage(image);
+    return made.emplace(tint.rgba(), ui::Image::fromQImage(image)).first->second;
 }
 
 const QPixmap& Marker::pixmap(qreal scale) const {

@@ -24,7 +24,7 @@ public:
     // The default pin (markerImage() in red) when null.
     ui::Image icon;
 
-    // The default pin filled with `tint`.
+    // The default pin filled with `tint`; the same image for the same colour.
     static ui::Image markerImage(const QColor& tint = QColor(234, 67, 53));
     // The size of the default pin in points; its tip is the bottom middle.
     static constexpr double pinWidth = 27;
