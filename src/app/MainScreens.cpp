@@ -54,31 +54,6 @@ private:
     std::string name_;
 };
 
-// The base map of every map: raster tiles when the settings name a source, else the city of the
-// local data converted at build time; the plain background when neither can be had.
-std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
-    namespace mapview = platform::mapview;
-    if (!settings.mapTileURLTemplate.empty()) {
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/tiles";
-        return std::make_shared<mapview::RasterTileLayer>(QString::fromStdString(settings.mapTileURLTemplate),
-                                                          QString::fromStdString(settings.mapTileAttribution),
-                                                          cache);
-    }
-    linkCityBaseMap();
-    QFile in(cityBaseMapResource());
-    if (!in.open(QIODevice::ReadOnly)) {
-        platform::foundation::diagnostic("Error: the city's base map is missing");
-        return nullptr;
-    }
-    auto file = platform::maps::BaseMapFile::open(in.readAll().toStdString());
-    if (!file.ok()) {
-        platform::foundation::diagnostic("Error: " + file.error());
-        return nullptr;
-    }
-    return std::make_shared<mapview::VectorBaseMap>(file.value(),
-                                                    QStringLiteral("© OpenStreetMap contributors"));
-}
-
 void setTab(ui::ViewController& tab, const std::string& title, const std::string& image) {
     tab.tabBarItem().setTitle(title);
     tab.tabBarItem().setImage(ui::Image::named(image));
@@ -110,6 +85,29 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
 }
 
 }  // namespace
+
+std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
+    namespace mapview = platform::mapview;
+    if (!settings.mapTileURLTemplate.empty()) {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/tiles";
+        return std::make_shared<mapview::RasterTileLayer>(QString::fromStdString(settings.mapTileURLTemplate),
+                                                          QString::fromStdString(settings.mapTileAttribution),
+                                                          cache);
+    }
+    linkCityBaseMap();
+    QFile in(cityBaseMapResource());
+    if (!in.open(QIODevice::ReadOnly)) {
+        platform::foundation::diagnostic("Error: the city's base map is missing");
+        return nullptr;
+    }
+    auto file = platform::maps::BaseMapFile::open(in.readAll().toStdString());
+    if (!file.ok()) {
+        platform::foundation::diagnostic("Error: " + file.error());
+        return nullptr;
+    }
+    return std::make_shared<mapview::VectorBaseMap>(file.value(),
+                                                    QStringLiteral("© OpenStreetMap contributors"));
+}
 
 void loadMainInterface(ui::Application& application) {
     registerResources();

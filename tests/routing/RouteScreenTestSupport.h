@@ -110,7 +110,7 @@ protected:
         registerResources();
         previousDataDirectory_ = platform::foundation::applicationDataDirectory();
         platform::foundation::setApplicationDataDirectory(dataDirectory_.path());
-        platform::location::LocationManager::useNoSource();
+        chooseLocationSource();
 
         AppSettings settings;
         settings.routeServerBaseURL = routeServer.baseURL();
@@ -166,6 +166,9 @@ protected:
         platform::location::LocationManager::useSystemSource();
         platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
     }
+
+    // Before the map screen is made: none, so that the map stays on its first camera.
+    virtual void chooseLocationSource() { platform::location::LocationManager::useNoSource(); }
 
     static ui::Window& window() { return ui::Application::shared()->window(); }
     // The map screen's map and activity indicator, which live as long as its view.
