@@ -1,7 +1,9 @@
 #include "platform/maps/EncodedPath.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace peregra::platform::maps {
 
@@ -29,56 +31,90 @@ void appendValue(std::string& out, std::int64_t value) {
 
 }  // namespace
 
+namespace {
+
+// What is wrong with a text that breaks a rule of the format, at the first place it does.
+foundation::Failure diagnose(const unsigned char* bytes, std::size_t size) {
+    std::size_t values = 0;
+    std::size_t valueStart = 0;
+    int chunks = 0;  // continuation chunks of the value under way
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned chunk = static_cast<unsigned>(bytes[i]) - firstCharacter;
+        if (chunk > lastCharacter - firstCharacter) return failureAt(i, "character outside '?' to '~'");
+        if ((chunk & continuation) != 0) {
+            if (++chunks == maxChunks) return failureAt(valueStart, "value longer than 32 bits");
+            continue;
+        }
+        // A seventh chunk may only carry the top two of 32 bits.
+        if (chunks == maxChunks - 1 && (chunk & 0x1c) != 0)
+            return failureAt(valueStart, "value longer than 32 bits");
+        ++values;
+        chunks = 0;
+        valueStart = i + 1;
+    }
+    if (chunks != 0) return failureAt(valueStart, "value cut off at the end");
+    return failureAt(size - 1, "latitude without a longitude");
+}
+
+}  // namespace
+
 foundation::Result<std::vector<Coordinate>> EncodedPath::decode(std::string_view text) {
     if (text.empty()) return foundation::Failure{"encoded path: empty text"};
-    std::vector<Coordinate> path;
-    // A coordinate takes at least two characters.
-    path.reserve(text.size() / 2 + 1);
-
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    std::size_t position = 0;
-    std::int64_t latitude = 0;
-    std::int64_t longitude = 0;
-    // Reads one value starting at `position`; false (with `failure` set) when it is malformed.
-    foundation::Failure failure;
-    const auto readValue = [&](std::int64_t& total) {
-        const std::size_t start = position;
+
+    // A quick pass, eight characters at a time: any character outside the alphabet, and the
+    // number of values (each ends with a chunk without the continuation bit, a character
+    // below 95).
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highBits = 0x80 * ones;
+    std::uint64_t outside = 0;
+    std::size_t values = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        // Each byte's low seven bits; additions on them never carry into the next byte.
+        const std::uint64_t low = word & ~highBits;
+        outside |= word & highBits;                        // 128 and above
+        outside |= ~(low + (128 - 63) * ones) & highBits;  // below 63
+        outside |= (low + ones) & highBits;                // 127
+        values += static_cast<std::size_t>(std::popcount(~(low + (128 - 95) * ones) & highBits));
+    }
+    for (; i < size; ++i) {
+        const unsigned chunk = static_cast<unsigned>(bytes[i]) - firstCharacter;
+        outside |= static_cast<unsigned>(chunk > lastCharacter - firstCharacter);
+        values += static_cast<std::size_t>(chunk < continuation);
+    }
+    // The text must end a value, and values come in pairs; with that every value read below
+    // ends inside the text.
+    const bool endsAValue = static_cast<unsigned>(bytes[size - 1]) - firstCharacter < continuation;
+    if (outside != 0 || !endsAValue || values % 2 != 0) return diagnose(bytes, size);
+
+    std::vector<Coordinate> path;
+    path.reserve(values / 2);
+    const unsigned char* at = bytes;
+    const unsigned char* const end = bytes + size;
+    bool tooLong = false;
+    const auto next = [&at, &tooLong] {
         std::uint64_t bits = 0;
         int shift = 0;
-        for (;;) {
-            if (position == size) {
-                failure = failureAt(start, "value cut off at the end");
-                return false;
-            }
-            const unsigned byte = bytes[position];
-            if (byte < firstCharacter || byte > lastCharacter) {
-                failure = failureAt(position, "character outside '?' to '~'");
-                return false;
-            }
-            const unsigned chunk = byte - firstCharacter;
-            ++position;
+        unsigned chunk;
+        do {
+            chunk = static_cast<unsigned>(*at++) - firstCharacter;
             bits |= static_cast<std::uint64_t>(chunk & 0x1f) << shift;
             shift += 5;
-            if ((chunk & continuation) == 0) break;
-            if (shift == 5 * maxChunks) {
-                failure = failureAt(start, "value longer than 32 bits");
-                return false;
-            }
-        }
-        if (bits > 0xffffffffULL) {
-            failure = failureAt(start, "value longer than 32 bits");
-            return false;
-        }
+        } while ((chunk & continuation) != 0 && shift < 5 * maxChunks);
+        tooLong |= (chunk & continuation) != 0 || bits > 0xffffffffULL;
         const auto magnitude = static_cast<std::int64_t>(bits >> 1);
-        total += (bits & 1) != 0 ? ~magnitude : magnitude;
-        return true;
+        return (bits & 1) != 0 ? ~magnitude : magnitude;
     };
-
-    while (position < size) {
-        if (!readValue(latitude)) return failure;
-        if (position == size) return failureAt(position - 1, "latitude without a longitude");
-        if (!readValue(longitude)) return failure;
+    std::int64_t latitude = 0;
+    std::int64_t longitude = 0;
+    while (at != end) {
+        latitude += next();
+        longitude += next();
+        if (tooLong) return diagnose(bytes, size);
         path.push_back(Coordinate{static_cast<double>(latitude) / unitsPerDegree,
                                   static_cast<double>(longitude) / unitsPerDegree});
     }

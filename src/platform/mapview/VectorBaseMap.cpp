@@ -70,8 +70,13 @@ double widthAt(const LineStyle& style, double zoom) {
 
 }  // namespace
 
+namespace {
+constexpr int tilePoints = 256;
+constexpr qint64 imageCacheBytes = 96LL * 1024 * 1024;
+}  // namespace
+
 VectorBaseMap::VectorBaseMap(std::shared_ptr<const maps::BaseMapFile> file, QString attribution)
-    : file_(std::move(file)), attribution_(std::move(attribution)) {
+    : file_(std::move(file)), attribution_(std::move(attribution)), images_(imageCacheBytes) {
     for (const auto& band : file_->bands()) tiles_.emplace_back(band.tiles.size());
 }
 
@@ -101,6 +106,48 @@ const VectorBaseMap::TilePaths& VectorBaseMap::tile(std::size_t band, std::size_
 }
 
 void VectorBaseMap::paint(QPainter& painter, const MapProjection& projection) {
+    const QSizeF size = projection.size();
+    painter.fillRect(QRectF(QPointF(0, 0), size), land);
+    const int zoom = std::clamp(static_cast<int>(std::lround(projection.zoom())), 0, 22);
+    const int count = 1 << zoom;
+    const double tileWorld = 1.0 / count;
+    const double drawnSize = tileWorld * projection.scale();
+    const QRectF visible = projection.visibleWorld();
+    const int firstX = std::max(0, static_cast<int>(std::floor(visible.left() / tileWorld)));
+    const int lastX = std::min(count - 1, static_cast<int>(std::floor(visible.right() / tileWorld)));
+    const int firstY = std::max(0, static_cast<int>(std::floor(visible.top() / tileWorld)));
+    const int lastY = std::min(count - 1, static_cast<int>(std::floor(visible.bottom() / tileWorld)));
+    const qreal scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    // Scaled by the fraction of a zoom level: smooth, and a hair wider than the tile so that
+    // neighbours leave no seam.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, drawnSize != tilePoints);
+    for (int y = firstY; y <= lastY; ++y) {
+        for (int x = firstX; x <= lastX; ++x) {
+            const QPointF topLeft = projection.toView({x * tileWorld, y * tileWorld});
+            const double side = drawnSize + (drawnSize != tilePoints ? 0.5 : 0.0);
+            painter.drawImage(QRectF(topLeft, QSizeF(side, side)), tileImage(zoom, x, y, scale));
+        }
+    }
+}
+
+const QImage& VectorBaseMap::tileImage(int zoom, int x, int y, qreal scale) {
+    const QString key = QString("%1/%2/%3@%4").arg(zoom).arg(x).arg(y).arg(scale);
+    if (const QImage* cached = images_.object(key)) return *cached;
+    const int pixels = static_cast<int>(std::ceil(tilePoints * scale));
+    auto image = std::make_unique<QImage>(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(scale);
+    QPainter painter(image.get());
+    const double tileWorld = std::exp2(-zoom);
+    paintGeometry(painter, MapProjection({(x + 0.5) * tileWorld, (y + 0.5) * tileWorld}, zoom,
+                                         QSizeF(tilePoints, tilePoints)));
+    painter.end();
+    const QImage* stored = image.get();
+    const auto cost = static_cast<qint64>(image->sizeInBytes());
+    images_.insert(key, image.release(), cost);
+    return *stored;
+}
+
+void VectorBaseMap::paintGeometry(QPainter& painter, const MapProjection& projection) {
     const QSizeF size = projection.size();
     painter.fillRect(QRectF(QPointF(0, 0), size), land);
 

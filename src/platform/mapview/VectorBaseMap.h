@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCache>
+#include <QImage>
 #include <QPainterPath>
 #include <array>
 #include <memory>
@@ -12,8 +14,9 @@
 namespace peregra::platform::mapview {
 
 // A base map drawn from a base map file as a calm walking map: water and the sea, green,
-// buildings, streets by class, footways and steps at close zoom. Tiles are decoded the first
-// time they come into view and kept.
+// buildings, streets by class, footways and steps at close zoom. The file's tiles are decoded
+// the first time they come into view and kept; what is drawn is cached as 256-point images of
+// the nearest whole zoom level, so a frame mostly scales and copies images.
 class VectorBaseMap : public MapLayer {
     Q_OBJECT
 
@@ -23,8 +26,13 @@ public:
 
     void paint(QPainter& painter, const MapProjection& projection) override;
     QString attribution() const override { return attribution_; }
+    // Forgets the drawn images (they are drawn again when next in view).
+    void clearImageCache() { images_.clear(); }
 
 private:
+    void paintGeometry(QPainter& painter, const MapProjection& projection);
+    const QImage& tileImage(int zoom, int x, int y, qreal scale);
+
     struct TilePaths {
         std::array<QPainterPath, maps::baseMapClassCount> areas;
         std::array<QPainterPath, maps::baseMapClassCount> lines;
@@ -34,6 +42,7 @@ private:
     std::shared_ptr<const maps::BaseMapFile> file_;
     QString attribution_;
     std::vector<std::vector<std::optional<TilePaths>>> tiles_;
+    QCache<QString, QImage> images_;
 };
 
 }  // namespace peregra::platform::mapview

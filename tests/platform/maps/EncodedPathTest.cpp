@@ -62,6 +62,10 @@ TEST(EncodedPathTest, MalformedTextFailsClearly) {
         // Eight chunks, and seven whose bits pass 32.
         {"~~~~~~~?", "value longer than 32 bits at character 1"},
         {"~~~~~~_??", "value longer than 32 bits at character 1"},
+        // Seven chunks whose last carries a 33rd bit, with a longitude after it.
+        {"~~~~~~C?", "value longer than 32 bits at character 1"},
+        // Errors after a sound first coordinate name their own place.
+        {"_p~iF~ps|U~~~~~~~??", "value longer than 32 bits at character 11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
