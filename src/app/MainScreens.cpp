@@ -20,7 +20,6 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "routing/MyMapViewController.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteDescriptionViewController.h"
@@ -110,7 +109,6 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
 }
 
 void loadMainInterface(ui::Application& application) {
-    registerResources();
     platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings::current()));
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "api/RouteServerCalls.h"
-#include "api/ShowAlert.h"
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
 #include "model/DBUser.h"
@@ -26,6 +25,7 @@
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ProfileScreen.h"
+#include "shell/ShowAlert.h"
 
 namespace peregra {
 

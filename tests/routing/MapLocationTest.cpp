@@ -50,7 +50,7 @@ TEST_F(NoLocationTest, WithoutLocationServicesTheMapStaysHiddenAndStillDrawsRout
     drainEvents();
     EXPECT_TRUE(mapView().isHidden());
     EXPECT_EQ(map->locationManager.delegate(), nullptr);
-    tabs->routePlaces->route = {placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412)};
+    tabs->routePlaces->route = {cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)};
     routeServer.enqueue(StubAnswer::json("[]"));
     directions.enqueue(StubAnswer::json(directionsAnswer(pathThrough({{43.731, 7.411}, {43.732, 7.412}}))));
     tapGo();

@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(MapScreenTest, TwoStopsAreOrderedWalkedAndDrawn) {
-    buildWith({placeStop("Casino", 43.7396, 7.4270), placeStop("Palace", 43.7314, 7.4197)},
+    buildWith({cityStop("Casino", 43.7396, 7.4270), cityStop("Palace", 43.7314, 7.4197)},
               nlohmann::json::array(
                   {placeAnswer("1", "Casino", 43.7396, 7.4270), placeAnswer("2", "Palace", 43.7314, 7.4197)}),
               directionsAnswer(shortPath));
@@ -93,8 +93,8 @@ TEST_F(MapScreenTest, TheServersOrderAndChosenPlacesReachTheEditorAndTheDirectio
     tabs->routePlaces->anglePriority = 7;
     // Composed: A, tag, B, C, D. The server walks A, D, museum (for the tag), C, B.
     buildWith(
-        {placeStop("A", 43.731, 7.411), tagStop("museums"), placeStop("B", 43.732, 7.412),
-         placeStop("C", 43.733, 7.413), placeStop("D", 43.734, 7.414)},
+        {cityStop("A", 43.731, 7.411), tagStop("museums"), cityStop("B", 43.732, 7.412),
+         cityStop("C", 43.733, 7.413), cityStop("D", 43.734, 7.414)},
         nlohmann::json::array({placeAnswer("a", "A", 43.731, 7.411), placeAnswer("d", "D", 43.734, 7.414),
                                placeAnswer("m", "Museum", 43.735, 7.415),
                                placeAnswer("c", "C", 43.733, 7.413), placeAnswer("b", "B", 43.732, 7.412),
@@ -131,7 +131,7 @@ TEST_F(MapScreenTest, PrioritiesGoIntoTheAddressOnlyAsAPair) {
                                            {100, 1, routePath + "/100/1"}}) {
         tabs->routePlaces->ratingPriority = c.rating;
         tabs->routePlaces->anglePriority = c.angle;
-        tabs->routePlaces->route = {placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412)};
+        tabs->routePlaces->route = {cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)};
         routeServer.enqueue(StubAnswer::json("[]"));
         directions.enqueue(StubAnswer::json(directionsAnswer(shortPath)));
         const std::size_t before = routeServer.requestCount();
@@ -149,7 +149,7 @@ TEST_F(MapScreenTest, PrioritiesGoIntoTheAddressOnlyAsAPair) {
 }
 
 TEST_F(MapScreenTest, WhileTheServerThinksTheGoTabAndTheMapAreStill) {
-    tabs->routePlaces->route = {placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412)};
+    tabs->routePlaces->route = {cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)};
     StubAnswer slow = StubAnswer::json("[]");
     slow.delay = std::chrono::milliseconds(300);
     routeServer.enqueue(slow);
@@ -171,9 +171,9 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
         bool directionsAsked;
         std::vector<std::shared_ptr<PlaceRoute>> stops;
     };
-    const auto ab = [] { return std::vector{placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412)}; };
+    const auto ab = [] { return std::vector{cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)}; };
     const auto withTag = [] {
-        return std::vector{placeStop("A", 43.731, 7.411), tagStop("food"), placeStop("B", 43.732, 7.412)};
+        return std::vector{cityStop("A", 43.731, 7.411), tagStop("food"), cityStop("B", 43.732, 7.412)};
     };
     const std::string bounds = R"("bounds":{"northeast":{"lat":1,"lng":1},"southwest":{"lat":0,"lng":0}})";
     const std::vector<Case> cases{
@@ -228,7 +228,7 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
 }
 
 TEST_F(MapScreenTest, AMissingCornerNumberMakesThatCornerZero) {
-    buildWith({placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412)}, nlohmann::json::array(),
+    buildWith({cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)}, nlohmann::json::array(),
               R"({"routes":[{"bounds":{"northeast":{"lat":43.75},"southwest":{"lat":43.72,"lng":7.40}}}]})");
     ASSERT_TRUE(map->coordinateBounds.has_value());
     EXPECT_EQ(map->coordinateBounds->northeast->latitude, 0.0);
@@ -246,7 +246,7 @@ TEST_F(MapScreenTest, AStoredRouteIsDrawnWithoutAnyRequest) {
     };
     for (const Case& c : {Case{"with bounds", true}, Case{"without bounds", false}}) {
         SCOPED_TRACE(c.name);
-        tabs->routePlaces->route = {placeStop("A", 43.731, 7.411), placeStop("B", 43.735, 7.42)};
+        tabs->routePlaces->route = {cityStop("A", 43.731, 7.411), cityStop("B", 43.735, 7.42)};
         tabs->routePlaces->polylinePoints = shortPath;
         tabs->routePlaces->coordBounds = c.withBounds
                                              ? std::make_shared<CoordinateBounds>(CoordinateBounds{
@@ -289,7 +289,7 @@ protected:
         tabs->routePlaces->ratingPriority = 50;
         tabs->routePlaces->anglePriority = 5;
         buildWith(
-            {placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412), placeStop("C", 43.733, 7.413)},
+            {cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412), cityStop("C", 43.733, 7.413)},
             nlohmann::json::array({placeAnswer("c", "C", 43.733, 7.413), placeAnswer("a", "A", 43.731, 7.411),
                                    placeAnswer("b", "B", 43.732, 7.412)}),
             directionsAnswer(shortPath));
@@ -371,7 +371,7 @@ TEST_F(MapScreenTest, TheHandOffOpensTheNavigationLinkOfTheDrawnRoute) {
     map->googleButtonPressed(*map->googleButton());
     EXPECT_TRUE(openedURLs.empty());
 
-    buildWith({placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412)}, nlohmann::json::array(),
+    buildWith({cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)}, nlohmann::json::array(),
               directionsAnswer(shortPath));
     ui::Button* handOff = map->googleButton();
     ASSERT_NE(handOff, nullptr);
@@ -381,8 +381,8 @@ TEST_F(MapScreenTest, TheHandOffOpensTheNavigationLinkOfTheDrawnRoute) {
               "https://navigate.example.org/maps/dir/?api=1&origin=43.731,7.411&destination=43.732,7.412"
               "&mode=walking&dir_action=navigate");
 
-    map->responseRoute->route = {placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412),
-                                 placeStop("C", 43.733, 7.413), placeStop("D", 43.734, 7.414)};
+    map->responseRoute->route = {cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412),
+                                 cityStop("C", 43.733, 7.413), cityStop("D", 43.734, 7.414)};
     map->googleButtonPressed(*map->googleButton());
     ASSERT_EQ(openedURLs.size(), 2U);
     EXPECT_EQ(openedURLs[1],
@@ -392,16 +392,16 @@ TEST_F(MapScreenTest, TheHandOffOpensTheNavigationLinkOfTheDrawnRoute) {
 
 TEST_F(MapScreenTest, CoordinatesTravelAsTheirNumbersNeverAsRawText) {
     // Two numbers with text after them: the numbers go, the rest cannot reach the query.
-    auto odd = placeStop("Odd", 43.731, 7.411);
+    auto odd = cityStop("Odd", 43.731, 7.411);
     odd->coordinates = "43.7310 7.4110 &mode=driving";
-    buildWith({odd, placeStop("B", 43.732, 7.412)}, nlohmann::json::array(), directionsAnswer(shortPath));
+    buildWith({odd, cityStop("B", 43.732, 7.412)}, nlohmann::json::array(), directionsAnswer(shortPath));
     EXPECT_EQ(directionsTarget(),
               "/maps/api/directions/"
               "json?origin=43.731,7.411&destination=43.732,7.412&mode=walking&key=directions-key");
 }
 
 TEST_F(MapScreenTest, TappingAMarkersWindowOpensThatStop) {
-    buildWith({placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412)}, nlohmann::json::array(),
+    buildWith({cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)}, nlohmann::json::array(),
               directionsAnswer(shortPath));
     mapView().setHidden(false);
     auto& shown = mapView();

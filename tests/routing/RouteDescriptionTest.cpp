@@ -24,8 +24,8 @@ protected:
 
     static std::shared_ptr<DBRoute> favorite() {
         auto route = std::make_shared<DBRoute>();
-        route->route = {placeStop("A", 43.731, 7.411), placeStop("B", 43.732, 7.412),
-                        placeStop("C", 43.733, 7.413)};
+        route->route = {cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412),
+                        cityStop("C", 43.733, 7.413)};
         route->rating = 8;
         return route;
     }

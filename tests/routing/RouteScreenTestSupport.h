@@ -29,7 +29,6 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "routing/MyMapViewController.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteDescriptionViewController.h"
@@ -38,6 +37,7 @@
 #include "shell/GoViewController.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ProfileScreen.h"
+#include "support/RecordBuilders.h"
 #include "support/StubHttpServer.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -57,7 +57,8 @@ public:
     std::vector<std::shared_ptr<DBRoute>> favorites;
 };
 
-inline std::shared_ptr<PlaceRoute> placeStop(const std::string& title, double latitude, double longitude) {
+// A place of the city at its coordinates, with an address.
+inline std::shared_ptr<PlaceRoute> cityStop(const std::string& title, double latitude, double longitude) {
     auto stop = std::make_shared<PlaceRoute>();
     stop->type = "unknown";
     stop->coordinates = std::to_string(latitude) + " " + std::to_string(longitude);
@@ -66,16 +67,6 @@ inline std::shared_ptr<PlaceRoute> placeStop(const std::string& title, double la
     stop->address = title + " street";
     stop->trueType = "PlaceModel";
     stop->trueID = title;
-    return stop;
-}
-
-inline std::shared_ptr<PlaceRoute> tagStop(const std::string& id) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "category";
-    stop->id = id;
-    stop->title = "Tag " + id;
-    stop->trueType = "Tag";
-    stop->trueID = id;
     return stop;
 }
 
@@ -107,7 +98,6 @@ class RouteScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::View::setAnimationsEnabled(false);
-        registerResources();
         previousDataDirectory_ = platform::foundation::applicationDataDirectory();
         platform::foundation::setApplicationDataDirectory(dataDirectory_.path());
         chooseLocationSource();

@@ -1,28 +1,13 @@
-// Renders the map screen with a route and the route description offscreen to PNG files for a
-// person to look at. Not part of the normal run:
-//   routing_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
-// writes to $PEREGRA_SHOTS_DIR, else to shots/ at the top of the source tree (ignored by git).
-#include <QDir>
+// Renders the map screen with a route and the route description offscreen for a person to look
+// at (support/Screenshots.h: only with PEREGRA_SHOTS_DIR set).
 
 #include "RouteScreenTestSupport.h"
 #include "app/MainScreens.h"
 #include "platform/mapview/MapLayer.h"
+#include "support/Screenshots.h"
 
 namespace peregra::test {
 namespace {
-
-QString shotsDirectory() {
-    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
-    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../shots") : chosen;
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
-void shot(const char* name) {
-    drainEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(ui::Application::shared()->window().grab().save(shotsDirectory() + "/" + name + ".png"));
-}
 
 // A walk from the casino down to the harbour and up to the palace.
 const std::vector<platform::maps::Coordinate> walk{
@@ -31,16 +16,17 @@ const std::vector<platform::maps::Coordinate> walk{
 
 class RouteShotsTest : public RouteScreenTest {};
 
-TEST_F(RouteShotsTest, DISABLED_MapScreenAndRouteDescription) {
+TEST_F(RouteShotsTest, MapScreenAndRouteDescription) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
     AppSettings settings = AppSettings::current();
     const auto layer = makeBaseMap(settings);
     ASSERT_NE(layer, nullptr);
     mapView().setBaseMap(layer);
     mapView().setHidden(false);
 
-    auto casino = placeStop("Casino", 43.7394, 7.4276);
-    auto harbour = placeStop("Port Hercule", 43.7347, 7.4223);
-    auto palace = placeStop("Prince's Palace", 43.7314, 7.4197);
+    auto casino = cityStop("Casino", 43.7394, 7.4276);
+    auto harbour = cityStop("Port Hercule", 43.7347, 7.4223);
+    auto palace = cityStop("Prince's Palace", 43.7314, 7.4197);
     tabs->routePlaces->route = {casino, harbour, palace};
     routeServer.enqueue(StubAnswer::json("[]"));
     directions.enqueue(
@@ -49,7 +35,7 @@ TEST_F(RouteShotsTest, DISABLED_MapScreenAndRouteDescription) {
     ASSERT_TRUE(waitUntil([&] { return map->coordinateBounds.has_value(); }));
     QTest::mouseClick(&mapView(), Qt::LeftButton, {},
                       mapView().markerFrame(*mapView().markers()[2]).center().toPoint());
-    shot("map-screen");
+    EXPECT_TRUE(saveShot(window(), *directory, "map-screen"));
 
     platform::mapview::MapView::setDefaultBaseMap(layer);
     auto stored = DBRoute::copyOf(*map->responseRoute);
@@ -59,7 +45,7 @@ TEST_F(RouteShotsTest, DISABLED_MapScreenAndRouteDescription) {
     screen->route = stored;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);
-    shot("route-description");
+    EXPECT_TRUE(saveShot(window(), *directory, "route-description"));
     platform::mapview::MapView::setDefaultBaseMap(nullptr);
 }
 

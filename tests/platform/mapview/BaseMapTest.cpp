@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -9,6 +8,7 @@
 #include "platform/maps/BaseMapFile.h"
 #include "platform/mapview/MapView.h"
 #include "platform/mapview/VectorBaseMap.h"
+#include "support/Screenshots.h"
 
 namespace peregra::platform::mapview {
 namespace {
@@ -151,19 +151,16 @@ TEST(CityBaseMapTest, DrawsTheSeaTheHarbourAndTheLandOfTheCity) {
     }
 }
 
-// For a person to look at, not part of the normal run:
-//   platform_mapview_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
-TEST(CityBaseMapTest, DISABLED_Shots) {
+// For a person to look at (support/Screenshots.h: only with PEREGRA_SHOTS_DIR set).
+TEST(CityBaseMapTest, Shots) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
     const auto layer = cityBaseMap();
     ASSERT_NE(layer, nullptr);
-    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
-    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../shots") : chosen;
-    QDir().mkpath(dir);
     MapView map(QRectF(0, 0, 390, 700), {});
     map.setBaseMap(layer);
     for (const float zoom : {13.0F, 15.0F, 17.0F}) {
-        const QImage frame = frameAt(map, CameraPosition::make(43.7360, 7.4230, zoom));
-        frame.save(QString("%1/basemap-z%2.png").arg(dir).arg(static_cast<int>(zoom)));
+        map.setCamera(CameraPosition::make(43.7360, 7.4230, zoom));
+        EXPECT_TRUE(test::saveShot(map, *directory, "basemap-z" + std::to_string(static_cast<int>(zoom))));
     }
 }
 

@@ -195,7 +195,7 @@ TEST(MapViewTest, FollowsItsParentsSize) {
     auto* map = new MapView(parent.bounds(), {}, &parent);
     map->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     parent.show();
-    parent.resize(600, 400);
+    parent.setSize(600, 400);
     EXPECT_EQ(map->size(), QSize(600, 400));
     map->setMyLocationButton(true);
     EXPECT_TRUE(map->rect().contains(map->myLocationButton()->geometry()));
