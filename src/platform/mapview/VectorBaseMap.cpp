@@ -86,7 +86,6 @@ const VectorBaseMap::TilePaths& VectorBaseMap::tile(std::size_t band, std::size_
     std::optional<TilePaths>& slot = tiles_[band][index];
     if (slot) return *slot;
     slot.emplace();
-    for (auto& path : slot->areas) path.setFillRule(Qt::OddEvenFill);
     auto features = file_->decodeTile(band, index);
     if (!features.ok()) {
         foundation::diagnostic("Error: " + features.error());
@@ -94,13 +93,16 @@ const VectorBaseMap::TilePaths& VectorBaseMap::tile(std::size_t band, std::size_
     }
     for (const maps::BaseMapFeature& feature : features.value()) {
         const auto which = static_cast<std::size_t>(feature.featureClass);
-        QPainterPath& path = feature.area ? slot->areas[which] : slot->lines[which];
+        Piece piece;
+        piece.path.setFillRule(Qt::OddEvenFill);
         for (const auto& ring : feature.rings) {
             if (ring.empty()) continue;
-            path.moveTo(ring[0].x, ring[0].y);
-            for (std::size_t i = 1; i < ring.size(); ++i) path.lineTo(ring[i].x, ring[i].y);
-            if (feature.area) path.closeSubpath();
+            piece.path.moveTo(ring[0].x, ring[0].y);
+            for (std::size_t i = 1; i < ring.size(); ++i) piece.path.lineTo(ring[i].x, ring[i].y);
+            if (feature.area) piece.path.closeSubpath();
         }
+        piece.bounds = piece.path.controlPointRect();
+        (feature.area ? slot->areas[which] : slot->lines[which]).push_back(std::move(piece));
     }
     return *slot;
 }
@@ -176,7 +178,9 @@ void VectorBaseMap::paintGeometry(QPainter& painter, const MapProjection& projec
         painter.setPen(style.outline.isValid() && detailed ? outline : QPen(Qt::NoPen));
         painter.setBrush(style.fill);
         for (const TilePaths* paths : shown) {
-            if (!paths->areas[c].isEmpty()) painter.drawPath(paths->areas[c]);
+            for (const Piece& piece : paths->areas[c]) {
+                if (piece.bounds.intersects(visible)) painter.drawPath(piece.path);
+            }
         }
     }
     painter.setBrush(Qt::NoBrush);
@@ -194,8 +198,17 @@ void VectorBaseMap::paintGeometry(QPainter& painter, const MapProjection& projec
             }
             pen.setCosmetic(true);
             painter.setPen(pen);
+            // Half the line's width, in world units, around the view.
+            const double reach = width / projection.scale();
+            const QRectF near = visible.adjusted(-reach, -reach, reach, reach);
             for (const TilePaths* paths : shown) {
-                if (!paths->lines[c].isEmpty()) painter.drawPath(paths->lines[c]);
+                for (const Piece& piece : paths->lines[c]) {
+                    // A straight line's rectangle may be flat: compare edges, not areas.
+                    if (piece.bounds.left() <= near.right() && piece.bounds.right() >= near.left() &&
+                        piece.bounds.top() <= near.bottom() && piece.bounds.bottom() >= near.top()) {
+                        painter.drawPath(piece.path);
+                    }
+                }
             }
         }
     }

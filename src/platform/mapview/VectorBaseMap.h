@@ -33,9 +33,15 @@ private:
     void paintGeometry(QPainter& painter, const MapProjection& projection);
     const QImage& tileImage(int zoom, int x, int y, qreal scale);
 
+    // One feature as drawn, with the world rectangle it covers so that a tile drawing skips it
+    // when it lies elsewhere.
+    struct Piece {
+        QRectF bounds;
+        QPainterPath path;
+    };
     struct TilePaths {
-        std::array<QPainterPath, maps::baseMapClassCount> areas;
-        std::array<QPainterPath, maps::baseMapClassCount> lines;
+        std::array<std::vector<Piece>, maps::baseMapClassCount> areas;
+        std::array<std::vector<Piece>, maps::baseMapClassCount> lines;
     };
     const TilePaths& tile(std::size_t band, std::size_t index);
 
