@@ -7,6 +7,7 @@
 #include "platform/mapview/Polyline.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
+#include "routing/NavigationHandOff.h"
 #include "support/DiagnosticLines.h"
 
 namespace peregra::test {
@@ -388,6 +389,27 @@ TEST_F(MapScreenTest, TheHandOffOpensTheNavigationLinkOfTheDrawnRoute) {
     EXPECT_EQ(openedURLs[1],
               "https://navigate.example.org/maps/dir/?api=1&origin=43.731,7.411&destination=43.734,7.414"
               "&waypoints=43.732,7.412%7C43.733,7.413&mode=walking&dir_action=navigate");
+}
+
+TEST_F(MapScreenTest, TheHandOffOpensOnlySecureOrLoopbackLinks) {
+    const Stops stops{cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)};
+    struct Case {
+        const char* base;
+        bool opened;
+    };
+    for (const Case& c :
+         {Case{"https://navigate.example.org", true}, Case{"http://127.0.0.1:8082", true},
+          Case{"http://navigate.example.org", false}, Case{"ftp://navigate.example.org", false}}) {
+        SCOPED_TRACE(c.base);
+        AppSettings settings = AppSettings::current();
+        settings.navigationLinkBaseURL = c.base;
+        AppSettings::setCurrent(settings);
+        openedURLs.clear();
+        EXPECT_EQ(openNavigation(stops), c.opened);
+        EXPECT_EQ(openedURLs.size(), c.opened ? 1U : 0U);
+    }
+    // A stop without coordinates: no link at all.
+    EXPECT_FALSE(openNavigation({cityStop("A", 43.731, 7.411), tagStop("food")}));
 }
 
 TEST_F(MapScreenTest, CoordinatesTravelAsTheirNumbersNeverAsRawText) {
