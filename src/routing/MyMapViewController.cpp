@@ -174,9 +174,11 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
     if (!composed) return;
     route = DBRoute::copyOf(*composed);
     responseRoute = DBRoute::copyOf(*composed);
+    // The path and bounds of an earlier route must not be kept with this one.
+    polylinePoints.reset();
+    coordinateBounds.reset();
     if (composed->polylinePoints) {
         polylinePoints = composed->polylinePoints;
-        coordinateBounds.reset();
         if (composed->coordBounds) coordinateBounds = *composed->coordBounds;
         if (auto* map = mapView.data()) drawStoredRoute(*map, *composed);
         return;

@@ -229,6 +229,8 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
 }
 
 TEST_F(MapScreenTest, AMissingCornerNumberMakesThatCornerZero) {
+    // A path left from an earlier route is not kept with this one, which has none.
+    map->polylinePoints = "an earlier path";
     buildWith({cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)}, nlohmann::json::array(),
               R"({"routes":[{"bounds":{"northeast":{"lat":43.75},"southwest":{"lat":43.72,"lng":7.40}}}]})");
     ASSERT_TRUE(map->coordinateBounds.has_value());
@@ -237,6 +239,7 @@ TEST_F(MapScreenTest, AMissingCornerNumberMakesThatCornerZero) {
     EXPECT_EQ(map->coordinateBounds->southwest->latitude, 43.72);
     // No overview: no path, the bounds still count.
     EXPECT_TRUE(mapView().polylines().empty());
+    EXPECT_FALSE(map->polylinePoints.has_value());
     EXPECT_TRUE(tabs->routeMode);
 }
 
