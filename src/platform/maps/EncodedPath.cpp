@@ -98,14 +98,16 @@ foundation::Result<std::vector<Coordinate>> EncodedPath::decode(std::string_view
     bool tooLong = false;
     const auto next = [&at, &tooLong] {
         std::uint64_t bits = 0;
-        int shift = 0;
+        std::uint64_t shift = 0;  // 64 bits: no text is long enough to wrap it
         unsigned chunk;
+        // The quick pass made sure every value ends inside the text; an overlong one is caught
+        // after its end (the shift is kept below 64 until then).
         do {
             chunk = static_cast<unsigned>(*at++) - firstCharacter;
-            bits |= static_cast<std::uint64_t>(chunk & 0x1f) << shift;
+            bits |= static_cast<std::uint64_t>(chunk & 0x1f) << (shift & 63);
             shift += 5;
-        } while ((chunk & continuation) != 0 && shift < 5 * maxChunks);
-        tooLong |= (chunk & continuation) != 0 || bits > 0xffffffffULL;
+        } while ((chunk & continuation) != 0);
+        tooLong |= shift > 5 * maxChunks || bits > 0xffffffffULL;
         const auto magnitude = static_cast<std::int64_t>(bits >> 1);
         return (bits & 1) != 0 ? ~magnitude : magnitude;
     };
