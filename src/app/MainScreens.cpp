@@ -3,10 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/AppDelegate.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "places/PlacesSegues.h"
+#include "places/SearchViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -17,6 +16,9 @@
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 
 namespace peregra {
 
@@ -58,8 +60,9 @@ std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewControll
 std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto tabs = std::make_shared<PeregraTabBarViewController>();
     auto profile = stack(std::make_shared<PlaceholderViewController>("Profile"), "Profile", "tab_profile");
-    auto search = std::make_shared<PlaceholderViewController>("Search");
-    setTab(*search, "Search", "tab_search");
+    auto searchScreen = std::make_shared<SearchViewController>();
+    searchScreen->setTitle("Search");
+    auto search = stack(searchScreen, "Search", "tab_search");
     auto go = std::make_shared<GoViewController>();
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
@@ -75,6 +78,7 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
 
 void loadMainInterface(ui::Application& application) {
     registerResources();
+    registerPlacesSegues();
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
     ui::Window& window = application.window();

@@ -302,7 +302,13 @@ void TableView::installCell(IndexPath indexPath) {
     cells_[indexPath] = cell;
     applyCellState(*cell, indexPath);
     positionCell(*cell, indexPath);
-    if (delegate_) delegate_->willDisplayCell(*this, *cell, indexPath);
+    if (delegate_) {
+        // The delegate may change the table's footer or background here; the layout that is
+        // running places them when it ends.
+        ++updating_;
+        delegate_->willDisplayCell(*this, *cell, indexPath);
+        --updating_;
+    }
     cell->show();
 }
 
@@ -722,6 +728,7 @@ void TableView::userTapRow(IndexPath indexPath) {
 }
 
 void TableView::userScroll(double dy) {
+    if (!scrollEnabled_) return;
     if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
     const double y = std::clamp(contentOffset_.y() + dy, 0.0, maxOffsetY());
     applyOffset(QPointF(contentOffset_.x(), y));
@@ -744,6 +751,9 @@ void TableView::moveTo(QPointF viewportPoint) {
         if (std::abs(delta.x()) < kDragThreshold && std::abs(delta.y()) < kDragThreshold) return;
         if (delta.x() < 0 && std::abs(delta.x()) > std::abs(delta.y()) && gesture_.row && !editing_) {
             gesture_.kind = Gesture::Kind::Swipe;
+        } else if (!scrollEnabled_) {
+            gesture_.active = false;  // neither a scroll nor, on release, a tap
+            return;
         } else {
             gesture_.kind = Gesture::Kind::Scroll;
             if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
@@ -787,10 +797,10 @@ void TableView::releaseAt(QPointF viewportPoint) {
 }
 
 void TableView::wheelEvent(QWheelEvent* event) {
-    const double dy = -event->angleDelta().y() / 120.0 * 3 * rowHeight_ / 2;
-    const double y = std::clamp(contentOffset_.y() + dy, 0.0, maxOffsetY());
-    if (y != contentOffset_.y()) applyOffset(QPointF(contentOffset_.x(), y));
     event->accept();
+    if (!scrollEnabled_ || event->angleDelta().y() == 0) return;
+    const double dy = -event->angleDelta().y() / 120.0 * 3 * rowHeight_ / 2;
+    userScroll(dy);
 }
 
 void TableView::resizeEvent(QResizeEvent* event) {

@@ -158,6 +158,11 @@ public:
     QPointF contentOffset() const { return contentOffset_; }
     void setContentOffset(QPointF offset, bool animated = false);
     double contentHeight() const { return contentHeight_; }
+    QSizeF contentSize() const { return QSizeF(width(), contentHeight_); }
+    // Off: the user's drags and the wheel no longer move the content (taps and swipes still
+    // work); offsets set by code still do.
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
     void scrollToRow(IndexPath indexPath, bool animated = false);
 
     // What the user's gestures end in, for callers that drive the table as a user would.
@@ -173,6 +178,8 @@ public:
     void closeSwipeActions();
     // The user drags the content by dy points (positive moves the content up) and lets go.
     void userScroll(double dy);
+    // A turn of the mouse wheel reads as a short drag: will-begin, the scroll, did-end (not
+    // decelerating), so that "dragged to the end" works with the wheel as with the finger.
 
     // Row currently asking for a delete confirmation (the delete control was tapped).
     std::optional<IndexPath> indexPathForDeleteConfirmation() const { return confirming_; }
@@ -244,6 +251,7 @@ private:
     bool allowsSelectionDuringEditing_ = false;
     bool editing_ = false;
     bool loaded_ = false;
+    bool scrollEnabled_ = true;
     int updating_ = 0;  // > 0 while the table is inside an update; layout waits for its end
     bool needsLayout_ = false;
     SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
