@@ -117,9 +117,9 @@ void SearchViewController::performFetches() {
 void SearchViewController::installFooterIndicator() {
     auto indicator = std::make_unique<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::gray);
     indicator->resize(tableView->width(), 44);
-    indicator->startAnimating();
-    indicator->show();
+    ui::ActivityIndicatorView* shown = indicator.get();
     tableView->setTableFooterView(std::move(indicator));
+    shown->startAnimating();  // once it is inside the table, so that it never shows as a window
 }
 
 void SearchViewController::startFooterIndicator() {
@@ -174,8 +174,10 @@ void SearchViewController::updateSearchResults(ui::SearchController& controller)
 void SearchViewController::searchBarSearchButtonClicked(ui::SearchBar&) { searchButtonPressed(); }
 
 void SearchViewController::filterContentForSearchText(const std::string& text) {
+    // Rows of a title search must not stay on screen once the cache is what they stand for.
+    const bool wasShowingFound = shown() == Shown::foundPlaces;
     didEnteredTitle = false;
-    if (text.empty()) tableView->reloadData();
+    if (text.empty() || wasShowingFound) tableView->reloadData();
     if (switcher->selectedSegmentIndex() != tagsSegment) return;
     if (text.empty()) {
         tagsFetchedResultsController = allTags();

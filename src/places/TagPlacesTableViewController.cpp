@@ -30,9 +30,9 @@ void TagPlacesTableViewController::viewDidLoad() {
     if (!route) route = std::make_shared<DBRoute>();
     auto indicator = std::make_unique<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::gray);
     indicator->resize(tableView().width(), 44);
-    indicator->startAnimating();
-    indicator->show();
+    ui::ActivityIndicatorView* shown = indicator.get();
     tableView().setTableFooterView(std::move(indicator));
+    shown->startAnimating();  // once it is inside the table, so that it never shows as a window
     setTitle(category.value_or(""));
     if (!category) {
         diagnostic("Error: no tag to list places of");
