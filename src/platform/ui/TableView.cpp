@@ -352,15 +352,19 @@ void TableView::positionSupplementaryViews() {
                           static_cast<int>(std::lround(section.footerHeight)));
         view->show();
     }
+    // The table header and footer show unless they hid themselves (an indicator that stopped).
+    const auto showUnlessHidden = [](QWidget& view) {
+        if (!(view.isHidden() && view.testAttribute(Qt::WA_WState_ExplicitShowHide))) view.show();
+    };
     if (QWidget* header = tableHeaderView_.data()) {
         header->setGeometry(-dx, -dy, w, header->height());
-        header->show();
+        showUnlessHidden(*header);
     }
     if (QWidget* footer = tableFooterView_.data()) {
         const int footerHeight = footer->height();
         footer->setGeometry(-dx, static_cast<int>(std::lround(contentHeight_)) - footerHeight - dy, w,
                             footerHeight);
-        footer->show();
+        showUnlessHidden(*footer);
     }
 }
 

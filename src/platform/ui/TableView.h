@@ -146,7 +146,8 @@ public:
     SeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(SeparatorStyle style);
     // Views above the first and below the last section, as wide as the table and as high as
-    // their own height; owned by the table. Null removes them.
+    // their own height; owned by the table. Null removes them. They show unless they hide
+    // themselves (hide() on the view), and keep their place in the content while hidden.
     void setTableHeaderView(std::unique_ptr<QWidget> view);
     QWidget* tableHeaderView() const { return tableHeaderView_; }
     void setTableFooterView(std::unique_ptr<QWidget> view);
