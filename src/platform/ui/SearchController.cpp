@@ -17,6 +17,9 @@ SearchBar::SearchBar(QWidget* parent) : View(parent) {
     setBackgroundColor(QColor(247, 247, 247));
     field_ = new TextField(this);  // owned by this view
     field_->setBorderStyle(TextField::BorderStyle::roundedRect);
+    // Searching starts when the user taps the field, never because the window gave it the focus.
+    field_->setFocusPolicy(Qt::ClickFocus);
+    field_->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     cancel_ = new Button(this);  // owned by this view
     cancel_->setTitle("Cancel");
     cancel_->hide();

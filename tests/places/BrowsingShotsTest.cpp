@@ -1,0 +1,112 @@
+// Renders the browsing screens with odd data to PNG files for a person to look at. Not part of
+// the normal run:
+//   places_tests --gtest_also_run_disabled_tests --gtest_filter='*BrowsingShots*'
+// writes to $PEREGRA_SHOTS_DIR, else to shots/ at the top of the source tree (ignored by git).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include "BrowsingTestEnvironment.h"
+#include "places/CollapsingViewController.h"
+#include "places/TagPlacesTableViewController.h"
+#include "platform/placepicker/PlacePickerViewController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace peregra {
+namespace {
+
+using test::drainEvents;
+using test::StubAnswer;
+
+QString shotsDirectory() {
+    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
+    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../shots") : chosen;
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+// Places whose texts are long, empty, in other scripts or look like markup.
+const char* const kOddPlaces = R"([
+ {"id":"a","title":"Государственная Третьяковская галерея — главное собрание русского искусства в мире","coordinates":"55.74 37.62","rating":9.9,"description":"Иконы, портреты и авангард двадцатого века в двух зданиях","address":"Лаврушинский переулок, 10"},
+ {"id":"b","title":"<b>Bar</b> & <i>grill</i> <img src=x>","coordinates":"55.75 37.61","rating":7.25,"description":"<h1>Big</h1><br>line","address":"Line one\nline two"},
+ {"id":"c","title":"","coordinates":"55.76 37.60","rating":5,"description":"","address":""},
+ {"id":"d","title":"北京烤鸭 · 東京ラーメン · مطعم","coordinates":"55.77 37.63","rating":3.3},
+ {"id":"e","coordinates":"55.78 37.64"}
+])";
+
+class BrowsingShotsTest : public test::BrowsingTest {
+protected:
+    void shoot(const QString& name) {
+        drainEvents();
+        const QImage image = window->grab().toImage();
+        const QString file = shotsDirectory() + "/" + name + ".png";
+        ASSERT_TRUE(image.save(file)) << file.toStdString();
+    }
+};
+
+TEST_F(BrowsingShotsTest, DISABLED_RenderBrowsingScreens) {
+    server.answerTarget("/api/places/20/1", StubAnswer::json(kOddPlaces));
+    server.answerTarget("/api/places/tag/food", StubAnswer::json(kOddPlaces));
+    open();
+    awaitRequests(1);
+    shoot("search-places");
+
+    selectSegment(SearchViewController::tagsSegment);
+    shoot("search-tags");
+    type("O");
+    shoot("search-tags-filtered");
+    clearText();
+
+    table().userTapRow({0, 3});  // Food
+    awaitRequests(2);
+    shoot("tag-places");
+    auto* tagPlaces = dynamic_cast<TagPlacesTableViewController*>(searchStack->topViewController());
+    ASSERT_NE(tagPlaces, nullptr);
+    tagPlaces->tableView().userSwipeRow({0, 1});
+    shoot("tag-places-swiped");
+    tagPlaces->tableView().closeSwipeActions();
+
+    profile->signedIn = std::make_shared<DBUser>();
+    for (int row : {0, 1, 2}) {
+        tagPlaces->tableView().userTapRow({0, row});
+        drainEvents();
+        shoot(QString("description-%1").arg(row));
+        searchStack->popViewController(false);
+        drainEvents();
+    }
+    auto picked = std::make_shared<PlaceRoute>();
+    picked->type = "unknown";
+    picked->id = picked->coordinates.emplace("55.75 37.62");
+    picked->trueType = "GooglePlace";
+    picked->trueID = "point:55.750000,37.620000";
+    picked->title = "Bench by the pond";
+    auto pickedScreen = std::make_shared<PlaceDescriptionViewController>();
+    pickedScreen->placeRoute = picked;
+    searchStack->pushViewController(pickedScreen, false);
+    shoot("description-picked");
+    searchStack->popToRootViewController(false);
+    drainEvents();
+
+    search->navigationItem().rightBarButtonItem()->trigger();
+    drainEvents();
+    auto* picker =
+        dynamic_cast<platform::placepicker::PlacePickerViewController*>(search->presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    picker->nameField().setText("Скамейка у пруда");
+    picker->latitudeField().setText("north");
+    QTest::mouseClick(picker->pickButton().qButton(), Qt::LeftButton);
+    shoot("place-picker");
+    QTest::mouseClick(picker->cancelButton().qButton(), Qt::LeftButton);
+    drainEvents();
+
+    auto collapsing = std::make_shared<CollapsingViewController>();
+    window->setRootViewController(collapsing);
+    drainEvents();
+    shoot("collapsing");
+}
+
+}  // namespace
+}  // namespace peregra
