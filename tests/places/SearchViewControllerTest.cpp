@@ -170,6 +170,9 @@ TEST_F(SearchTest, TypingInThePlacesSegmentSearchesNothingAndTheSearchButtonAsks
     EXPECT_EQ(shownName(0), "Red Square");
     EXPECT_EQ(shownName(1), "Red Gate");
     EXPECT_EQ(search->filteredPlaces[1]->trueID, "55.77 37.65");  // no id: the coordinates
+    // While searching with text, the end of the list pages nothing in.
+    dragToEnd();
+    EXPECT_EQ(server.requestCount(), 2U);
 
     // Any change of the text goes back to the cache.
     type("!");
