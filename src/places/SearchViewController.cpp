@@ -47,10 +47,7 @@ std::unique_ptr<os::FetchedResultsController> allPlaces() {
 
 }  // namespace
 
-SearchViewController::SearchViewController()
-    : searchController(std::make_unique<ui::SearchController>()),
-      tagsFetchedResultsController(allTags()),
-      placesFetchedResultsController(allPlaces()) {}
+SearchViewController::SearchViewController() : searchController(std::make_unique<ui::SearchController>()) {}
 
 SearchViewController::~SearchViewController() {
     if (tableView != nullptr) {
@@ -84,6 +81,10 @@ void SearchViewController::viewDidLoad() {
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::makeImage(
         ui::Image::named("google-places").withRenderingMode(ui::Image::RenderingMode::alwaysOriginal),
         ui::BarButtonItem::Style::plain, [this](ui::BarButtonItem&) { pickPlace(); }));
+    // Made here rather than with the screen, so that the store opens only once the screen is
+    // used.
+    tagsFetchedResultsController = allTags();
+    placesFetchedResultsController = allPlaces();
     tableView->setDataSource(this);
     tableView->setDelegate(this);
     installFooterIndicator();

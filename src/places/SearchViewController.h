@@ -52,6 +52,8 @@ public:
     std::vector<std::shared_ptr<PlaceRoute>> filteredPlaces;
     // The tab bar's route under composition, taken when the view loads.
     std::shared_ptr<DBRoute> route;
+    // All tags by title descending and all cached places by rating descending, until a search
+    // narrows them; made when the view loads.
     std::unique_ptr<platform::objectstore::FetchedResultsController> tagsFetchedResultsController;
     std::unique_ptr<platform::objectstore::FetchedResultsController> placesFetchedResultsController;
     // The server position of the next place to ask for; only grows.
