@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "shell/AppDelegate.h"
 #include "model/DBPlace.h"
 #include "model/PlaceRoute.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "resources/Resources.h"
-#include "shell/AppDelegate.h"
 #include "store/CoreDataManager.h"
 #include "store/PlaceModel.h"
 
