@@ -85,6 +85,14 @@ TEST_F(CollapsingHeaderTest, TheHeaderAbsorbsScrollingDownAndTheListStays) {
     EXPECT_EQ(screen.rule.previousScrollOffset, 100);
 }
 
+TEST_F(CollapsingHeaderTest, SixtyPointsDownFromTheTallestHeaderStopAtTheShortest) {
+    Screen screen(40);
+    screen.scrollTo(60);
+    EXPECT_EQ(screen.height->constant(), 44);
+    EXPECT_EQ(screen.offset(), 0);
+    EXPECT_EQ(screen.rule.previousScrollOffset, 0);
+}
+
 TEST_F(CollapsingHeaderTest, GrowsBackOnlyWhenPulledAtOrAboveTheTop) {
     Screen screen(40);
     screen.scrollTo(44);
