@@ -801,8 +801,10 @@ void TableView::releaseAt(QPointF viewportPoint) {
 }
 
 void TableView::wheelEvent(QWheelEvent* event) {
+    // A list that does not scroll leaves the wheel to what holds it.
+    if (!scrollEnabled_) return event->ignore();
     event->accept();
-    if (!scrollEnabled_ || event->angleDelta().y() == 0) return;
+    if (event->angleDelta().y() == 0) return;
     const double dy = -event->angleDelta().y() / 120.0 * 3 * rowHeight_ / 2;
     userScroll(dy);
 }
