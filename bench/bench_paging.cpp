@@ -29,7 +29,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
-#include "resources/Resources.h"
 #include "store/CoreDataManager.h"
 #include "store/PlaceModel.h"
 #include "store/StoreModel.h"
@@ -135,7 +134,7 @@ ScreenRound pageThroughTheStore(const std::vector<peregra::DBPlace>& input) {
     ui::TableView table;
     table.setRowHeight(peregra::PlaceCardViewCell::height);
     table.setDataSource(&source);
-    table.resize(390, 700);
+    table.setSize(390, 700);
     table.show();
     QImage frame(390, 700, QImage::Format_ARGB32_Premultiplied);
     ScreenRound round;
@@ -236,7 +235,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::View::setAnimationsEnabled(false);
-    peregra::registerResources();
     ui::Application::makeShared(std::make_unique<BenchDelegate>());
     peregra::CoreDataManager::shared().seedTagCatalogue();
     peregra::CoreDataManager::shared().saveContext();

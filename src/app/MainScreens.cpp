@@ -14,7 +14,6 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/GoViewController.h"
@@ -77,7 +76,6 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
 }  // namespace
 
 void loadMainInterface(ui::Application& application) {
-    registerResources();
     registerPlacesSegues();
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });

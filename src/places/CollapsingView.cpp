@@ -1,7 +1,5 @@
 #include "places/CollapsingView.h"
 
-#include <QLabel>
-
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -35,7 +33,7 @@ CollapsingView::CollapsingView(QWidget* parent)
     imageTitle->setTextColor(Qt::white);
     imageTitle->setBold(true);
     imageTitle->setFontSize(20);
-    imageTitle->qLabel()->setIndent(16);
+    imageTitle->setTextInset(16);
     tableView->setScrollEnabled(false);
 }
 

@@ -25,7 +25,7 @@ CollapsingViewController::~CollapsingViewController() {
 void CollapsingViewController::loadView() {
     auto* root = new ui::View;  // owned through setView
     root->setBackgroundColor(Qt::white);
-    root->resize(390, 700);
+    root->setSize(390, 700);
     collapsingView = new CollapsingView(root);
     collapsingView->setFrame(root->bounds());
     collapsingView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);

@@ -5,10 +5,10 @@
 #include "model/DBRoute.h"
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
 #include "model/PlaceUpdate.h"
 #include "places/CollapsingView.h"
 #include "places/ImageLoader.h"
-#include "places/MainTabs.h"
 #include "places/PlaceDetailCell.h"
 #include "places/RowActions.h"
 #include "platform/foundation/Diagnostic.h"
@@ -19,6 +19,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/MainTabBar.h"
 #include "shell/ProfileScreen.h"
 
 namespace peregra {
@@ -50,7 +51,7 @@ PlaceDescriptionViewController::~PlaceDescriptionViewController() {
 void PlaceDescriptionViewController::loadView() {
     auto* root = new ui::View;  // owned through setView
     root->setBackgroundColor(Qt::white);
-    root->resize(390, 700);
+    root->setSize(390, 700);
     placeDescriptionView = new CollapsingView(root);
     placeDescriptionView->setFrame(root->bounds());
     placeDescriptionView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
@@ -58,15 +59,21 @@ void PlaceDescriptionViewController::loadView() {
 }
 
 PlaceDescriptionViewController::Kind PlaceDescriptionViewController::kind() const {
-    if (!placeRoute) return Kind::unknown;
-    if (placeRoute->trueType == "PlaceModel") return Kind::serverPlace;
-    if (placeRoute->trueType == "GooglePlace") return Kind::pickedPlace;
+    const std::optional<PlaceTypes> type =
+        placeRoute ? placeTypesFromText(placeRoute->trueType) : std::nullopt;
+    if (type == PlaceTypes::PlaceModel) return Kind::serverPlace;
+    if (type == PlaceTypes::GooglePlace) return Kind::pickedPlace;
     return Kind::unknown;
 }
 
+ProfileScreen* PlaceDescriptionViewController::profile() const {
+    MainTabBar* tabBar = MainTabBar::of(*this);
+    return tabBar != nullptr ? tabBar->profileScreen() : nullptr;
+}
+
 const std::vector<std::shared_ptr<PlaceRoute>>* PlaceDescriptionViewController::favoritePlaces() const {
-    ProfileScreen* profile = profileScreen(*this);
-    std::shared_ptr<DBUser> user = profile != nullptr ? profile->user() : nullptr;
+    ProfileScreen* owner = profile();
+    std::shared_ptr<DBUser> user = owner != nullptr ? owner->user() : nullptr;
     return user ? &user->places : nullptr;
 }
 
@@ -83,7 +90,7 @@ void PlaceDescriptionViewController::setHeart() {
 }
 
 void PlaceDescriptionViewController::viewDidLoad() {
-    routePlaces = routeUnderComposition(*this);
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) routePlaces = tabBar->routeUnderComposition();
     if (!routePlaces) routePlaces = std::make_shared<DBRoute>();
     addButton = ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add,
                                               [this](ui::BarButtonItem&) { addButtonPressed(); });
@@ -170,14 +177,14 @@ void PlaceDescriptionViewController::resetBarLooks() {
 void PlaceDescriptionViewController::addButtonPressed() {
     if (kind() != Kind::serverPlace) return;
     routePlaces->route.push_back(placeRoute);
-    reloadRouteEditor(*this);
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) tabBar->reloadRouteEditor();
     addButton->setEnabled(false);
     if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);
 }
 
 void PlaceDescriptionViewController::likeButtonPressed() {
-    ProfileScreen* profile = profileScreen(*this);
-    std::shared_ptr<DBUser> user = profile != nullptr ? profile->user() : nullptr;
+    ProfileScreen* owner = profile();
+    std::shared_ptr<DBUser> user = owner != nullptr ? owner->user() : nullptr;
     if (!user || kind() != Kind::serverPlace) return;
     if (isFavorite) {
         auto& places = user->places;
@@ -185,11 +192,11 @@ void PlaceDescriptionViewController::likeButtonPressed() {
                                   [this](const auto& each) { return each && *each == *placeRoute; });
         if (found != places.end()) places.erase(found);
         likeButton->setImage(ui::Image::named("heart"));
-        profile->updateFavoritePlace(placeRoute, PlaceUpdate::removeplace);
+        owner->updateFavoritePlace(placeRoute, PlaceUpdate::removeplace);
     } else {
         user->places.push_back(placeRoute);
         likeButton->setImage(ui::Image::named("heart_filled"));
-        profile->updateFavoritePlace(placeRoute, PlaceUpdate::addplace);
+        owner->updateFavoritePlace(placeRoute, PlaceUpdate::addplace);
     }
     isFavorite = !isFavorite;
 }
@@ -206,7 +213,7 @@ std::unique_ptr<ui::TableViewCell> PlaceDescriptionViewController::cellForRowAtI
 std::unique_ptr<PlaceDetailCell> PlaceDescriptionViewController::detailCell(ui::TableView& table,
                                                                             int row) const {
     auto cell = std::make_unique<PlaceDetailCell>();
-    cell->resize(table.width(), cell->height());
+    cell->setSize(table.width(), cell->height());
     if (!placeRoute) return cell;
     const PlaceRoute& place = *placeRoute;
     // A text or a gray "No information".

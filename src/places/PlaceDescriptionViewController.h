@@ -14,6 +14,7 @@ namespace peregra {
 
 class CollapsingView;
 class PlaceDetailCell;
+class ProfileScreen;
 struct DBRoute;
 struct PlaceRoute;
 
@@ -69,6 +70,8 @@ protected:
 private:
     enum class Kind { serverPlace, pickedPlace, unknown };
     Kind kind() const;
+    // The profile tab's root screen, which owns the signed-in user; null outside the tab bar.
+    ProfileScreen* profile() const;
     void setHeart();
     bool isInRoute() const;
     void resetBarLooks();

@@ -8,7 +8,6 @@
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
-#include "places/MainTabs.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "places/RowActions.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
 #include "shell/AppSettings.h"
+#include "shell/MainTabBar.h"
 #include "store/CoreDataManager.h"
 #include "store/PlaceModel.h"
 #include "store/TagModel.h"
@@ -61,7 +61,7 @@ SearchViewController::~SearchViewController() {
 void SearchViewController::loadView() {
     auto* root = new ui::View;  // owned through setView
     root->setBackgroundColor(Qt::white);
-    root->resize(390, 700);
+    root->setSize(390, 700);
     const double w = root->bounds().width();
     switcher = new ui::SegmentedControl({"Places", "Tags"}, root);
     switcher->setFrame(QRectF(kSwitcherMargin, kSwitcherMargin, w - 2 * kSwitcherMargin, kSwitcherHeight));
@@ -75,7 +75,7 @@ void SearchViewController::loadView() {
 }
 
 void SearchViewController::viewDidLoad() {
-    route = routeUnderComposition(*this);
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) route = tabBar->routeUnderComposition();
     if (!route) route = std::make_shared<DBRoute>();
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::makeImage(
@@ -117,7 +117,7 @@ void SearchViewController::performFetches() {
 
 void SearchViewController::installFooterIndicator() {
     auto indicator = std::make_unique<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::gray);
-    indicator->resize(tableView->width(), 44);
+    indicator->setSize(tableView->width(), 44);
     ui::ActivityIndicatorView* shown = indicator.get();
     tableView->setTableFooterView(std::move(indicator));
     shown->startAnimating();  // once it is inside the table, so that it never shows as a window
@@ -239,7 +239,7 @@ void SearchViewController::searchPlacesByTitle(const std::string& title) {
 void SearchViewController::segmentedValueChanged() {
     if (switcher->selectedSegmentIndex() == tagsSegment) {
         auto empty = std::make_unique<ui::View>();
-        empty->resize(tableView->width(), 0);
+        empty->setSize(tableView->width(), 0);
         tableView->setTableFooterView(std::move(empty));
     } else {
         installFooterIndicator();
@@ -335,7 +335,7 @@ void SearchViewController::addRowToRoute(ui::IndexPath indexPath) {
     } else if (auto place = placeAt(indexPath)) {
         appendUnlessPresent(*route, std::move(place));
     }
-    reloadRouteEditor(*this);
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) tabBar->reloadRouteEditor();
 }
 
 void SearchViewController::pickPlace() {

@@ -4,7 +4,6 @@
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
-#include "places/MainTabs.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "places/RowActions.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "shell/AppSettings.h"
+#include "shell/MainTabBar.h"
 
 namespace peregra {
 
@@ -26,10 +26,10 @@ TagPlacesTableViewController::~TagPlacesTableViewController() = default;
 void TagPlacesTableViewController::viewDidLoad() {
     TableViewController::viewDidLoad();
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
-    route = routeUnderComposition(*this);
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) route = tabBar->routeUnderComposition();
     if (!route) route = std::make_shared<DBRoute>();
     auto indicator = std::make_unique<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::gray);
-    indicator->resize(tableView().width(), 44);
+    indicator->setSize(tableView().width(), 44);
     ui::ActivityIndicatorView* shown = indicator.get();
     tableView().setTableFooterView(std::move(indicator));
     shown->startAnimating();  // once it is inside the table, so that it never shows as a window

@@ -1,11 +1,6 @@
-// Renders the browsing screens with odd data to PNG files for a person to look at. Not part of
-// the normal run:
-//   places_tests --gtest_also_run_disabled_tests --gtest_filter='*BrowsingShots*'
-// writes to $PEREGRA_SHOTS_DIR, else to shots/ at the top of the source tree (ignored by git).
+// Renders the browsing screens with odd data (long, empty, other scripts, markup-like) for a
+// person to look at; on only with PEREGRA_SHOTS_DIR (see support/Screenshots.h).
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QImage>
 
 #include "BrowsingTestEnvironment.h"
 #include "places/CollapsingViewController.h"
@@ -14,19 +9,14 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
+#include "support/RecordBuilders.h"
+#include "support/Screenshots.h"
 
 namespace peregra {
 namespace {
 
 using test::drainEvents;
 using test::StubAnswer;
-
-QString shotsDirectory() {
-    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
-    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../shots") : chosen;
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
 
 // Places whose texts are long, empty, in other scripts or look like markup.
 const char* const kOddPlaces = R"([
@@ -39,54 +29,48 @@ const char* const kOddPlaces = R"([
 
 class BrowsingShotsTest : public test::BrowsingTest {
 protected:
-    void shoot(const QString& name) {
-        drainEvents();
-        const QImage image = window->grab().toImage();
-        const QString file = shotsDirectory() + "/" + name + ".png";
-        ASSERT_TRUE(image.save(file)) << file.toStdString();
+    void shoot(const QString& directory, const std::string& name) {
+        EXPECT_TRUE(test::saveShot(*window, directory, name)) << name;
     }
 };
 
-TEST_F(BrowsingShotsTest, DISABLED_RenderBrowsingScreens) {
+TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
     server.answerTarget("/api/places/20/1", StubAnswer::json(kOddPlaces));
     server.answerTarget("/api/places/tag/food", StubAnswer::json(kOddPlaces));
     open();
     awaitRequests(1);
-    shoot("search-places");
+    shoot(*directory, "search-places");
 
     selectSegment(SearchViewController::tagsSegment);
-    shoot("search-tags");
+    shoot(*directory, "search-tags");
     type("O");
-    shoot("search-tags-filtered");
+    shoot(*directory, "search-tags-filtered");
     clearText();
 
     table().userTapRow({0, 3});  // Food
     awaitRequests(2);
-    shoot("tag-places");
+    shoot(*directory, "tag-places");
     auto* tagPlaces = dynamic_cast<TagPlacesTableViewController*>(searchStack->topViewController());
     ASSERT_NE(tagPlaces, nullptr);
     tagPlaces->tableView().userSwipeRow({0, 1});
-    shoot("tag-places-swiped");
+    shoot(*directory, "tag-places-swiped");
     tagPlaces->tableView().closeSwipeActions();
 
     profile->signedIn = std::make_shared<DBUser>();
     for (int row : {0, 1, 2}) {
         tagPlaces->tableView().userTapRow({0, row});
         drainEvents();
-        shoot(QString("description-%1").arg(row));
+        shoot(*directory, "description-" + std::to_string(row));
         searchStack->popViewController(false);
         drainEvents();
     }
-    auto picked = std::make_shared<PlaceRoute>();
-    picked->type = "unknown";
-    picked->id = picked->coordinates.emplace("55.75 37.62");
-    picked->trueType = "GooglePlace";
-    picked->trueID = "point:55.750000,37.620000";
-    picked->title = "Bench by the pond";
+    auto picked = test::placeStop("Bench by the pond", PlaceTypes::GooglePlace, "55.75 37.62",
+                                  "point:55.750000,37.620000");
     auto pickedScreen = std::make_shared<PlaceDescriptionViewController>();
     pickedScreen->placeRoute = picked;
     searchStack->pushViewController(pickedScreen, false);
-    shoot("description-picked");
+    shoot(*directory, "description-picked");
     searchStack->popToRootViewController(false);
     drainEvents();
 
@@ -98,14 +82,14 @@ TEST_F(BrowsingShotsTest, DISABLED_RenderBrowsingScreens) {
     picker->nameField().setText("Скамейка у пруда");
     picker->latitudeField().setText("north");
     QTest::mouseClick(picker->pickButton().qButton(), Qt::LeftButton);
-    shoot("place-picker");
+    shoot(*directory, "place-picker");
     QTest::mouseClick(picker->cancelButton().qButton(), Qt::LeftButton);
     drainEvents();
 
     auto collapsing = std::make_shared<CollapsingViewController>();
     window->setRootViewController(collapsing);
     drainEvents();
-    shoot("collapsing");
+    shoot(*directory, "collapsing");
 }
 
 }  // namespace

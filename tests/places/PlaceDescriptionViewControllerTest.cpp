@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "support/DiagnosticLines.h"
+#include "support/RecordBuilders.h"
 
 namespace peregra {
 namespace {
@@ -24,14 +25,7 @@ using test::drainEvents;
 using test::StubAnswer;
 
 std::shared_ptr<PlaceRoute> serverPlace(const std::string& id, const std::string& title = "Red Square") {
-    auto place = std::make_shared<PlaceRoute>();
-    place->type = "unknown";
-    place->id = "55.75 37.62";
-    place->coordinates = "55.75 37.62";
-    place->trueType = "PlaceModel";
-    place->trueID = id;
-    place->title = title;
-    return place;
+    return test::placeStop(title, PlaceTypes::PlaceModel, "55.75 37.62", id);
 }
 
 class DescriptionTest : public test::BrowsingTest {
@@ -175,7 +169,7 @@ TEST_F(DescriptionTest, TheFiveRowsShowTheDetailsWithFallbacksAsPlainText) {
         SCOPED_TRACE(r);
         PlaceDetailCell& cell = row(*screen, r);
         EXPECT_EQ(cell.textLabel->text(), rows[r].caption);
-        EXPECT_EQ(cell.textLabel->qLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(cell.textLabel->shownText(), rows[r].caption);  // drawn as it stands, never as markup
         if (rows[r].detail == nullptr) {
             EXPECT_TRUE(cell.detailTextLabel->isHidden());
         } else {
@@ -183,7 +177,7 @@ TEST_F(DescriptionTest, TheFiveRowsShowTheDetailsWithFallbacksAsPlainText) {
             EXPECT_EQ(cell.detailTextLabel->textColor() == QColor(142, 142, 147), rows[r].gray);
         }
     }
-    EXPECT_TRUE(row(*screen, 0).textLabel->qLabel()->font().bold());
+    EXPECT_TRUE(row(*screen, 0).textLabel->bold());
     EXPECT_EQ(screen->placeDescriptionView->imageTitle->text(), "<b>Bar</b> & <i>grill</i>");
     EXPECT_EQ(screen->placeDescriptionView->imageView->image().name(), "Background");
 
@@ -203,8 +197,8 @@ TEST_F(DescriptionTest, ALongDescriptionGrowsItsRowInsteadOfBeingCut) {
 
 TEST_F(DescriptionTest, APickedPlaceShowsTheMapHeaderAndBothButtonsDisabled) {
     signIn();
-    auto picked = serverPlace("point:55.750000,37.620000", "Bench");
-    picked->trueType = "GooglePlace";
+    auto picked =
+        test::placeStop("Bench", PlaceTypes::GooglePlace, "55.75 37.62", "point:55.750000,37.620000");
     auto screen = show(picked);
     CollapsingView& header = *screen->placeDescriptionView;
     EXPECT_TRUE(header.gMapView->isVisible());
@@ -231,8 +225,7 @@ TEST_F(DescriptionTest, ServerPlacesMakeTheBarTransparentUntilTheyLeave) {
 
 TEST_F(DescriptionTest, AnUnknownKindIsReportedAndShowsNoHeader) {
     test::DiagnosticLines lines;
-    auto odd = serverPlace("t1");
-    odd->trueType = "Tag";
+    auto odd = test::tagStop("музей", "Museum");
     auto screen = show(odd);
     EXPECT_NE(std::find(lines.lines().begin(), lines.lines().end(), "UNKNOWN OBJECT TO SHOW DESCRIPTION"),
               lines.lines().end());

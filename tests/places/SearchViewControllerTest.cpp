@@ -34,7 +34,7 @@ protected:
     }
     std::string shownName(int row) {
         auto* card = dynamic_cast<PlaceCardViewCell*>(table().cellForRowAtIndexPath({0, row}));
-        return card != nullptr ? card->nameOfPlace->text().toStdString() : "<no card>";
+        return card != nullptr ? card->ui.nameOfPlace->text() : "<no card>";
     }
     int rows() { return table().numberOfRowsInSection(0); }
 };

@@ -58,7 +58,7 @@ TEST_F(TagPlacesTest, FoodAsksForItsPlacesAndListsThemInServerOrder) {
     EXPECT_EQ(screen->tableView().numberOfRowsInSection(0), 2);
     auto* first = dynamic_cast<PlaceCardViewCell*>(screen->tableView().cellForRowAtIndexPath({0, 0}));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->nameOfPlace->text(), "Pelmennaya");
+    EXPECT_EQ(first->ui.nameOfPlace->text(), "Pelmennaya");
     EXPECT_EQ(screen->places[1]->trueID, "55.77 37.63");
     EXPECT_FALSE(indicator(*screen)->isAnimating());
 

@@ -23,7 +23,7 @@ SearchBar::SearchBar(QWidget* parent) : View(parent) {
     cancel_ = new Button(this);  // owned by this view
     cancel_->setTitle("Cancel");
     cancel_->hide();
-    resize(390, static_cast<int>(height));
+    setSize(390, static_cast<int>(height));
     layoutParts();
 }
 
@@ -43,7 +43,7 @@ std::string SearchBar::placeholder() const { return field_->placeholder(); }
 
 void SearchBar::setPlaceholder(const std::string& placeholder) { field_->setPlaceholder(placeholder); }
 
-void SearchBar::sizeToFit() { resize(width(), static_cast<int>(height)); }
+void SearchBar::sizeToFit() { setSize(width(), static_cast<int>(height)); }
 
 void SearchBar::setShowsCancelButton(bool shows) {
     cancel_->setHidden(!shows);

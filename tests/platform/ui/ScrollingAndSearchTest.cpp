@@ -36,7 +36,7 @@ public:
     void willDisplayCell(TableView& table, TableViewCell&, IndexPath path) override {
         if (!replaceFooterOnLastRow || path.row != count_ - 1) return;
         auto footer = std::make_unique<View>();
-        footer->resize(table.width(), 44);
+        footer->setSize(table.width(), 44);
         footer->setObjectName("footer" + QString::number(++footersMade));
         table.setTableFooterView(std::move(footer));
     }
@@ -62,7 +62,7 @@ protected:
         table = std::make_unique<TableView>();
         table->setDataSource(&rows);
         table->setDelegate(&rows);
-        table->resize(390, 440);  // ten rows of 44
+        table->setSize(390, 440);  // ten rows of 44
         table->show();
         drainEvents();
     }
