@@ -14,6 +14,7 @@
 #include "platform/mapview/MapView.h"
 #include "platform/mapview/RasterTileLayer.h"
 #include "platform/mapview/VectorBaseMap.h"
+#include "platform/placepicker/PlacePickerViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -113,6 +114,10 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
 
 void loadMainInterface(ui::Application& application) {
     platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings::current()));
+    if (const auto& camera = AppSettings::current().mapCamera) {
+        platform::placepicker::PlacePickerViewController::setDefaultCamera(
+            platform::mapview::CameraPosition::make(camera->latitude, camera->longitude, camera->zoom));
+    }
     registerPlacesSegues();
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });

@@ -8,6 +8,10 @@ namespace Ui {
 class CollapsingView;
 }
 
+namespace peregra::platform::mapview {
+class MapView;
+}
+
 namespace peregra::platform::ui {
 class ImageView;
 class Label;
@@ -35,6 +39,8 @@ public:
     platform::ui::ImageView* imageView = nullptr;
     // Where a small fixed map shows instead of the picture; hidden until a screen shows it.
     platform::ui::View* gMapView = nullptr;
+    // The map a screen put into gMapView, if any.
+    platform::mapview::MapView* mapView = nullptr;
     platform::ui::Label* imageTitle = nullptr;
     platform::ui::TableView* tableView = nullptr;
     platform::ui::LayoutConstraint* headerHeightConstraint = nullptr;

@@ -12,6 +12,8 @@
 #include "places/PlaceDetailCell.h"
 #include "places/RowActions.h"
 #include "platform/foundation/Diagnostic.h"
+#include "platform/mapview/MapView.h"
+#include "platform/mapview/Marker.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -25,6 +27,7 @@
 namespace peregra {
 
 namespace ui = platform::ui;
+namespace mapview = platform::mapview;
 
 namespace {
 
@@ -126,9 +129,21 @@ void PlaceDescriptionViewController::viewDidLoad() {
             shown.imageView->hide();
             shown.blackFooterImageView->hide();
             shown.imageTitle->hide();
-            // The map view takes this place once it is available; until then a plain area.
             shown.gMapView->setBackgroundColor(QColor(229, 227, 223));
             shown.gMapView->show();
+            // A place whose coordinates are no two numbers cannot be shown on a map: the area
+            // stays plain.
+            if (const auto pair = placeRoute->coordinatePair()) {
+                const platform::maps::Coordinate at{pair->first, pair->second};
+                auto* map = new mapview::MapView(shown.gMapView->bounds(),
+                                                 mapview::CameraPosition::make(at.latitude, at.longitude, 15),
+                                                 shown.gMapView);  // owned by the map area
+                map->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
+                map->setScrollGestures(false);
+                map->setZoomGestures(false);
+                map->addMarker(std::make_shared<mapview::Marker>(at));
+                shown.mapView = map;
+            }
             addButton->setEnabled(false);
             likeButton->setEnabled(false);
             break;

@@ -9,6 +9,8 @@
 #include "BrowsingTestEnvironment.h"
 #include "places/CollapsingView.h"
 #include "places/PlaceDetailCell.h"
+#include "platform/mapview/MapView.h"
+#include "platform/mapview/Marker.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -202,11 +204,27 @@ TEST_F(DescriptionTest, APickedPlaceShowsTheMapHeaderAndBothButtonsDisabled) {
     auto screen = show(picked);
     CollapsingView& header = *screen->placeDescriptionView;
     EXPECT_TRUE(header.gMapView->isVisible());
+    ASSERT_NE(header.mapView, nullptr);
+    EXPECT_TRUE(header.mapView->isVisible());
+    EXPECT_NEAR(header.mapView->camera().target.latitude, 55.75, 1e-9);
+    EXPECT_NEAR(header.mapView->camera().target.longitude, 37.62, 1e-9);
+    EXPECT_EQ(header.mapView->camera().zoom, 15);
+    ASSERT_EQ(header.mapView->markers().size(), 1U);
+    EXPECT_NEAR(header.mapView->markers()[0]->position.latitude, 55.75, 1e-12);
+    EXPECT_FALSE(header.mapView->settings().scrollGestures);
+    EXPECT_FALSE(header.mapView->settings().zoomGestures);
     EXPECT_FALSE(header.imageView->isVisible());
     EXPECT_FALSE(header.blackFooterImageView->isVisible());
     EXPECT_FALSE(screen->addButton->isEnabled());
     EXPECT_FALSE(screen->likeButton->isEnabled());
     EXPECT_FALSE(searchStack->navigationBar().isTransparent());
+}
+
+TEST_F(DescriptionTest, APickedPlaceWithoutTwoNumbersForCoordinatesShowsAPlainArea) {
+    auto picked = test::placeStop("Somewhere", PlaceTypes::GooglePlace, "north of here", "point:x");
+    auto screen = show(picked);
+    EXPECT_TRUE(screen->placeDescriptionView->gMapView->isVisible());
+    EXPECT_EQ(screen->placeDescriptionView->mapView, nullptr);
 }
 
 TEST_F(DescriptionTest, ServerPlacesMakeTheBarTransparentUntilTheyLeave) {

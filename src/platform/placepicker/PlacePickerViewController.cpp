@@ -6,6 +6,7 @@
 
 #include "platform/foundation/NumberText.h"
 #include "platform/maps/PickedPlace.h"
+#include "platform/mapview/Marker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -30,11 +31,22 @@ std::optional<double> degrees(const std::string& text, double limit) {
     return rounded == 0 ? 0.0 : rounded;  // no "-0"
 }
 
+mapview::CameraPosition& defaultCamera() {
+    static mapview::CameraPosition camera = mapview::CameraPosition::make(0, 0, mapview::MapView::minZoom);
+    return camera;
+}
+
 }  // namespace
 
 PlacePickerViewController::PlacePickerViewController() { setModalInPresentation(true); }
 
-PlacePickerViewController::~PlacePickerViewController() = default;
+PlacePickerViewController::~PlacePickerViewController() {
+    if (map_ != nullptr) map_->setDelegate(nullptr);
+}
+
+void PlacePickerViewController::setDefaultCamera(const mapview::CameraPosition& camera) {
+    defaultCamera() = camera;
+}
 
 std::string PlacePickerViewController::placeIdentifier(const maps::Coordinate& coordinate) {
     return "point:" + foundation::fixedText(coordinate.latitude, 6) + "," +
@@ -56,8 +68,8 @@ void PlacePickerViewController::viewDidLoad() {
     };
     name_ = field("Name");
     address_ = field("Address (optional)");
-    latitude_ = field("Latitude, e.g. 55.7539");
-    longitude_ = field("Longitude, e.g. 37.6208");
+    latitude_ = field("Latitude");
+    longitude_ = field("Longitude");
     name_->setNextField(address_);
     address_->setNextField(latitude_);
     latitude_->setNextField(longitude_);
@@ -75,6 +87,8 @@ void PlacePickerViewController::viewDidLoad() {
     error_->setTextColor(QColor(255, 59, 48));
     error_->setFontSize(14);
     error_->setNumberOfLines(0);
+    map_ = new mapview::MapView(QRectF(), defaultCamera(), &root);  // owned by the view
+    map_->setDelegate(this);
     pick_ = new ui::Button(&root);
     pick_->setTitle("Pick");
     pick_->setBold(true);
@@ -86,21 +100,44 @@ void PlacePickerViewController::viewDidLoad() {
 }
 
 void PlacePickerViewController::layoutForm() {
-    const double w = view()->bounds().width();
+    const QRectF bounds = view()->bounds();
+    const double w = bounds.width();
     const double inner = w - 2 * kMargin;
     cancel_->setFrame(QRectF(kMargin / 2, 4, 80, 36));
     pick_->setFrame(QRectF(w - 80 - kMargin / 2, 4, 80, 36));
     title_->setFrame(QRectF(96, 4, std::max(0.0, w - 192), 36));
-    double y = 56;
-    for (ui::TextField* each : {name_, address_, latitude_, longitude_}) {
+    double y = 48;
+    for (ui::TextField* each : {name_, address_}) {
         each->setFrame(QRectF(kMargin, y, inner, kRowHeight));
-        y += kRowHeight + 12;
+        y += kRowHeight + 8;
     }
-    error_->setFrame(QRectF(kMargin, y, inner, 3 * kCaptionHeight));
-    for (ui::View* each :
-         std::initializer_list<ui::View*>{title_, name_, address_, latitude_, longitude_, error_})
+    const double half = (inner - 8) / 2;
+    latitude_->setFrame(QRectF(kMargin, y, half, kRowHeight));
+    longitude_->setFrame(QRectF(kMargin + half + 8, y, half, kRowHeight));
+    y += kRowHeight + 4;
+    error_->setFrame(QRectF(kMargin, y, inner, 2 * kCaptionHeight));
+    y += 2 * kCaptionHeight + 4;
+    map_->setFrame(QRectF(0, y, w, std::max(0.0, bounds.height() - y)));
+    for (ui::View* each : std::initializer_list<ui::View*>{title_, name_, address_, error_})
         each->setAutoresizingMask(ui::flexibleWidth);
+    latitude_->setAutoresizingMask(ui::flexibleWidth | ui::flexibleRightMargin);
+    longitude_->setAutoresizingMask(ui::flexibleWidth | ui::flexibleLeftMargin);
     pick_->setAutoresizingMask(ui::flexibleLeftMargin);
+    map_->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
+}
+
+void PlacePickerViewController::didTapAtCoordinate(mapview::MapView& map,
+                                                   const maps::Coordinate& coordinate) {
+    latitude_->setText(foundation::fixedText(coordinate.latitude, 6));
+    longitude_->setText(foundation::fixedText(coordinate.longitude, 6));
+    if (pin_) {
+        pin_->position = coordinate;
+        map.update();
+    } else {
+        pin_ = std::make_shared<mapview::Marker>(coordinate);
+        map.addMarker(pin_);
+    }
+    error_->setText("");
 }
 
 void PlacePickerViewController::pick() {
@@ -156,6 +193,10 @@ ui::Button& PlacePickerViewController::pickButton() {
 ui::Button& PlacePickerViewController::cancelButton() {
     loadViewIfNeeded();
     return *cancel_;
+}
+mapview::MapView& PlacePickerViewController::mapView() {
+    loadViewIfNeeded();
+    return *map_;
 }
 std::string PlacePickerViewController::errorMessage() {
     loadViewIfNeeded();

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/maps/Coordinate.h"
+#include "platform/mapview/CameraPosition.h"
+#include "platform/mapview/MapView.h"
 #include "platform/ui/ViewController.h"
 
 namespace peregra::platform::maps {
 struct PickedPlace;
+}
+
+namespace peregra::platform::mapview {
+class Marker;
 }
 
 namespace peregra::platform::ui {
@@ -27,15 +34,14 @@ public:
     virtual void didCancel(PlacePickerViewController& picker) = 0;
 };
 
-// The place picker, presented modally: the user gives a point (latitude and longitude in
-// degrees) and a name, optionally an address, and picks it, or cancels. Bad input is refused
-// with a message under the form and nothing is reported. The picked place's coordinate is the
-// point rounded to six decimals (about 10 cm), and its identifier is made from that coordinate
-// alone, so the same point always gives the same identifier; it has no phone number and the
-// rating 0 (none).
-//
-// This form stands in for picking on the map until the map view is available to it.
-class PlacePickerViewController : public ui::ViewController {
+// The place picker, presented modally: the user taps the point of the place on a map (or types
+// its latitude and longitude in degrees), gives it a name and optionally an address, and picks
+// it, or cancels. A tap puts a pin there and writes the point into the two fields. Bad input is
+// refused with a message under the form and nothing is reported. The picked place's coordinate
+// is the point rounded to six decimals (about 10 cm), and its identifier is made from that
+// coordinate alone, so the same point always gives the same identifier; it has no phone number
+// and the rating 0 (none).
+class PlacePickerViewController : public ui::ViewController, public mapview::MapViewDelegate {
     Q_OBJECT
 
 public:
@@ -49,6 +55,10 @@ public:
     // The identifier of a picked place at `coordinate` (already rounded).
     static std::string placeIdentifier(const maps::Coordinate& coordinate);
 
+    // Where every picker's map looks first; the application sets it once from its settings.
+    // Without it the map shows the whole world.
+    static void setDefaultCamera(const mapview::CameraPosition& camera);
+
     // The form, for tests: typing into the fields and tapping the buttons as the user does.
     ui::TextField& nameField();
     ui::TextField& addressField();
@@ -56,8 +66,12 @@ public:
     ui::TextField& longitudeField();
     ui::Button& pickButton();
     ui::Button& cancelButton();
+    mapview::MapView& mapView();
     // The message of the last refused pick; empty when none.
     std::string errorMessage();
+
+    bool didTapMarker(mapview::MapView&, mapview::Marker&) override { return true; }
+    void didTapAtCoordinate(mapview::MapView& map, const maps::Coordinate& coordinate) override;
 
 protected:
     void viewDidLoad() override;
@@ -77,6 +91,8 @@ private:
     ui::Label* error_ = nullptr;
     ui::Button* pick_ = nullptr;
     ui::Button* cancel_ = nullptr;
+    mapview::MapView* map_ = nullptr;
+    std::shared_ptr<mapview::Marker> pin_;
 };
 
 }  // namespace peregra::platform::placepicker

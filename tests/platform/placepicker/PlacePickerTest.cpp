@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/maps/PickedPlace.h"
+#include "platform/mapview/Marker.h"
 #include "platform/placepicker/PlacePickerViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
@@ -90,6 +91,43 @@ TEST_F(PlacePickerTest, APickedPlaceCarriesTheValuesOfThePointAndCloses) {
     listener.picked.reset();
     fillAndPick("Near", "55.750001", "37.62");
     EXPECT_NE(listener.picked->placeID, place.placeID);
+}
+
+TEST_F(PlacePickerTest, ATapOnTheMapPinsThePointAndFillsItIn) {
+    PlacePickerViewController::setDefaultCamera(mapview::CameraPosition::make(43.7384, 7.4246, 15));
+    auto picker = std::make_shared<PlacePickerViewController>();
+    picker->setDelegate(&listener);
+    host->present(picker, true);
+    drainEvents();
+    mapview::MapView& map = picker->mapView();
+    ASSERT_TRUE(map.isVisible());
+    EXPECT_GT(map.height(), 300);
+    EXPECT_NEAR(map.camera().target.latitude, 43.7384, 1e-9);  // through the projection and back
+    EXPECT_NEAR(map.camera().target.longitude, 7.4246, 1e-9);
+    EXPECT_EQ(map.camera().zoom, 15);
+
+    const QPoint at(map.width() / 3, map.height() / 3);
+    const maps::Coordinate tapped = map.coordinateForPoint(at);
+    QTest::mouseClick(&map, Qt::LeftButton, {}, at);
+    drainEvents();
+    ASSERT_EQ(map.markers().size(), 1U);
+    EXPECT_EQ(map.markers()[0]->position, tapped);
+    QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(map.width() / 2, map.height() * 2 / 3));
+    drainEvents();
+    EXPECT_EQ(map.markers().size(), 1U);  // the pin moves; there is only ever one
+    QTest::mouseClick(&map, Qt::LeftButton, {}, at);
+    drainEvents();
+
+    picker->nameField().setText("Casino steps");
+    QTest::mouseClick(picker->pickButton().qButton(), Qt::LeftButton);
+    drainEvents();
+    ASSERT_TRUE(listener.picked.has_value());
+    EXPECT_NEAR(listener.picked->coordinate.latitude, tapped.latitude, 1e-6);
+    EXPECT_NEAR(listener.picked->coordinate.longitude, tapped.longitude, 1e-6);
+    EXPECT_EQ(listener.picked->placeID,
+              PlacePickerViewController::placeIdentifier(listener.picked->coordinate));
+    PlacePickerViewController::setDefaultCamera(
+        mapview::CameraPosition::make(0, 0, mapview::MapView::minZoom));
 }
 
 TEST_F(PlacePickerTest, BadInputIsRefusedWithAMessageAndTheFormStays) {
