@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "BrowsingTestEnvironment.h"
+#include "app/MainScreens.h"
 #include "places/CollapsingViewController.h"
 #include "places/TagPlacesTableViewController.h"
+#include "platform/mapview/MapView.h"
 #include "platform/placepicker/PlacePickerViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -36,6 +38,9 @@ protected:
 
 TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     PEREGRA_SHOTS_OR_SKIP(directory);
+    platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings{}));
+    platform::placepicker::PlacePickerViewController::setDefaultCamera(
+        platform::mapview::CameraPosition::make(43.7384, 7.4246, 15));
     server.answerTarget("/api/places/20/1", StubAnswer::json(kOddPlaces));
     server.answerTarget("/api/places/tag/food", StubAnswer::json(kOddPlaces));
     open();
@@ -65,8 +70,8 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
         searchStack->popViewController(false);
         drainEvents();
     }
-    auto picked = test::placeStop("Bench by the pond", PlaceTypes::GooglePlace, "55.75 37.62",
-                                  "point:55.750000,37.620000");
+    auto picked = test::placeStop("Bench by the harbour", PlaceTypes::GooglePlace, "43.7350 7.4215",
+                                  "point:43.735000,7.421500");
     auto pickedScreen = std::make_shared<PlaceDescriptionViewController>();
     pickedScreen->placeRoute = picked;
     searchStack->pushViewController(pickedScreen, false);
@@ -82,7 +87,10 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     picker->nameField().setText("Скамейка у пруда");
     picker->latitudeField().setText("north");
     QTest::mouseClick(picker->pickButton().qButton(), Qt::LeftButton);
-    shoot(*directory, "place-picker");
+    shoot(*directory, "place-picker-refused");
+    platform::mapview::MapView& map = picker->mapView();
+    QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(map.width() / 3, map.height() / 2));
+    shoot(*directory, "place-picker-tapped");
     QTest::mouseClick(picker->cancelButton().qButton(), Qt::LeftButton);
     drainEvents();
 
@@ -90,6 +98,7 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     window->setRootViewController(collapsing);
     drainEvents();
     shoot(*directory, "collapsing");
+    platform::mapview::MapView::setDefaultBaseMap(nullptr);
 }
 
 }  // namespace
