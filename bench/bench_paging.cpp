@@ -26,7 +26,6 @@
 #include "platform/objectstore/FetchedResultsController.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 #include "store/CoreDataManager.h"
@@ -54,9 +53,8 @@ std::filesystem::path benchDirectory() {
     return directory;
 }
 
-class BenchDelegate : public ui::ApplicationDelegate, public os::PersistentContainerProvider {
+class BenchContainer : public os::PersistentContainerProvider {
 public:
-    bool didFinishLaunching(ui::Application&) override { return true; }
     os::PersistentContainer& persistentContainer() override {
         if (!container_) {
             container_ = std::make_unique<os::PersistentContainer>(
@@ -235,7 +233,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::View::setAnimationsEnabled(false);
-    ui::Application::makeShared(std::make_unique<BenchDelegate>());
+    BenchContainer container;
+    peregra::CoreDataManager::shared().usePersistentContainer(&container);
     peregra::CoreDataManager::shared().seedTagCatalogue();
     peregra::CoreDataManager::shared().saveContext();
     const auto input = places();
@@ -283,6 +282,7 @@ int main(int argc, char** argv) {
     }
     std::printf("cards made per page: %.1f (the rows on screen)\n",
                 static_cast<double>(cellsPerRound) / kPages);
+    peregra::CoreDataManager::shared().usePersistentContainer(nullptr);
     std::filesystem::remove_all(benchDirectory());
     return 0;
 }
