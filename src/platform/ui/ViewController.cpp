@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QtGlobal>
+#include <utility>
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
@@ -223,10 +224,22 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     controller->presenting_ = this;
     controller->loadViewIfNeeded();
     controller->placeInPresentation(*host);
-    // A screen appears only in a shown window; the presenter stays in place underneath.
+    // A screen appears only in a shown window; the presenter stays in place underneath unless
+    // the presented screen covers it.
     const bool shown = window->isVisible();
+    ViewController* covered = nullptr;
+    if (controller->modalPresentationStyle_ == ModalPresentationStyle::fullScreen) {
+        covered = this;
+        while (covered->parent_ != nullptr) covered = covered->parent_;
+        coveredByPresented_ = covered;
+    }
     if (shown) controller->beginAppearanceTransition(true, animated);
+    if (covered != nullptr) {
+        covered->beginAppearanceTransition(false, animated);
+        if (covered->view_ != nullptr) covered->view_->hide();
+    }
     if (shown) controller->endAppearanceTransition();
+    if (covered != nullptr) covered->endAppearanceTransition();
     if (completion) completion();
 }
 
@@ -237,6 +250,11 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     }
     std::shared_ptr<ViewController> leaving = presented_;
     if (leaving->presented_) leaving->dismiss(false, {});
+    ViewController* uncovered = std::exchange(coveredByPresented_, nullptr);
+    if (uncovered != nullptr && uncovered->view_ != nullptr) {
+        uncovered->view_->show();
+        if (uncovered->view_->window()->isVisible()) uncovered->beginAppearanceTransition(true, animated);
+    }
     leaving->beginAppearanceTransition(false, animated);
     if (leaving->view_ != nullptr) {
         leaving->view_->hide();
@@ -248,6 +266,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     }
     presentationHost_ = nullptr;
     leaving->endAppearanceTransition();
+    if (uncovered != nullptr) uncovered->endAppearanceTransition();
     leaving->presenting_ = nullptr;
     presented_.reset();
     releaseLater(std::move(leaving));
