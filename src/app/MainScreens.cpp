@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "shell/AppDelegate.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
+#include "account/EditProfileViewController.h"
+#include "account/LoginViewController.h"
+#include "account/ProfileViewController.h"
+#include "account/SignUpViewController.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
@@ -17,6 +18,9 @@
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 
 namespace peregra {
 
@@ -57,7 +61,7 @@ std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewControll
 
 std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto tabs = std::make_shared<PeregraTabBarViewController>();
-    auto profile = stack(std::make_shared<PlaceholderViewController>("Profile"), "Profile", "tab_profile");
+    auto profile = stack(std::make_shared<ProfileViewController>(), "Profile", "tab_profile");
     auto search = std::make_shared<PlaceholderViewController>("Search");
     setTab(*search, "Search", "tab_search");
     auto go = std::make_shared<GoViewController>();
@@ -68,17 +72,36 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     routeEditor->setTitle("Route");
     auto editor = stack(routeEditor, "Route", "tab_route");
     tabs->setViewControllers({profile, search, go, map, editor});
+    // Each log-in opens new main screens over the log-in screen, which the log-out shows again.
+    tabs->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
     return tabs;
 }
 
 }  // namespace
 
+void registerAccountSegues(ui::SegueRegistry& segues) {
+    segues.registerSegue<LoginViewController>(LoginViewController::loginSegue, ui::SegueKind::presentModally,
+                                              [] { return makeMainTabBar(); });
+    segues.registerSegue<LoginViewController>(
+        LoginViewController::signUpSegue, ui::SegueKind::presentModally, [] {
+            auto form = std::make_shared<ui::NavigationController>(std::make_shared<SignUpViewController>());
+            form->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
+            return form;
+        });
+    segues.registerSegue<ProfileViewController>(ProfileViewController::editProfileSegue, ui::SegueKind::show,
+                                                [] { return std::make_shared<EditProfileViewController>(); });
+    segues.registerSegue<ProfileViewController>(
+        ProfileViewController::placeDescriptionSegue, ui::SegueKind::show,
+        [] { return std::make_shared<PlaceDescriptionViewController>(); });
+}
+
 void loadMainInterface(ui::Application& application) {
     registerResources();
+    registerAccountSegues(ui::SegueRegistry::shared());
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
     ui::Window& window = application.window();
-    window.setRootViewController(makeMainTabBar());
+    window.setRootViewController(std::make_shared<LoginViewController>());
     if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;
 }
 

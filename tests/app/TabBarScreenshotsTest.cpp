@@ -12,9 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "account/LoginViewController.h"
 #include "api/ShowAlert.h"
-#include "shell/AppDelegate.h"
-#include "shell/PeregraTabBarViewController.h"
 #include "app/MainScreens.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
@@ -33,6 +32,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/PeregraTabBarViewController.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -61,7 +62,11 @@ TEST(TabBarScreenshots, MainInterface) {
     loadMainInterface(application);
     ui::Window& window = application.window();
     window.makeKeyAndVisible();
-    auto* tabs = dynamic_cast<PeregraTabBarViewController*>(window.rootViewController());
+    // The window opens on the log-in screen, which opens the main tab bar.
+    auto* login = dynamic_cast<LoginViewController*>(window.rootViewController());
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(login->performSegue(LoginViewController::loginSegue));
+    auto* tabs = dynamic_cast<PeregraTabBarViewController*>(login->presentedViewController());
     ASSERT_NE(tabs, nullptr);
     shot("main-profile");
 

@@ -73,6 +73,12 @@ void NavigationController::placeTop() {
     }
 }
 
+void NavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/) {
+    barHidden_ = hidden;
+    navigationBar().setHidden(hidden);
+    layoutContent();
+}
+
 void NavigationController::layoutContent() {
     if (!isViewLoaded() || bar_ == nullptr) return;
     View* root = viewIfLoaded();
@@ -80,7 +86,7 @@ void NavigationController::layoutContent() {
     const double h = root->height();
     bar_->setFrame(QRectF(0, 0, w, NavigationBar::height));
     // A transparent, translucent bar lets the screen reach up under it.
-    const bool under = bar_->isTransparent() && bar_->isTranslucent();
+    const bool under = (bar_->isTransparent() && bar_->isTranslucent()) || barHidden_;
     const double top = under ? 0 : NavigationBar::height;
     content_->setFrame(QRectF(0, top, w, std::max(0.0, h - top)));
     for (const auto& controller : stack_) {

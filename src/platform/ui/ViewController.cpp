@@ -245,7 +245,12 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
     if (!presented_) {
-        if (presenting_ != nullptr) presenting_->dismiss(animated, std::move(completion));
+        // A screen inside a presented container closes the container.
+        if (presenting_ != nullptr) {
+            presenting_->dismiss(animated, std::move(completion));
+        } else if (parent_ != nullptr) {
+            parent_->dismiss(animated, std::move(completion));
+        }
         return;
     }
     std::shared_ptr<ViewController> leaving = presented_;

@@ -73,7 +73,7 @@ public:
     void present(std::shared_ptr<ViewController> controller, bool animated,
                  std::function<void()> completion = {});
     // Dismisses what this screen presents or, when it presents nothing, this screen itself
-    // (with everything it presents).
+    // (with everything it presents), or the presented container it sits in.
     void dismiss(bool animated, std::function<void()> completion = {});
     ViewController* presentedViewController() const { return presented_.get(); }
     ViewController* presentingViewController() const { return presenting_; }
