@@ -151,6 +151,8 @@ void EditProfileViewController::setUpBirthDatePicker() {
     birthDate->setInputView(datePicker);
     birthDate->setInputAccessoryView(toolbar_);
     datePicker->setMaximumDate(QDate::currentDate());
+    // The picker opens on the day the field holds, when it names one.
+    if (const auto day = birthDate::fromDisplay(birthDate->text())) datePicker->setDate(*day);
 }
 
 void EditProfileViewController::doneButtonPressed() { view()->endEditing(true); }
