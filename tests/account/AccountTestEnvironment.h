@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ using platform::keychain::Keychain;
 class AccountTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Never the user's own keyring: only the private one of support/with-secret-service.
+        const char* session = std::getenv("PEREGRA_SECRET_SERVICE_SESSION");
+        ASSERT_TRUE(session != nullptr && std::string(session) == "inside")
+            << "run through tests/support/with-secret-service (ctest does)";
         ui::View::setAnimationsEnabled(false);
         previousDataDirectory_ = platform::foundation::applicationDataDirectory();
         platform::foundation::setApplicationDataDirectory(data_.path());

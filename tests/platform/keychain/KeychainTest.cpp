@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,7 +64,17 @@ std::size_t itemsInSecretService(const std::string& service, const std::string& 
     return static_cast<std::size_t>(unlocked.size());
 }
 
-TEST(SecretServiceKeychain, KeepsItemsInTheSecretServiceAcrossStores) {
+// Never the user's own keyring: only the private one of support/with-secret-service.
+class SecretServiceKeychain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* session = std::getenv("PEREGRA_SECRET_SERVICE_SESSION");
+        ASSERT_TRUE(session != nullptr && std::string(session) == "inside")
+            << "run through tests/support/with-secret-service (ctest does)";
+    }
+};
+
+TEST_F(SecretServiceKeychain, KeepsItemsInTheSecretServiceAcrossStores) {
     test::DiagnosticLines lines;
     Keychain& shared = Keychain::shared();
     ASSERT_EQ(shared.backend(), Keychain::Backend::secretService);
@@ -90,7 +101,7 @@ TEST(SecretServiceKeychain, KeepsItemsInTheSecretServiceAcrossStores) {
     EXPECT_TRUE(lines.lines().empty());
 }
 
-TEST(SecretServiceKeychain, AnswersInTheOrderAsked) {
+TEST_F(SecretServiceKeychain, AnswersInTheOrderAsked) {
     Keychain& store = Keychain::shared();
     std::vector<std::string> events;
     store.write("order", "one", [&](const Result<std::monostate>& done) {
