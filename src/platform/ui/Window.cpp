@@ -89,8 +89,10 @@ Window::Window(QWidget* parent) : View(parent) {
 void Window::showInputViews() {
     returnInputViews();
     TextField* field = TextField::currentFirstResponder();
-    View* input = field != nullptr ? field->inputView() : nullptr;
-    View* accessory = field != nullptr ? field->inputAccessoryView() : nullptr;
+    // Only the field's own window shows its input views.
+    const bool ours = field != nullptr && field->window() == this;
+    View* input = ours ? field->inputView() : nullptr;
+    View* accessory = ours ? field->inputAccessoryView() : nullptr;
     double top = height();
     const auto place = [this, &top](View* shown) {
         borrowed_.push_back(Borrowed{shown, shown->parentWidget(), shown->parentWidget() != nullptr});
