@@ -112,11 +112,12 @@ TEST_F(ProfileTest, TheHeaderShrinksWithTheListAndGrowsBackOnlyAtItsTop) {
     EXPECT_EQ(header(), 200);
     EXPECT_EQ(screen->profileView->frame().height(), 200);
 
-    scrollTo(30);
+    table->userScroll(30);  // the user drags the list up by 30 points
     EXPECT_EQ(header(), 170);
     EXPECT_NEAR(avatarAlpha(), 0.7, 1e-9);
     EXPECT_EQ(table->contentOffset().y(), 0) << "the header took the scroll, the list stayed";
     EXPECT_EQ(screen->profileView->frame().height(), 170);
+    EXPECT_EQ(table->frame().top(), 170) << "the list moved up with the header's edge";
 
     scrollTo(200);
     EXPECT_EQ(header(), 100);
