@@ -45,14 +45,18 @@ using platform::keychain::Keychain;
 class AccountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Never the user's own keyring: only the private one of support/with-secret-service.
-        const char* session = std::getenv("PEREGRA_SECRET_SERVICE_SESSION");
-        ASSERT_TRUE(session != nullptr && std::string(session) == "inside")
-            << "run through tests/support/with-secret-service (ctest does)";
         ui::View::setAnimationsEnabled(false);
         previousDataDirectory_ = platform::foundation::applicationDataDirectory();
         platform::foundation::setApplicationDataDirectory(data_.path());
-        ASSERT_EQ(Keychain::shared().backend(), Keychain::Backend::secretService);
+        if (withSecretService()) {
+            // Never the user's own keyring: only the private one of support/with-secret-service.
+            const char* session = std::getenv("PEREGRA_SECRET_SERVICE_SESSION");
+            ASSERT_TRUE(session != nullptr && std::string(session) == "inside")
+                << "run through tests/support/with-secret-service (ctest does)";
+            ASSERT_EQ(Keychain::shared().backend(), Keychain::Backend::secretService);
+        } else {
+            ASSERT_EQ(Keychain::shared().backend(), Keychain::Backend::ownerOnlyFile);
+        }
         settings_.routeServerBaseURL = server.baseURL();
         settings_.directionsServiceBaseURL = "http://127.0.0.1:10";
         settings_.navigationLinkBaseURL = "http://127.0.0.1:11";
@@ -64,6 +68,10 @@ protected:
         removeStoredToken();
         platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
     }
+
+    // Whether the credential store is the private session's Secret Service, or (false) the
+    // owner-only file of a machine without one.
+    virtual bool withSecretService() const { return true; }
 
     // Starts the application: the window shows the log-in screen.
     void start() {
