@@ -14,7 +14,6 @@
 #include "places/PlaceCardViewCell.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
-#include "resources/Resources.h"
 
 namespace {
 
@@ -48,14 +47,13 @@ public:
 };
 
 void loadAndPaint(benchmark::State& state) {
-    peregra::registerResources();
     Cards cards(static_cast<std::size_t>(state.range(0)));
     QImage frame(390, 844, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         TableView table;
         table.setRowHeight(PlaceCardViewCell::height);
         table.setDataSource(&cards);
-        table.resize(390, 844);
+        table.setSize(390, 844);
         table.show();  // the first load happens once the table is on screen
         QPainter painter(&frame);
         table.render(&painter);

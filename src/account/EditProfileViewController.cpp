@@ -110,8 +110,8 @@ std::unique_ptr<ui::TableViewCell> EditProfileViewController::cellForRowAtIndexP
                                                                                     ui::IndexPath indexPath) {
     auto cell = std::make_unique<UserInfoTableViewCell>();
     const int row = std::clamp(indexPath.row, 0, 2);
-    cell->title->setText(QString::fromLatin1(rowTitles[row]));
-    ui::TextField* field = cell->property;
+    cell->ui.title->setText(std::string(rowTitles[row]));
+    ui::TextField* field = cell->ui.property;
     if (row == 0) {
         firstName = field;
         if (user && user->name) field->setText(*user->name);

@@ -6,7 +6,7 @@
 #include "account/ProfileViewController.h"
 #include "account/SignUpViewController.h"
 #include "api/AccountCalls.h"
-#include "api/ShowAlert.h"
+#include "shell/ShowAlert.h"
 #include "model/DBLoginResponse.h"
 #include "model/DBUser.h"
 #include "model/DBUserLogin.h"
@@ -66,7 +66,6 @@ void LoginViewController::viewDidLoad() {
         field->setEditingDidEndAction([this](ui::TextField& sender) { fieldEditingDidEnd(sender); });
     }
     accountValidationLabel = new ui::Label(QRectF(44, 340, 306, 20), &content);  // owned by the content
-    accountValidationLabel->qLabel()->setTextFormat(Qt::PlainText);
     loginButton = new ui::Button(QRectF(40, 372, 310, 48), &content);  // owned by the content
     loginButton->setTitle("Log In");
     loginButton->setBold(true);

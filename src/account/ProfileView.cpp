@@ -15,7 +15,7 @@ namespace ui = platform::ui;
 
 ProfileView::ProfileView(QWidget* parent) : View(parent) {
     setObjectName(QStringLiteral("profileView"));
-    resize(390, 200);
+    setSize(390, 200);
     contentView = new View(this);  // owned by this view
     contentView->setFrame(bounds());
     contentView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
@@ -52,7 +52,6 @@ ProfileView::ProfileView(QWidget* parent) : View(parent) {
     profileImage->setClipsToBounds(true);
     backgroundImage->setImage(ui::Image::named("Background"));
     backgroundImage->setContentMode(ui::ImageView::ContentMode::scaleAspectFill);
-    userName->qLabel()->setTextFormat(Qt::PlainText);  // the user's own text
     userName->setTextColor(Qt::white);
     userName->setBold(true);
     editButton->setTitle("Edit");

@@ -7,7 +7,7 @@
 #include "account/EditProfileViewController.h"
 #include "account/ProfileView.h"
 #include "api/RouteServerCalls.h"
-#include "api/ShowAlert.h"
+#include "shell/ShowAlert.h"
 #include "model/DBRoute.h"
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/AccountCalls.h"
-#include "api/ShowAlert.h"
+#include "shell/ShowAlert.h"
 #include "model/DBSignUpRequest.h"
 #include "model/DBSignUpResponse.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -33,7 +33,6 @@ ui::TextField* makeField(ui::View& content, double y, const std::string& placeho
 
 ui::Label* makeValidationLabel(ui::View& content, double y) {
     auto* label = new ui::Label(QRectF(44, y, 306, 20), &content);  // owned by the content
-    label->qLabel()->setTextFormat(Qt::PlainText);
     label->setTextColor(QColor(214, 48, 49));
     label->setFontSize(13);
     label->setHidden(true);

@@ -1,5 +1,6 @@
 #include "api/RouteServerAddress.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include "model/DBRoute.h"
@@ -8,23 +9,9 @@
 namespace peregra {
 
 std::string percentEncodedSegment(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size() * 3);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                                byte == '~';
-        if (unreserved) {
-            encoded.push_back(c);
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(hex[byte >> 4]);
-            encoded.push_back(hex[byte & 0x0F]);
-        }
-    }
-    return encoded;
+    // Qt's encoding of the bytes themselves (QUrl::toPercentEncoding without the round trip
+    // through UTF-16, which would replace bytes that are not UTF-8).
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size())).toPercentEncoding().toStdString();
 }
 
 std::string lowerCased(std::string_view text) {

@@ -1,16 +1,18 @@
 #include "app/MainInterface.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <array>
+#include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
 #include "app/MainScreens.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/ui/Application.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
 
 namespace peregra {
 
@@ -21,44 +23,6 @@ namespace {
 
 constexpr int badUsageStatus = 2;
 
-// Qt's own command-line options (Gui and Widgets), without their leading dash. Qt takes them
-// with one dash or two.
-constexpr std::array qtOptionsWithValue{
-    std::string_view("platform"),
-    std::string_view("platformpluginpath"),
-    std::string_view("platformtheme"),
-    std::string_view("plugin"),
-    std::string_view("qwindowgeometry"),
-    std::string_view("geometry"),
-    std::string_view("qwindowtitle"),
-    std::string_view("title"),
-    std::string_view("qwindowicon"),
-    std::string_view("icon"),
-    std::string_view("session"),
-    std::string_view("display"),
-    std::string_view("name"),
-    std::string_view("style"),
-    std::string_view("stylesheet"),
-};
-constexpr std::array qtFlags{
-    std::string_view("reverse"), std::string_view("widgetcount"), std::string_view("nograb"),
-    std::string_view("dograb"),  std::string_view("sync"),        std::string_view("testability"),
-};
-// Options that Qt also reads in the form "-option=value".
-constexpr std::array qtOptionsWithInlineValue{
-    std::string_view("style"),
-    std::string_view("stylesheet"),
-    std::string_view("qmljsdebugger"),
-};
-
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
-    for (std::string_view candidate : names) {
-        if (candidate == name) return true;
-    }
-    return false;
-}
-
 std::optional<fs::path> environmentPath(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') return std::nullopt;
@@ -68,68 +32,52 @@ std::optional<fs::path> environmentPath(const char* name) {
 }  // namespace
 
 Result<StartupOptions> parseCommandLine(const std::vector<std::string>& arguments) {
+    QStringList words;
+    for (const std::string& argument : arguments) words << QString::fromStdString(argument);
+    if (words.isEmpty()) words << QStringLiteral("peregra");
+
+    QCommandLineParser parser;
+    // "-x" is the option "x", not the letters x: Qt's own single-dash options are gone by now.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption dataDirectory(QStringLiteral("data-dir"), {}, QStringLiteral("DIR"));
+    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
+    parser.addOptions({settings, dataDirectory, help});
+
+    const auto failure = [](const std::string& message) { return Result<StartupOptions>::failure(message); };
+    if (!parser.parse(words)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            // Named as the user wrote it, with its dashes and without a value.
+            const QString name = parser.unknownOptionNames().front();
+            const auto written = std::find_if(words.begin() + 1, words.end(), [&](const QString& word) {
+                const QString option = word.section('=', 0, 0);
+                return option == "-" + name || option == "--" + name;
+            });
+            const QString shown = written != words.end() ? written->section('=', 0, 0) : "--" + name;
+            return failure("unknown option " + shown.toStdString());
+        }
+        if (parser.errorText().contains(QLatin1String("settings")))
+            return failure("option --settings needs a file");
+        if (parser.errorText().contains(QLatin1String("data-dir"))) {
+            return failure("option --data-dir needs a directory");
+        }
+        return failure(parser.errorText().toStdString());
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return failure("unexpected argument " + parser.positionalArguments().front().toStdString());
+    }
+
     StartupOptions options;
-    options.platformArguments.push_back(arguments.empty() ? std::string("peregra") : arguments[0]);
-
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-
-        // Our own options: --name VALUE or --name=VALUE.
-        enum class Match { other, taken, missingValue };
-        const auto ownOption = [&](std::string_view name, std::optional<fs::path>& target) {
-            const std::string flag = "--" + std::string(name);
-            std::string value;
-            if (argument == flag) {
-                if (i + 1 >= arguments.size()) return Match::missingValue;
-                value = arguments[++i];
-            } else if (argument.rfind(flag + "=", 0) == 0) {
-                value = argument.substr(flag.size() + 1);
-            } else {
-                return Match::other;
-            }
-            if (value.empty()) return Match::missingValue;
-            target = fs::path(value);
-            return Match::taken;
-        };
-        const Match settings = ownOption("settings", options.settingsFile);
-        if (settings == Match::missingValue) {
-            return Result<StartupOptions>::failure("option --settings needs a file");
-        }
-        if (settings == Match::taken) continue;
-        const Match dataDirectory = ownOption("data-dir", options.dataDirectory);
-        if (dataDirectory == Match::missingValue) {
-            return Result<StartupOptions>::failure("option --data-dir needs a directory");
-        }
-        if (dataDirectory == Match::taken) continue;
-        if (argument == "--help" || argument == "-h") {
-            options.showHelp = true;
-            continue;
-        }
-
-        if (argument.size() > 1 && argument[0] == '-') {
-            std::string_view name(argument);
-            name.remove_prefix(name.rfind("--", 0) == 0 ? 2 : 1);
-            const std::size_t equals = name.find('=');
-            if (equals != std::string_view::npos &&
-                contains(qtOptionsWithInlineValue, name.substr(0, equals))) {
-                options.platformArguments.push_back(argument);
-                continue;
-            }
-            if (contains(qtFlags, name)) {
-                options.platformArguments.push_back(argument);
-                continue;
-            }
-            if (contains(qtOptionsWithValue, name)) {
-                if (i + 1 >= arguments.size()) {
-                    return Result<StartupOptions>::failure("option " + argument + " needs a value");
-                }
-                options.platformArguments.push_back(argument);
-                options.platformArguments.push_back(arguments[++i]);
-                continue;
-            }
-            return Result<StartupOptions>::failure("unknown option " + argument);
-        }
-        return Result<StartupOptions>::failure("unexpected argument " + argument);
+    options.showHelp = parser.isSet(help);
+    if (parser.isSet(settings)) {
+        const QString file = parser.value(settings);
+        if (file.isEmpty()) return failure("option --settings needs a file");
+        options.settingsFile = fs::path(file.toStdString());
+    }
+    if (parser.isSet(dataDirectory)) {
+        const QString directory = parser.value(dataDirectory);
+        if (directory.isEmpty()) return failure("option --data-dir needs a directory");
+        options.dataDirectory = fs::path(directory.toStdString());
     }
     return options;
 }
@@ -154,8 +102,9 @@ int runApplication(int argc, char** argv) {
     // plain ".../peregra" ones, next to the default settings file.
     QCoreApplication::setApplicationName(QStringLiteral("peregra"));
 
-    const std::vector<std::string> arguments(argv, argv + argc);
-    Result<StartupOptions> parsed = parseCommandLine(arguments);
+    // Qt takes its own options out of argc and argv; it keeps both for the life of the loop.
+    platform::ui::ApplicationLoop loop(argc, argv);
+    Result<StartupOptions> parsed = parseCommandLine(loop.arguments());
     if (!parsed.ok()) {
         std::fprintf(stderr, "peregra: %s\nTry 'peregra --help'.\n", parsed.error().c_str());
         return badUsageStatus;
@@ -180,16 +129,7 @@ int runApplication(int argc, char** argv) {
         platform::foundation::setApplicationDataDirectory(*options.dataDirectory);
     }
 
-    // Qt keeps argc and argv for the life of its application object: both live to the end of
-    // this function, past the application loop.
-    std::vector<char*> platformArgv;
-    for (std::string& argument : options.platformArguments) platformArgv.push_back(argument.data());
-    int platformArgc = static_cast<int>(platformArgv.size());
-    platformArgv.push_back(nullptr);
-
-    return platform::ui::applicationMain(
-        platformArgc, platformArgv.data(),
-        [] { return std::make_unique<AppDelegate>(AppSettings::current()); }, loadMainInterface);
+    return loop.run([] { return std::make_unique<AppDelegate>(AppSettings::current()); }, loadMainInterface);
 }
 
 }  // namespace peregra

@@ -16,7 +16,6 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/GoViewController.h"
@@ -96,7 +95,6 @@ void registerAccountSegues(ui::SegueRegistry& segues) {
 }
 
 void loadMainInterface(ui::Application& application) {
-    registerResources();
     registerAccountSegues(ui::SegueRegistry::shared());
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });

@@ -6,11 +6,10 @@
 #include <QPixmapCache>
 
 #include "model/PlaceRoute.h"
-#include "places/FittedText.h"
+#include "model/PlaceTypes.h"
 #include "places/ImageLoader.h"
 #include "places/RatingBadge.h"
 #include "platform/foundation/NumberText.h"
-#include "resources/Resources.h"
 #include "store/PlaceModel.h"
 #include "store/TagModel.h"
 
@@ -20,9 +19,7 @@ namespace {
 
 constexpr double kPictureRadius = 10;
 
-QString text(const std::optional<std::string>& value) {
-    return value ? QString::fromStdString(*value) : QString();
-}
+std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 
 // A tag's image asset; the placeholder when the name is missing or names no asset, which the
 // seeded catalogue never does.
@@ -34,50 +31,39 @@ platform::ui::Image assetOrPlaceholder(const std::optional<std::string>& name) {
 }  // namespace
 
 PlaceCardViewCell::PlaceCardViewCell() {
-    registerResources();
-    QWidget* root = loadContentLayout("PlaceCardViewCell");
-    if (root != nullptr) {
-        imageOfPlace = root->findChild<QLabel*>("imageOfPlace");
-        nameOfPlace = root->findChild<QLabel*>("nameOfPlace");
-        ratingOfPlace = root->findChild<QLabel*>("ratingOfPlace");
-        descriptionOfPlace = root->findChild<QLabel*>("descriptionOfPlace");
-        adressOfPlace = root->findChild<QLabel*>("adressOfPlace");
-    }
-    // A layout without a part still gives a working card.
-    for (QLabel** part : {&imageOfPlace, &nameOfPlace, &ratingOfPlace, &descriptionOfPlace, &adressOfPlace}) {
-        if (*part == nullptr) {
-            *part = new QLabel(contentView());
-            (*part)->hide();
-        }
-    }
-    resize(width(), static_cast<int>(height));
+    ui.setupUi(contentView());
+    RatingBadge::style(*ui.ratingOfPlace);
+    setSize(width(), static_cast<int>(height));
 }
 
 PlaceCardViewCell::~PlaceCardViewCell() = default;
 
 void PlaceCardViewCell::showTexts(const std::optional<std::string>& name,
                                   const std::optional<std::string>& description) {
-    showFitted(*nameOfPlace, text(name));
-    showFitted(*descriptionOfPlace, text(description).simplified(), 2);
+    ui.nameOfPlace->setText(text(name));
+    ui.descriptionOfPlace->setText(QString::fromStdString(text(description)).simplified());
 }
 
-QString PlaceCardViewCell::fullDescription() const { return fittedText(*descriptionOfPlace); }
+QString PlaceCardViewCell::fullDescription() const {
+    return QString::fromStdString(ui.descriptionOfPlace->text());
+}
 
 void PlaceCardViewCell::configure(const PlaceRoute& place) {
     showTexts(place.title, place.description);
-    showFitted(*adressOfPlace, text(place.address));
+    ui.adressOfPlace->setText(text(place.address));
+    const std::optional<PlaceTypes> kind = placeTypesFromText(place.trueType);
     // A picker place without a rating reports 0.
     std::optional<double> rating = place.rating;
-    if (place.trueType == "GooglePlace" && rating && *rating == 0) rating.reset();
+    if (kind == PlaceTypes::GooglePlace && rating && *rating == 0) rating.reset();
     const std::string shown =
         rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
-    ratingColor_ = RatingBadge::apply(*ratingOfPlace, rating, shown);
+    ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, shown);
 
     startedDownload_ = false;
-    if (place.trueType == "PlaceModel") {
+    if (kind == PlaceTypes::PlaceModel) {
         setPicture(platform::ui::Image::named("default_place"));
         startDownload(place.pictureLink);
-    } else if (place.trueType == "Tag") {
+    } else if (kind == PlaceTypes::Tag) {
         setPicture(assetOrPlaceholder(place.pictureLink));
     } else {
         setPicture(platform::ui::Image::named("google_place"));
@@ -86,11 +72,11 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
 
 void PlaceCardViewCell::configure(const PlaceModel& place) {
     showTexts(place.title(), place.descript());
-    showFitted(*adressOfPlace, text(place.address()));
+    ui.adressOfPlace->setText(text(place.address()));
     // The store keeps -1 for a place without rating.
     const double value = place.rating();
     const std::optional<double> rating = value == -1 ? std::nullopt : std::optional<double>(value);
-    ratingColor_ = RatingBadge::apply(*ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
+    ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
 
     startedDownload_ = false;
     setPicture(platform::ui::Image::named("default_place"));
@@ -101,11 +87,9 @@ void PlaceCardViewCell::configure(const TagModel& tag) {
     showTexts(tag.title(), tag.descript());
     startedDownload_ = false;
     setPicture(assetOrPlaceholder(tag.imageURL()));
-    // The badge shows nothing for a tag; its background stays as the layout has it.
-    ratingOfPlace->setText(QString());
-    QPalette palette = ratingOfPlace->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    ratingOfPlace->setPalette(palette);
+    // The badge shows nothing for a tag; its background stays as it was.
+    ui.ratingOfPlace->setText(std::string());
+    ui.ratingOfPlace->setTextColor(Qt::white);
 }
 
 void PlaceCardViewCell::startDownload(const std::optional<std::string>& address) {
@@ -116,8 +100,9 @@ void PlaceCardViewCell::startDownload(const std::optional<std::string>& address)
 
 void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
     picture_ = image;
-    const QSize side = imageOfPlace->minimumSize().isEmpty() ? QSize(84, 84) : imageOfPlace->minimumSize();
-    const qreal scale = imageOfPlace->devicePixelRatioF();
+    const QSize side =
+        ui.imageOfPlace->minimumSize().isEmpty() ? QSize(84, 84) : ui.imageOfPlace->minimumSize();
+    const qreal scale = ui.imageOfPlace->devicePixelRatioF();
     // Asset pictures repeat on many cards; their rounded form is drawn once.
     const QString cacheKey = image.name().empty() ? QString()
                                                   : QString("peregra-card:%1:%2x%3@%4")
@@ -127,7 +112,7 @@ void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
                                                         .arg(scale);
     QPixmap cached;
     if (!cacheKey.isEmpty() && QPixmapCache::find(cacheKey, &cached)) {
-        imageOfPlace->setPixmap(cached);
+        ui.imageOfPlace->setPixmap(cached);
         emit pictureSet();
         return;
     }
@@ -151,7 +136,7 @@ void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {
                            drawn);
     }
     if (!cacheKey.isEmpty()) QPixmapCache::insert(cacheKey, rounded);
-    imageOfPlace->setPixmap(rounded);
+    ui.imageOfPlace->setPixmap(rounded);
     emit pictureSet();
 }
 

@@ -6,8 +6,7 @@
 
 #include "platform/ui/Image.h"
 #include "platform/ui/TableViewCell.h"
-
-class QLabel;
+#include "ui_PlaceCardViewCell.h"
 
 namespace peregra {
 
@@ -23,7 +22,7 @@ public:
     // The row height the layout is drawn for.
     static constexpr double height = 108;
 
-    // A card loaded from the layout "PlaceCardViewCell".
+    // A card laid out by the layout "PlaceCardViewCell".
     PlaceCardViewCell();
     ~PlaceCardViewCell() override;
 
@@ -34,12 +33,9 @@ public:
     // A tag category of the catalogue.
     void configure(const TagModel& tag);
 
-    // The parts of the layout; owned by the card.
-    QLabel* imageOfPlace = nullptr;
-    QLabel* nameOfPlace = nullptr;
-    QLabel* ratingOfPlace = nullptr;
-    QLabel* descriptionOfPlace = nullptr;
-    QLabel* adressOfPlace = nullptr;
+    // The parts of the layout (imageOfPlace, nameOfPlace, ratingOfPlace, descriptionOfPlace,
+    // adressOfPlace), owned by the card's content view.
+    Ui::PlaceCardViewCell ui;
 
     // The picture shown now and the badge's background colour.
     const platform::ui::Image& picture() const { return picture_; }
@@ -48,7 +44,7 @@ public:
     bool startedDownload() const { return startedDownload_; }
     void setPicture(const platform::ui::Image& image);
 
-    // The description before it was cut to two lines.
+    // The description as shown before it was cut to two lines.
     QString fullDescription() const;
 
 signals:

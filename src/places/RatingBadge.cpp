@@ -1,7 +1,9 @@
 #include "places/RatingBadge.h"
 
-#include <QLabel>
 #include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Label.h"
 
 namespace peregra {
 
@@ -10,17 +12,26 @@ QColor RatingBadge::colorFor(double rating) {
     return QColor::fromHsvF(static_cast<float>(hue), 1.0F, 1.0F, 1.0F);
 }
 
-QString RatingBadge::styleSheet(const QColor& background) {
-    return QString(
-               "color: #1C1C1E; font-size: 12px; font-weight: bold; border-radius: 6px; "
-               "padding: 0 6px; border: 1px solid rgba(0, 0, 0, 20); background: %1;")
-        .arg(background.name(QColor::HexRgb));
+void RatingBadge::style(platform::ui::Label& badge) {
+    badge.setTextColor(QColor(28, 28, 30));
+    badge.setFontSize(12);
+    badge.setBold(true);
+    badge.setTextAlignment(Qt::AlignCenter);
+    badge.setTextInset(6);
+    badge.setCornerRadius(6);
+    badge.setBorderWidth(1);
+    badge.setBorderColor(QColor(0, 0, 0, 20));
+    badge.setBackgroundColor(Qt::white);
+    badge.setMinimumSize(40, 22);
+    badge.setMaximumSize(static_cast<int>(maximumWidth), 22);
 }
 
-QColor RatingBadge::apply(QLabel& badge, const std::optional<double>& rating, const std::string& text) {
-    const QColor background = rating ? colorFor(*rating) : QColor(Qt::white);
-    badge.setText(rating ? QString::fromStdString(text) : QStringLiteral("--"));
-    badge.setStyleSheet(styleSheet(background));
+QColor RatingBadge::apply(platform::ui::Label& badge, const std::optional<double>& rating,
+                          const std::string& text) {
+    const bool shown = rating && std::isfinite(*rating);
+    const QColor background = shown ? colorFor(*rating) : QColor(Qt::white);
+    badge.setText(shown ? text : std::string("--"));
+    badge.setBackgroundColor(background);
     return background;
 }
 

@@ -3,8 +3,7 @@
 #include <QColor>
 
 #include "platform/ui/TableViewCell.h"
-
-class QLabel;
+#include "ui_RouteCardViewCell.h"
 
 namespace peregra {
 
@@ -23,9 +22,8 @@ public:
     // A route without a rating shows "--" on white, as a place without one does.
     void configure(const DBRoute& route);
 
-    QLabel* titleFrom = nullptr;
-    QLabel* titleTo = nullptr;
-    QLabel* rating = nullptr;
+    // The parts of the layout (titleFrom, titleTo, rating), owned by the card's content view.
+    Ui::RouteCardViewCell ui;
 
     QColor ratingColor() const { return ratingColor_; }
 

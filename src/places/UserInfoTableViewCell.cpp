@@ -1,26 +1,15 @@
 #include "places/UserInfoTableViewCell.h"
 
-#include <QLabel>
-
-#include "platform/ui/TextField.h"
-#include "resources/Resources.h"
-
 namespace peregra {
 
 UserInfoTableViewCell::UserInfoTableViewCell() {
-    registerResources();
-    if (QWidget* root = loadContentLayout("UserInfoTableViewCell")) {
-        title = root->findChild<QLabel*>("title");
-        property = root->findChild<platform::ui::TextField*>("property");
-    }
-    if (title == nullptr) title = new QLabel(contentView());
-    if (property == nullptr) property = new platform::ui::TextField(contentView());
-    property->setBorderStyle(platform::ui::TextField::BorderStyle::none);
-    property->setFontSize(15);
+    ui.setupUi(contentView());
+    ui.property->setBorderStyle(platform::ui::TextField::BorderStyle::none);
+    ui.property->setFontSize(15);
     setSelectionStyle(SelectionStyle::None);
-    property->setShouldReturn(
+    ui.property->setShouldReturn(
         [this](platform::ui::TextField& field) { return textFieldShouldReturn(field); });
-    resize(width(), static_cast<int>(height));
+    setSize(width(), static_cast<int>(height));
 }
 
 UserInfoTableViewCell::~UserInfoTableViewCell() = default;

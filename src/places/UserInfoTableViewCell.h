@@ -1,12 +1,7 @@
 #pragma once
 
 #include "platform/ui/TableViewCell.h"
-
-class QLabel;
-
-namespace peregra::platform::ui {
-class TextField;
-}
+#include "ui_UserInfoTableViewCell.h"
 
 namespace peregra {
 
@@ -20,8 +15,8 @@ public:
     UserInfoTableViewCell();
     ~UserInfoTableViewCell() override;
 
-    QLabel* title = nullptr;
-    platform::ui::TextField* property = nullptr;
+    // The parts of the layout (title, property), owned by the cell's content view.
+    Ui::UserInfoTableViewCell ui;
 
     // The field's Return key: the field gives up the keyboard; the key press is taken.
     bool textFieldShouldReturn(platform::ui::TextField& field);

@@ -1,14 +1,12 @@
 #include "routing/PropertiesTableViewController.h"
 
-#include <QLabel>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "shell/PeregraTabBarViewController.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/ui/AlertController.h"
@@ -20,7 +18,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
-#include "platform/ui/TabBarController.h"
+#include "shell/MainTabBar.h"
 
 namespace peregra {
 
@@ -28,18 +26,25 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int kSearchTab = 1;
-
-// The whole text as a decimal integer, or nothing ("Default" gives nothing).
-std::optional<std::int64_t> decimalInteger(const std::string& text) {
-    std::int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-    return value;
+// A priority as its value label shows it: the slider's value cut to a whole number, or
+// "Default" while priorities are off.
+std::string priorityText(const std::optional<std::int64_t>& priority) {
+    return priority ? std::to_string(*priority) : std::string("Default");
 }
 
-std::string integerText(float value) { return std::to_string(static_cast<std::int64_t>(std::trunc(value))); }
+std::int64_t wholePart(float value) { return static_cast<std::int64_t>(std::trunc(value)); }
+
+// One of the sheet's two sliders: off until priorities are switched on, resting at its minimum.
+ui::Slider* makePrioritySlider(const QRectF& frame, float minimum, std::function<void(ui::Slider&)> changed) {
+    auto* slider = new ui::Slider(frame);
+    slider->setMinimumValue(minimum);
+    slider->setMaximumValue(100);
+    slider->setContinuous(true);
+    slider->setEnabled(false);
+    slider->setValue(minimum, false);
+    slider->setAction([slider, changed = std::move(changed)] { changed(*slider); });
+    return slider;
+}
 
 }  // namespace
 
@@ -66,8 +71,7 @@ void PropertiesTableViewController::reclaimLabels() {
 
 void PropertiesTableViewController::viewDidLoad() {
     TableViewController::viewDidLoad();
-    if (auto* tabBar = dynamic_cast<PeregraTabBarViewController*>(tabBarController()))
-        route = tabBar->routePlaces;
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) route = tabBar->routeUnderComposition();
     if (!route) route = std::make_shared<DBRoute>();
 
     auto add = ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add,
@@ -107,11 +111,9 @@ int PropertiesTableViewController::numberOfRowsInSection(ui::TableView& table, i
     } else {
         if (isEditing()) setEditing(false, false);
         editButtonItem()->setEnabled(false);
-        auto placeholder = std::make_unique<QLabel>("No places in the route");
-        placeholder->setObjectName("emptyRoutePlaceholder");
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setStyleSheet("color: black; font-size: 17px; background: transparent;");
-        placeholder->setGeometry(table.rect());
+        auto placeholder = std::make_unique<ui::Label>(QRectF(table.rect()));
+        placeholder->setText("No places in the route");
+        placeholder->setTextAlignment(Qt::AlignCenter);
         table.setBackgroundView(std::move(placeholder));
         table.setSeparatorStyle(ui::TableView::SeparatorStyle::None);
     }
@@ -126,7 +128,8 @@ std::unique_ptr<ui::TableViewCell> PropertiesTableViewController::cellForRowAtIn
     if (row >= route->route.size() || !route->route[row]) return card;
     const auto& stop = route->route[row];
     card->configure(*stop);
-    if (stop->trueType == "Tag") card->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
+    if (stop->trueType == toText(PlaceTypes::Tag))
+        card->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
     return card;
 }
 
@@ -135,7 +138,8 @@ void PropertiesTableViewController::didSelectRowAtIndexPath(ui::TableView& table
     const std::shared_ptr<PlaceRoute> stop = row < route->route.size() ? route->route[row] : nullptr;
     if (stop && stop->type == "unknown") {
         if (auto back = navigationItem().backBarButtonItem()) {
-            back->setTintColor(stop->trueType == "PlaceModel" ? QColor(Qt::white) : QColor());
+            back->setTintColor(stop->trueType == toText(PlaceTypes::PlaceModel) ? QColor(Qt::white)
+                                                                                : QColor());
         }
         performSegue("placeSegue");
     }
@@ -182,7 +186,7 @@ void PropertiesTableViewController::prepareForSegue(ui::Segue& segue, const std:
 }
 
 void PropertiesTableViewController::addButtonPressed() {
-    if (ui::TabBarController* tabBar = tabBarController()) tabBar->setSelectedIndex(kSearchTab);
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) tabBar->selectSearchTab();
 }
 
 void PropertiesTableViewController::settingsButtonPressed() {
@@ -205,29 +209,18 @@ void PropertiesTableViewController::settingsButtonPressed() {
     auto* ratingCaption = new ui::Label(QRectF(10, 50, 200, 20));
     ratingCaption->setText("Rating property");
     selectedRating_->setFrame(QRectF(240, 90, 70, 20));
-    selectedRating_->setText("Default");
 
-    auto* rating = new ui::Slider(QRectF(10, 90, w - 155, 20));
-    rating->setMinimumValue(10);
-    rating->setMaximumValue(100);
-    rating->setContinuous(true);
-    rating->setEnabled(false);
-    rating->setValue(10, false);
-    rating->setAction([this, rating] { ratingSliderValueDidChange(*rating); });
+    auto* rating = makePrioritySlider(QRectF(10, 90, w - 155, 20), 10,
+                                      [this](ui::Slider& slider) { ratingSliderValueDidChange(slider); });
     ratingSlider_ = rating;
 
     auto* angleCaption = new ui::Label(QRectF(10, 130, 200, 20));
     angleCaption->setText("Angle property");
     selectedAngle_->setFrame(QRectF(240, 170, 70, 20));
-    selectedAngle_->setText("Default");
+    showPriorities(std::nullopt, std::nullopt);
 
-    auto* angle = new ui::Slider(QRectF(10, 170, w - 155, 20));
-    angle->setMinimumValue(1);
-    angle->setMaximumValue(100);
-    angle->setContinuous(true);
-    angle->setEnabled(false);
-    angle->setValue(1, false);
-    angle->setAction([this, angle] { angleSliderValueDidChange(*angle); });
+    auto* angle = makePrioritySlider(QRectF(10, 170, w - 155, 20), 1,
+                                     [this](ui::Slider& slider) { angleSliderValueDidChange(slider); });
     angleSlider_ = angle;
 
     for (QWidget* control :
@@ -240,8 +233,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     if (route->ratingPriority && route->anglePriority) {
         rating->setValue(static_cast<float>(*route->ratingPriority), false);
         angle->setValue(static_cast<float>(*route->anglePriority), false);
-        selectedRating_->setText(std::to_string(*route->ratingPriority));
-        selectedAngle_->setText(std::to_string(*route->anglePriority));
+        showPriorities(route->ratingPriority, route->anglePriority);
         toggle->setOn(true, true);
         rating->setEnabled(true);
         angle->setEnabled(true);
@@ -260,27 +252,32 @@ void PropertiesTableViewController::toggleValueChanged(ui::Switch& sender) {
     if (ratingSlider_) ratingSlider_->setValue(10, true);
     if (angleSlider_) angleSlider_->setValue(1, true);
     const bool on = sender.isOn();
-    ensureLabels();
-    selectedRating_->setText(on ? "10" : "Default");
-    selectedAngle_->setText(on ? "1" : "Default");
+    showPriorities(on ? std::optional<std::int64_t>(10) : std::nullopt,
+                   on ? std::optional<std::int64_t>(1) : std::nullopt);
     if (ratingSlider_) ratingSlider_->setEnabled(on);
     if (angleSlider_) angleSlider_->setEnabled(on);
 }
 
 void PropertiesTableViewController::ratingSliderValueDidChange(ui::Slider& slider) {
-    ensureLabels();
-    selectedRating_->setText(integerText(slider.value()));
+    showPriorities(wholePart(slider.value()), shownAngle_);
 }
 
 void PropertiesTableViewController::angleSliderValueDidChange(ui::Slider& slider) {
+    showPriorities(shownRating_, wholePart(slider.value()));
+}
+
+void PropertiesTableViewController::showPriorities(std::optional<std::int64_t> rating,
+                                                   std::optional<std::int64_t> angle) {
     ensureLabels();
-    selectedAngle_->setText(integerText(slider.value()));
+    shownRating_ = rating;
+    shownAngle_ = angle;
+    selectedRating_->setText(priorityText(rating));
+    selectedAngle_->setText(priorityText(angle));
 }
 
 void PropertiesTableViewController::applyProperties() {
-    ensureLabels();
-    route->ratingPriority = decimalInteger(selectedRating_->text());
-    route->anglePriority = decimalInteger(selectedAngle_->text());
+    route->ratingPriority = shownRating_;
+    route->anglePriority = shownAngle_;
 }
 
 }  // namespace peregra

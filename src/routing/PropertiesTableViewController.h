@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPointer>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
@@ -72,6 +74,8 @@ protected:
 
 private:
     void applyProperties();
+    // Shows the two priorities in the value labels; Done keeps what they show.
+    void showPriorities(std::optional<std::int64_t> rating, std::optional<std::int64_t> angle);
     // Makes the two value labels when they do not exist yet (first use, or a sheet that was
     // destroyed with them), and takes them back from a closing sheet so that they outlive it.
     void ensureLabels();
@@ -84,6 +88,8 @@ private:
     QPointer<platform::ui::Slider> angleSlider_;
     QPointer<platform::ui::Switch> prioritySwitch_;
     std::weak_ptr<platform::ui::AlertController> sheet_;
+    std::optional<std::int64_t> shownRating_;
+    std::optional<std::int64_t> shownAngle_;
 };
 
 }  // namespace peregra

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "shell/AppSettings.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
 #include "platform/ui/Application.h"
+#include "shell/AppSettings.h"
 
 class QWidget;
 

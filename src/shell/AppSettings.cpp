@@ -1,11 +1,11 @@
 #include "shell/AppSettings.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -20,51 +20,6 @@ namespace {
 AppSettings& installed() {
     static AppSettings settings;
     return settings;
-}
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return result;
-}
-
-bool isLoopbackIPv4(std::string_view host) {
-    // Four dotted decimal parts of at most 255, the first 127.
-    std::array<int, 4> parts{};
-    std::size_t index = 0;
-    std::size_t position = 0;
-    while (index < parts.size()) {
-        const std::size_t start = position;
-        int value = 0;
-        while (position < host.size() && std::isdigit(static_cast<unsigned char>(host[position]))) {
-            value = value * 10 + (host[position] - '0');
-            if (value > 255) return false;
-            ++position;
-        }
-        if (position == start || position - start > 3) return false;
-        parts[index++] = value;
-        if (index < parts.size()) {
-            if (position >= host.size() || host[position] != '.') return false;
-            ++position;
-        }
-    }
-    return position == host.size() && parts[0] == 127;
-}
-
-bool isLoopbackHost(const QString& normalisedHost) {
-    const std::string host = normalisedHost.toStdString();
-    return host == "localhost" || host == "::1" || isLoopbackIPv4(host);
-}
-
-std::string portProblem(std::string_view port) {
-    if (port.empty() || port.size() > 5) return "invalid port";
-    int value = 0;
-    for (char c : port) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return "invalid port";
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 65535) return "invalid port";
-    return {};
 }
 
 // Line and column (both from 1) of a byte offset, for parse errors: the position is all a
@@ -103,49 +58,29 @@ std::string AppSettings::addressProblem(std::string_view address) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte == 0x7f) return "contains a blank or control character";
     }
-    const std::size_t separator = address.find("://");
-    if (separator == std::string_view::npos) return "not an address: must begin with https://";
-    const std::string scheme = lowered(address.substr(0, separator));
-    if (scheme != "https" && scheme != "http") return "must begin with https://";
-
-    const std::string_view rest = address.substr(separator + 3);
-    const std::size_t authorityEnd = rest.find_first_of("/?#");
-    const std::string_view authority = rest.substr(0, authorityEnd);
-    if (authorityEnd != std::string_view::npos) {
-        if (rest.substr(authorityEnd) == "/") return "must not end with a slash";
+    const QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
+    const qsizetype separator = text.indexOf(QLatin1String("://"));
+    if (separator < 0) return "not an address: must begin with https://";
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();  // lower case
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return "must begin with https://";
+    if (!url.isValid()) {
+        return url.errorString().contains(QLatin1String("port")) ? "invalid port" : "invalid host";
+    }
+    if (url.path() == QLatin1String("/") && !url.hasQuery() && !url.hasFragment()) {
+        return "must not end with a slash";
+    }
+    if (!url.path().isEmpty() || url.hasQuery() || url.hasFragment()) {
         return "must hold only scheme and host (and port): no path, query or fragment";
     }
-    if (authority.empty()) return "no host";
-    if (authority.find('@') != std::string_view::npos) {
-        return "must not hold a user name or password";
-    }
+    if (url.authority().contains('@')) return "must not hold a user name or password";
+    if (url.host().isEmpty()) return "no host";
+    // QUrl reads "host:" as a host without a port, and port 0 as a port.
+    if (text.endsWith(':') || url.port() == 0) return "invalid port";
 
-    std::string_view host;
-    std::string_view afterHost;
-    if (authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos) return "invalid host";
-        host = authority.substr(1, close - 1);
-        afterHost = authority.substr(close + 1);
-    } else {
-        const std::size_t colon = authority.find(':');
-        host = authority.substr(0, colon);
-        afterHost = colon == std::string_view::npos ? std::string_view{} : authority.substr(colon);
-    }
-    if (host.empty()) return "no host";
-    if (!afterHost.empty()) {
-        if (afterHost.front() != ':') return "invalid host";
-        if (std::string problem = portProblem(afterHost.substr(1)); !problem.empty()) {
-            return problem;
-        }
-    }
-
-    const QUrl url(QStringLiteral("https://") +
-                       QString::fromUtf8(authority.data(), static_cast<qsizetype>(authority.size())),
-                   QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return "invalid host";
-
-    if (scheme == "http" && !isLoopbackHost(url.host())) {
+    const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    if (scheme == QLatin1String("http") && !loopback) {
         return "plain http is accepted only for a loopback host (127.0.0.0/8, ::1, localhost); "
                "use https://";
     }

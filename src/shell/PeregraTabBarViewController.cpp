@@ -1,14 +1,17 @@
 #include "shell/PeregraTabBarViewController.h"
 
-#include "api/ShowAlert.h"
-#include "shell/GoViewController.h"
-#include "shell/ProfileScreen.h"
-#include "shell/RouteMapScreen.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewController.h"
+#include "shell/GoViewController.h"
+#include "shell/ProfileScreen.h"
+#include "shell/RouteMapScreen.h"
+#include "shell/ShowAlert.h"
 #include "store/CoreDataManager.h"
 
 namespace peregra {
@@ -65,7 +68,7 @@ bool PeregraTabBarViewController::validateRoute(const std::vector<std::shared_pt
         return false;
     }
     const auto isTag = [](const std::shared_ptr<PlaceRoute>& stop) {
-        return stop != nullptr && stop->trueType == "Tag";
+        return stop != nullptr && stop->trueType == toText(PlaceTypes::Tag);
     };
     if (isTag(route.front()) || isTag(route.back())) {
         showAlert(*this, routeErrorTitle, "Route cannot start or end on tag");
@@ -85,7 +88,15 @@ Screen* tabRoot(const ui::TabBarController& tabBar, int index) {
 }
 }  // namespace
 
-RouteMapScreen* PeregraTabBarViewController::mapScreen() const { return tabRoot<RouteMapScreen>(*this, mapTab); }
+RouteMapScreen* PeregraTabBarViewController::mapScreen() const {
+    return tabRoot<RouteMapScreen>(*this, mapTab);
+}
+
+void PeregraTabBarViewController::reloadRouteEditor() {
+    // An editor that has not loaded yet reads the route when it does.
+    auto* editor = tabRoot<ui::TableViewController>(*this, editorTab);
+    if (editor != nullptr && editor->isViewLoaded()) editor->tableView().reloadData();
+}
 
 ProfileScreen* PeregraTabBarViewController::profileScreen() const {
     return tabRoot<ProfileScreen>(*this, profileTab);

@@ -6,19 +6,20 @@
 #include <vector>
 
 #include "platform/ui/TabBarController.h"
+#include "shell/MainTabBar.h"
 
 namespace peregra {
 
 struct DBRoute;
 struct PlaceRoute;
-class ProfileScreen;
 class RouteMapScreen;
 
 // The main tab bar: five tabs fixed by index (0 profile, 1 search, 2 the go tab, 3 map,
 // 4 route places editor), the route under composition and route mode. It is its own delegate:
 // selecting the go tab validates the route and switches route mode.
 class PeregraTabBarViewController : public platform::ui::TabBarController,
-                                    public platform::ui::TabBarControllerDelegate {
+                                    public platform::ui::TabBarControllerDelegate,
+                                    public MainTabBar {
     Q_OBJECT
 
 public:
@@ -54,13 +55,14 @@ public:
     void toggleRouteMode();
     // Sets the go item's image and selected image to the asset `name`.
     void setGoItemImage(const std::string& name);
-    // Route mode on without validation (the route description's go button).
-    void startRouteMode();
-    // Route mode off (the route computation failed).
-    void leaveRouteMode();
 
-    // The profile tab's root screen, once it is one that owns the signed-in user.
-    ProfileScreen* profileScreen() const;
+    std::shared_ptr<DBRoute> routeUnderComposition() const override { return routePlaces; }
+    bool isRouteMode() const override { return routeMode; }
+    void startRouteMode() override;
+    void leaveRouteMode() override;
+    void selectSearchTab() override { setSelectedIndex(searchTab); }
+    void reloadRouteEditor() override;
+    ProfileScreen* profileScreen() const override;
 
 private:
     RouteMapScreen* mapScreen() const;

@@ -1,10 +1,10 @@
-// Renders the account screens offscreen to PNG files for a person to look at, with odd data
-// (long and non-Latin names, empty lists, a failure alert). Not part of the normal run:
-//   account_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
-// writes to $PEREGRA_SHOTS_DIR, else to shots/ at the top of the source tree (ignored by git).
+// Renders the account screens to PNG files for a person to look at, with odd data (long and
+// non-Latin names, empty lists, a failure alert), when PEREGRA_SHOTS_DIR names a directory:
+//   PEREGRA_SHOTS_DIR=$PWD/shots ctest -R Shots
 #include "AccountTestEnvironment.h"
 
-#include <QDir>
+
+#include "support/Screenshots.h"
 
 #include "account/EditProfileViewController.h"
 #include "account/ProfileView.h"
@@ -20,17 +20,14 @@ namespace {
 class AccountShotsTest : public AccountTest {
 protected:
     void shot(const std::string& name) {
-        drainEvents();
-        const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
-        const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../shots") : chosen;
-        QDir().mkpath(dir);
-        ui::Window& window = ui::Application::shared()->window();
-        EXPECT_TRUE(
-            window.grab().save(QDir(dir).filePath(QString::fromStdString("account-" + name + ".png"))));
+        EXPECT_TRUE(saveShot(ui::Application::shared()->window(), directory, "account-" + name));
     }
+    QString directory;
 };
 
-TEST_F(AccountShotsTest, DISABLED_RenderShots) {
+TEST_F(AccountShotsTest, RenderShots) {
+    PEREGRA_SHOTS_OR_SKIP(chosen);
+    directory = *chosen;
     start();
     login->loginField->setText("Анна-Мария Пётровна-Щукина");
     login->passwordField->setText("not-a-real-password");

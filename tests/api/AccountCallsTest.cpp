@@ -224,7 +224,7 @@ protected:
         user.favoriteTags = std::vector<std::string>{"arts", "coffee"};
         user.places = {serverPlace()};
         auto route = std::make_shared<DBRoute>();
-        route->route = {serverPlace(), tagStop()};
+        route->route = {serverPlace(), tagStop("sights")};
         route->rating = 9.0;
         user.routes = {route};
         user.userName = "anna";

@@ -10,6 +10,7 @@
 
 #include "model/PlaceRoute.h"
 #include "support/AwaitCompletion.h"
+#include "support/RecordBuilders.h"
 #include "support/StubHttpServer.h"
 
 namespace peregra::test {
@@ -27,30 +28,14 @@ inline nlohmann::json bodyJson(const StubRequest& request) {
     return nlohmann::json::parse(request.body, nullptr, false);
 }
 
-inline std::shared_ptr<PlaceRoute> stop(std::string type, std::string id, std::string trueType,
-                                        std::string trueID) {
-    auto place = std::make_shared<PlaceRoute>();
-    place->type = std::move(type);
-    place->id = std::move(id);
-    place->trueType = std::move(trueType);
-    place->trueID = std::move(trueID);
-    return place;
-}
-
 // A place of the route server, a tag and a place from the place picker.
 inline std::shared_ptr<PlaceRoute> serverPlace() {
-    auto place = stop("unknown", "55.7539 37.6208", "PlaceModel", "place-17");
-    place->title = "Red Square";
-    place->coordinates = "55.7539 37.6208";
+    auto place = placeStop("Red Square", PlaceTypes::PlaceModel, "55.7539 37.6208", "place-17");
     place->rating = 4.5;
     return place;
 }
-inline std::shared_ptr<PlaceRoute> tagStop() { return stop("category", "sights", "Tag", "None"); }
 inline std::shared_ptr<PlaceRoute> pickedPlace() {
-    auto place = stop("unknown", "55.75 37.62", "GooglePlace", "ChIJ-picked");
-    place->coordinates = "55.75 37.62";
-    place->title = "Café";
-    return place;
+    return placeStop("Café", PlaceTypes::GooglePlace, "55.75 37.62", "ChIJ-picked");
 }
 
 }  // namespace peregra::test

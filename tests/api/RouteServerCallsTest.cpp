@@ -39,7 +39,7 @@ protected:
 
     DBRoute threeStopRoute(std::optional<std::int64_t> rating, std::optional<std::int64_t> angle) {
         DBRoute route;
-        route.route = {serverPlace(), tagStop(), pickedPlace()};
+        route.route = {serverPlace(), tagStop("sights"), pickedPlace()};
         route.ratingPriority = rating;
         route.anglePriority = angle;
         return route;

@@ -19,61 +19,50 @@ struct CommandLineCase {
     std::optional<std::string> settingsFile;
     std::optional<std::string> dataDirectory;
     bool showHelp = false;
-    std::vector<std::string> platformArguments;  // after the program name
 };
 
-TEST(StartupCommandLineTest, ReadsOwnOptionsPassesQtOptionsAndRefusesTheRest) {
+// The command line as the Qt application leaves it: Qt's own options are already gone (the
+// process tests run them through the executable).
+TEST(StartupCommandLineTest, ReadsOwnOptionsAndRefusesTheRest) {
     const std::vector<CommandLineCase> cases = {
-        {"nothing", {}, std::nullopt, std::nullopt, std::nullopt, false, {}},
-        {"settings", {"--settings", "a.json"}, std::nullopt, "a.json", std::nullopt, false, {}},
-        {"settings inline", {"--settings=b.json"}, std::nullopt, "b.json", std::nullopt, false, {}},
-        {"data dir", {"--data-dir", "/tmp/d"}, std::nullopt, std::nullopt, "/tmp/d", false, {}},
-        {"help", {"--help"}, std::nullopt, std::nullopt, std::nullopt, true, {}},
-        {"Qt options in their order",
-         {"-platform", "offscreen", "--settings", "c.json", "-reverse", "-style=fusion", "--stylesheet",
-          "x.qss"},
+        {"nothing", {}, std::nullopt, std::nullopt, std::nullopt, false},
+        {"settings", {"--settings", "a.json"}, std::nullopt, "a.json", std::nullopt, false},
+        {"settings inline", {"--settings=b.json"}, std::nullopt, "b.json", std::nullopt, false},
+        {"data dir", {"--data-dir", "/tmp/d"}, std::nullopt, std::nullopt, "/tmp/d", false},
+        {"help", {"--help"}, std::nullopt, std::nullopt, std::nullopt, true},
+        {"short help", {"-h"}, std::nullopt, std::nullopt, std::nullopt, true},
+        {"unknown option with a value",
+         {"--colour=red"},
+         "unknown option --colour",
          std::nullopt,
-         "c.json",
          std::nullopt,
-         false,
-         {"-platform", "offscreen", "-reverse", "-style=fusion", "--stylesheet", "x.qss"}},
-        {"unknown option", {"--verbose"}, "unknown option --verbose", std::nullopt, std::nullopt, false, {}},
-        {"unknown single-dash option", {"-x"}, "unknown option -x", std::nullopt, std::nullopt, false, {}},
+         false},
+        {"unknown option", {"--verbose"}, "unknown option --verbose", std::nullopt, std::nullopt, false},
+        {"unknown single-dash option", {"-x"}, "unknown option -x", std::nullopt, std::nullopt, false},
         {"settings without a file",
          {"--settings"},
          "--settings needs a file",
          std::nullopt,
          std::nullopt,
-         false,
-         {}},
+         false},
         {"settings with an empty file",
          {"--settings="},
          "--settings needs a file",
          std::nullopt,
          std::nullopt,
-         false,
-         {}},
+         false},
         {"data dir without a directory",
          {"--data-dir", ""},
          "--data-dir needs a directory",
          std::nullopt,
          std::nullopt,
-         false,
-         {}},
-        {"Qt option without its value",
-         {"-platform"},
-         "-platform needs a value",
-         std::nullopt,
-         std::nullopt,
-         false,
-         {}},
+         false},
         {"stray argument",
          {"settings.json"},
          "unexpected argument settings.json",
          std::nullopt,
          std::nullopt,
-         false,
-         {}},
+         false},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,9 +80,6 @@ TEST(StartupCommandLineTest, ReadsOwnOptionsPassesQtOptionsAndRefusesTheRest) {
         EXPECT_EQ(options->dataDirectory,
                   c.dataDirectory ? std::optional<fs::path>(*c.dataDirectory) : std::nullopt);
         EXPECT_EQ(options->showHelp, c.showHelp);
-        std::vector<std::string> platform{"peregra"};
-        platform.insert(platform.end(), c.platformArguments.begin(), c.platformArguments.end());
-        EXPECT_EQ(options->platformArguments, platform);
     }
 }
 

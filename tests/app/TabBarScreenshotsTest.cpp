@@ -1,5 +1,5 @@
-// Renders the main interface offscreen to PNG files for a person to look at. Runs only when
-// PEREGRA_SHOTS_DIR names a directory; otherwise it is skipped.
+// Renders the main interface offscreen to pictures for a person to look at (see
+// support/Screenshots.h).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,7 +13,6 @@
 #include <string>
 
 #include "account/LoginViewController.h"
-#include "api/ShowAlert.h"
 #include "app/MainScreens.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
@@ -34,6 +33,8 @@
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "shell/ShowAlert.h"
+#include "support/Screenshots.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -42,16 +43,10 @@ namespace {
 
 namespace ui = platform::ui;
 
-TEST(TabBarScreenshots, MainInterface) {
-    const char* directory = std::getenv("PEREGRA_SHOTS_DIR");
-    if (directory == nullptr || *directory == '\0') GTEST_SKIP() << "PEREGRA_SHOTS_DIR not set";
-    QDir().mkpath(QString::fromUtf8(directory));
-    const auto shot = [directory](const char* name) {
-        test::drainEvents();
-        // What the event loop would have deleted before painting.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QString path = QString::fromUtf8(directory) + "/" + name + ".png";
-        EXPECT_TRUE(ui::Application::shared()->window().grab().save(path));
+TEST(TabBarShots, MainInterface) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
+    const auto shot = [&directory](const char* name) {
+        EXPECT_TRUE(test::saveShot(ui::Application::shared()->window(), *directory, name));
     };
 
     ui::View::setAnimationsEnabled(false);
@@ -163,7 +158,7 @@ TEST(TabBarScreenshots, MainInterface) {
     shot("keyboard-shown");
     field->resignFirstResponder();
 
-    window.resize(600, 700);
+    window.setSize(600, 700);
     shot("window-resized");
 
     window.setRootViewController(nullptr);

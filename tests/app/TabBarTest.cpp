@@ -10,11 +10,6 @@
 #include <vector>
 
 #include "TestSettings.h"
-#include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
-#include "shell/RouteMapScreen.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "platform/foundation/DataDirectory.h"
@@ -26,9 +21,15 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
+#include "shell/GoViewController.h"
+#include "shell/MainTabBar.h"
+#include "shell/PeregraTabBarViewController.h"
+#include "shell/RouteMapScreen.h"
 #include "store/CoreDataManager.h"
 #include "store/TagModel.h"
+#include "support/RecordBuilders.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -48,8 +49,7 @@ public:
         builtRoute = std::move(route);
         // A route that cannot even be sent fails before buildRoute returns.
         if (failAtOnce) {
-            if (auto* tabs = dynamic_cast<PeregraTabBarViewController*>(tabBarController()))
-                tabs->leaveRouteMode();
+            if (MainTabBar* tabs = MainTabBar::of(*this)) tabs->leaveRouteMode();
         }
     }
     void askFavoriteRoute() override { calls.push_back("askFavoriteRoute"); }
@@ -74,24 +74,10 @@ protected:
 };
 
 std::shared_ptr<PlaceRoute> place(const std::string& id) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "unknown";
-    stop->id = "59.93 30.33";
-    stop->title = "Place " + id;
-    stop->trueType = "PlaceModel";
-    stop->trueID = id;
-    return stop;
+    return test::placeStop("Place " + id, PlaceTypes::PlaceModel, "59.93 30.33", id);
 }
 
-std::shared_ptr<PlaceRoute> tag(const std::string& id) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "category";
-    stop->id = id;
-    stop->title = "Tag " + id;
-    stop->trueType = "Tag";
-    stop->trueID = id;
-    return stop;
-}
+std::shared_ptr<PlaceRoute> tag(const std::string& id) { return test::tagStop(id, "Tag " + id); }
 
 AppSettings testSettings() { return test::loopbackSettings("tab-bar-test"); }
 
@@ -99,7 +85,6 @@ class TabBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::View::setAnimationsEnabled(false);
-        registerResources();
         previousDataDirectory_ = applicationDataDirectory();
         setApplicationDataDirectory(dataDirectory_.path());
         ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings()));

@@ -1,12 +1,7 @@
-// Renders the cards offscreen to PNG files for a person to look at. Not part of the normal run:
-//   places_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
-// writes to $PEREGRA_SHOTS_DIR, else to shots/ at the top of the source tree (ignored by git).
+// Renders the cards offscreen to a picture for a person to look at (see support/Screenshots.h).
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
 
 #include "PlaceTestEnvironment.h"
 #include "model/DBRoute.h"
@@ -15,17 +10,10 @@
 #include "places/UserInfoTableViewCell.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "support/Wait.h"
+#include "support/Screenshots.h"
 
 namespace peregra {
 namespace {
-
-QString shotsDirectory() {
-    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
-    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../shots") : chosen;
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
 
 class ShotSource : public platform::ui::TableViewDataSource, public platform::ui::TableViewDelegate {
 public:
@@ -84,30 +72,23 @@ public:
             return card;
         }
         auto cell = std::make_unique<UserInfoTableViewCell>();
-        cell->title->setText("First name");
-        cell->property->setText("Anna");
+        cell->ui.title->setText("First name");
+        cell->ui.property->setText("Anna");
         return cell;
     }
 };
 
 using CardShotsTest = test::PlacesTest;
 
-TEST_F(CardShotsTest, DISABLED_RenderCards) {
+TEST_F(CardShotsTest, RenderCards) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
     ShotSource source;
     platform::ui::TableView table;
     table.setDataSource(&source);
     table.setDelegate(&source);
-    table.resize(390, 844);
+    table.setSize(390, 844);
     table.show();
-    test::drainEvents();
-    QImage image(table.size() * 2, QImage::Format_ARGB32);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    table.render(&painter);
-    painter.end();
-    const QString file = shotsDirectory() + "/cards.png";
-    ASSERT_TRUE(image.save(file)) << file.toStdString();
+    EXPECT_TRUE(test::saveShot(table, *directory, "cards"));
 }
 
 }  // namespace

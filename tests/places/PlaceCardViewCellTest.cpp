@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 #include "PlaceTestEnvironment.h"
@@ -19,7 +20,7 @@
 #include "places/UserInfoTableViewCell.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Layouts.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "store/CoreDataManager.h"
 #include "store/TagModel.h"
@@ -59,14 +60,19 @@ TEST_F(CardTest, RatingBadgeTextAndColourByRecord) {
         {"stored place 10", [](auto& c) { c.configure(storedPlace(10)); }, "10.0", kGreen},
         {"stored place 0", [](auto& c) { c.configure(storedPlace(0)); }, "0.0", kRed},
         {"stored place -1", [](auto& c) { c.configure(storedPlace(std::nullopt)); }, "--", kWhite},
+        {"server place not a number", [](auto& c) { c.configure(*stop("PlaceModel", std::nan(""))); }, "--",
+         kWhite},
+        {"server place infinite", [](auto& c) { c.configure(*stop("PlaceModel", HUGE_VAL)); }, "--", kWhite},
+        {"picker place below minus infinity", [](auto& c) { c.configure(*stop("GooglePlace", -HUGE_VAL)); },
+         "--", kWhite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaceCardViewCell card;
         c.configure(card);
-        EXPECT_EQ(card.ratingOfPlace->text().toStdString(), c.text);
+        EXPECT_EQ(card.ui.ratingOfPlace->text(), c.text);
         EXPECT_EQ(card.ratingColor(), c.colour);
-        EXPECT_TRUE(card.ratingOfPlace->styleSheet().contains(c.colour.name()));
+        EXPECT_EQ(card.ui.ratingOfPlace->backgroundColor(), c.colour);
     }
 }
 
@@ -83,8 +89,8 @@ TEST(RatingBadgeTest, HueRunsFromRedThroughYellowToGreenAndIsClampedOutside) {
 TEST_F(CardTest, TextsAndPicturesByKindOfStop) {
     PlaceCardViewCell server;
     server.configure(*stop("PlaceModel", 7));
-    EXPECT_EQ(server.nameOfPlace->text(), "Red Square");
-    EXPECT_EQ(server.adressOfPlace->text(), "Moscow, Red Square");
+    EXPECT_EQ(server.ui.nameOfPlace->text(), "Red Square");
+    EXPECT_EQ(server.ui.adressOfPlace->text(), "Moscow, Red Square");
     EXPECT_EQ(server.fullDescription(), "The central square of the city");
     EXPECT_EQ(server.picture().name(), "default_place");
     EXPECT_FALSE(server.startedDownload());
@@ -102,38 +108,85 @@ TEST_F(CardTest, TextsAndPicturesByKindOfStop) {
     auto picked = stop("GooglePlace", 3);
     picked->title.reset();
     picked->address.reset();
-    picker.nameOfPlace->setText("stale");
+    picker.ui.nameOfPlace->setText("stale");
     picker.configure(*picked);
     EXPECT_EQ(picker.picture().name(), "google_place");
-    EXPECT_TRUE(picker.nameOfPlace->text().isEmpty());  // an absent text clears the label
-    EXPECT_TRUE(picker.adressOfPlace->text().isEmpty());
+    EXPECT_TRUE(picker.ui.nameOfPlace->text().empty());  // an absent text clears the label
+    EXPECT_TRUE(picker.ui.adressOfPlace->text().empty());
 }
 
 TEST_F(CardTest, TagFromTheCatalogueShowsItsImageAndAnEmptyBadge) {
     TagModel tag = CoreDataManager::shared().insertTagModel("кофе", "Coffee", "", "coffee_tag");
     PlaceCardViewCell card;
-    card.adressOfPlace->setText("as loaded");
+    card.ui.adressOfPlace->setText("as loaded");
     card.configure(tag);
-    EXPECT_EQ(card.nameOfPlace->text(), "Coffee");
+    EXPECT_EQ(card.ui.nameOfPlace->text(), "Coffee");
     EXPECT_EQ(card.picture().name(), "coffee_tag");
-    EXPECT_TRUE(card.ratingOfPlace->text().isEmpty());
-    EXPECT_EQ(card.adressOfPlace->text(), "as loaded");
+    EXPECT_TRUE(card.ui.ratingOfPlace->text().empty());
+    EXPECT_EQ(card.ui.adressOfPlace->text(), "as loaded");
 }
 
 TEST_F(CardTest, LongDescriptionsAreCutToTwoLines) {
     PlaceCardViewCell card;
-    card.resize(390, static_cast<int>(PlaceCardViewCell::height));
+    card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
     card.show();
     auto place = stop("PlaceModel", 5);
     place->description = std::string(40, 'x') + " " + std::string(300, 'y');
     card.configure(*place);
     test::drainEvents();
-    const QStringList lines = card.descriptionOfPlace->text().split('\n');
+    const QStringList lines = QString::fromStdString(card.ui.descriptionOfPlace->shownText()).split('\n');
     EXPECT_LE(lines.size(), 2);
     EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
 }
 
-TEST_F(CardTest, EveryNamedImageAndLayoutExists) {
+// Titles, addresses and descriptions come from the server or the place picker: they are shown as
+// the characters they are, never read as markup, and one-line parts stay on one line.
+TEST_F(CardTest, OutsideTextsAreShownAsPlainTextOnTheirLines) {
+    struct Case {
+        const char* name;
+        std::string title;
+        std::string shownTitle;
+    };
+    const Case cases[] = {
+        {"markup", "<b>Bar</b> &amp;", "<b>Bar</b> &amp;"},
+        {"heading", "<h1>Huge</h1>", "<h1>Huge</h1>"},
+        {"picture", "<img src=x.png>", "<img src=x.png>"},
+        {"line break tag", "Bar<br>Grill", "Bar<br>Grill"},
+        {"line feed", "Bar\nGrill", "Bar Grill"},
+        {"carriage return and line feed", "Bar\r\nGrill", "Bar Grill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceCardViewCell card;
+        card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
+        card.show();
+        auto place = stop("PlaceModel", 5);
+        place->title = c.title;
+        place->address = c.title;
+        place->description = c.title;
+        card.configure(*place);
+        test::drainEvents();
+        for (platform::ui::Label* label : {card.ui.nameOfPlace, card.ui.adressOfPlace}) {
+            EXPECT_EQ(label->shownText(), c.shownTitle);
+            // A label left to guess the format would draw the markup instead of showing it.
+            EXPECT_EQ(label->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+        }
+        EXPECT_EQ(card.ui.descriptionOfPlace->findChild<QLabel*>()->textFormat(), Qt::PlainText);
+    }
+}
+
+TEST_F(CardTest, AnAbsurdRatingKeepsTheBadgeNarrowAndTheTitleReadable) {
+    PlaceCardViewCell card;
+    card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
+    card.show();
+    card.configure(*stop("PlaceModel", 1e30));
+    test::drainEvents();
+    EXPECT_LE(card.ui.ratingOfPlace->width(), RatingBadge::maximumWidth);
+    EXPECT_EQ(card.ui.nameOfPlace->shownText(), "Red Square");
+    EXPECT_TRUE(QString::fromStdString(card.ui.ratingOfPlace->shownText()).endsWith(QChar(0x2026)));
+}
+
+TEST_F(CardTest, EveryNamedImageExists) {
     for (const char* name :
          {"play",        "stop",           "default_place", "google_place", "heart",         "heart_filled",
           "Background",  "profile_avatar", "google_map",    "properties",   "google-places", "trending_tag",
@@ -141,9 +194,6 @@ TEST_F(CardTest, EveryNamedImageAndLayoutExists) {
           "tab_profile", "tab_search",     "tab_map",       "tab_route"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(platform::ui::Image::named(name).isNull());
-    }
-    for (const char* name : {"PlaceCardViewCell", "RouteCardViewCell", "UserInfoTableViewCell"}) {
-        EXPECT_TRUE(platform::ui::hasLayout(name)) << name;
     }
 }
 
@@ -160,6 +210,7 @@ TEST_F(CardTest, RouteCardShowsBothEndsAndTheRating) {
         {"one stop", {"Only"}, 10, "Only", "Only", "10", kGreen},
         {"no stops", {}, 1, "", "", "1", RatingBadge::colorFor(1)},
         {"no rating", {"A", "B"}, std::nullopt, "A", "B", "--", kWhite},
+        {"rating not a number", {"A", "B"}, std::nan(""), "A", "B", "--", kWhite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,26 +222,26 @@ TEST_F(CardTest, RouteCardShowsBothEndsAndTheRating) {
         }
         route.rating = c.rating;
         RouteCardViewCell card;
-        card.titleFrom->setText("stale");
+        card.ui.titleFrom->setText("stale");
         card.configure(route);
-        EXPECT_EQ(card.titleFrom->text().toStdString(), c.from);
-        EXPECT_EQ(card.titleTo->text().toStdString(), c.to);
-        EXPECT_EQ(card.rating->text().toStdString(), c.badge);
+        EXPECT_EQ(card.ui.titleFrom->text(), c.from);
+        EXPECT_EQ(card.ui.titleTo->text(), c.to);
+        EXPECT_EQ(card.ui.rating->text(), c.badge);
         EXPECT_EQ(card.ratingColor(), c.colour);
     }
 }
 
 TEST_F(CardTest, ReturnInAProfileFieldClosesTheKeyboard) {
     UserInfoTableViewCell cell;
-    cell.resize(390, 52);
+    cell.setSize(390, 52);
     cell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&cell));
     cell.activateWindow();
-    ASSERT_TRUE(cell.property->becomeFirstResponder());
-    ASSERT_TRUE(cell.property->isFirstResponder());
-    QTest::keyClick(cell.property->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(cell.ui.property->becomeFirstResponder());
+    ASSERT_TRUE(cell.ui.property->isFirstResponder());
+    QTest::keyClick(cell.ui.property->lineEdit(), Qt::Key_Return);
     test::drainEvents();
-    EXPECT_FALSE(cell.property->isFirstResponder());
+    EXPECT_FALSE(cell.ui.property->isFirstResponder());
 }
 
 // Picture answers from a real server.

@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "shell/AppDelegate.h"
 #include "model/DBPlace.h"
 #include "model/PlaceRoute.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/View.h"
-#include "resources/Resources.h"
+#include "shell/AppDelegate.h"
 #include "store/CoreDataManager.h"
 #include "store/PlaceModel.h"
+#include "support/RecordBuilders.h"
 
 namespace peregra::test {
 
@@ -26,17 +26,15 @@ protected:
             platform::ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
         }
         platform::ui::View::setAnimationsEnabled(false);
-        registerResources();
     }
 
-    static std::shared_ptr<PlaceRoute> stop(std::string trueType, std::optional<double> rating,
+    // A stop of kind `trueType` ("PlaceModel", "GooglePlace" or "Tag") with every text a card shows.
+    static std::shared_ptr<PlaceRoute> stop(const std::string& trueType, std::optional<double> rating,
                                             std::optional<std::string> pictureLink = std::nullopt) {
-        auto place = std::make_shared<PlaceRoute>();
-        place->type = trueType == "Tag" ? "category" : "unknown";
-        place->id = "55.75 37.61";
-        place->trueType = std::move(trueType);
-        place->trueID = "1";
-        place->title = "Red Square";
+        const std::optional<PlaceTypes> kind = placeTypesFromText(trueType);
+        auto place = kind == PlaceTypes::Tag
+                         ? tagStop("1", "Red Square")
+                         : placeStop("Red Square", kind.value_or(PlaceTypes::PlaceModel), "55.75 37.61", "1");
         place->address = "Moscow, Red Square";
         place->description = "The central square of the city";
         place->rating = rating;

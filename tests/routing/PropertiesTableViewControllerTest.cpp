@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QImage>
-#include <QLabel>
 #include <QPainter>
 #include <QSlider>
 #include <QTest>
@@ -13,9 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppDelegate.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "places/PlaceCardViewCell.h"
@@ -29,8 +25,12 @@
 #include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "resources/Resources.h"
 #include "routing/PropertiesTableViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
+#include "support/RecordBuilders.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 namespace peregra {
@@ -39,24 +39,15 @@ namespace {
 namespace ui = platform::ui;
 using test::drainEvents;
 
-std::shared_ptr<PlaceRoute> place(const std::string& title, const std::string& trueType = "PlaceModel") {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "unknown";
-    stop->id = "55.7 37.6";
-    stop->title = title;
-    stop->trueType = trueType;
-    stop->trueID = title;
+// A stop with a rating, as the cards show it; a tag with its picture.
+std::shared_ptr<PlaceRoute> place(const std::string& title, PlaceTypes trueType = PlaceTypes::PlaceModel) {
+    auto stop = test::placeStop(title, trueType, "55.7 37.6");
     stop->rating = 8;
     return stop;
 }
 
 std::shared_ptr<PlaceRoute> tag(const std::string& title) {
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "category";
-    stop->id = title;
-    stop->title = title;
-    stop->trueType = "Tag";
-    stop->trueID = "None";
+    auto stop = test::tagStop(title, title);
     stop->pictureLink = "museum_tag";
     return stop;
 }
@@ -67,7 +58,6 @@ protected:
         if (!ui::Application::shared())
             ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
         ui::View::setAnimationsEnabled(false);
-        registerResources();
         ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
             "placeSegue", ui::SegueKind::show,
             [] { return std::make_shared<PlaceDescriptionViewController>(); });
@@ -110,14 +100,14 @@ protected:
     // The name a card shows, or "" when the row has no card on screen.
     std::string shownName(int row) {
         auto* card = dynamic_cast<PlaceCardViewCell*>(cell(row));
-        return card != nullptr ? card->nameOfPlace->text().toStdString() : std::string();
+        return card != nullptr ? card->ui.nameOfPlace->text() : std::string();
     }
     std::vector<std::string> titles() const {
         std::vector<std::string> result;
         for (const auto& stop : tabs->routePlaces->route) result.push_back(stop->title.value_or(""));
         return result;
     }
-    QLabel* placeholder() { return qobject_cast<QLabel*>(table().backgroundView()); }
+    ui::Label* placeholder() { return qobject_cast<ui::Label*>(table().backgroundView()); }
     ui::AlertController* openSheet() {
         editor->navigationItem().leftBarButtonItem()->trigger();
         drainEvents();
@@ -146,8 +136,19 @@ TEST_F(EditorTest, HoldsTheTabBarsRouteAndItsButtons) {
     EXPECT_EQ(tabs->selectedIndex(), PeregraTabBarViewController::searchTab);
 }
 
+// The map screen writes the server's order into the route and has the tab bar reload the editor.
+TEST_F(EditorTest, TheTabBarReloadsItWhenAnotherScreenReorderedTheRoute) {
+    openWith({place("Red Square"), place("Bolshoi")});
+    tabs->userSelectTab(PeregraTabBarViewController::profileTab);
+    std::swap(tabs->routePlaces->route[0], tabs->routePlaces->route[1]);
+    tabs->reloadRouteEditor();
+    drainEvents();
+    EXPECT_EQ(shownName(0), "Bolshoi");
+    EXPECT_EQ(shownName(1), "Red Square");
+}
+
 TEST_F(EditorTest, ShowsEveryStopAsACardAndTheRouteChangesAppearOnReturn) {
-    openWith({place("Red Square"), tag("Museum"), place("Picked", "GooglePlace")});
+    openWith({place("Red Square"), tag("Museum"), place("Picked", PlaceTypes::GooglePlace)});
     ASSERT_EQ(table().numberOfRowsInSection(0), 3);
     EXPECT_EQ(shownName(0), "Red Square");
     EXPECT_EQ(cell(1)->selectionStyle(), ui::TableViewCell::SelectionStyle::None);
@@ -221,7 +222,7 @@ TEST_F(EditorTest, TappingAStop) {
     };
     const Case cases[] = {
         {"server place", place("Red Square"), true, QColor(Qt::white)},
-        {"picked place", place("Picked", "GooglePlace"), true, QColor()},
+        {"picked place", place("Picked", PlaceTypes::GooglePlace), true, QColor()},
         {"tag", tag("Museum"), false, QColor()},
     };
     for (const Case& c : cases) {
@@ -290,7 +291,7 @@ TEST_F(EditorTest, TheSheetOpensWithoutPrioritiesAsDefault) {
 TEST_F(EditorTest, TheSlidersEnd155PointsBeforeTheSheetsEdgeInAResizedWindow) {
     for (const int width : {320, 600}) {
         SCOPED_TRACE(width);
-        window->resize(width, ui::Window::defaultHeight);
+        window->setSize(width, ui::Window::defaultHeight);
         openWith({place("A"), place("B")});
         ui::AlertController* sheet = openSheet();
         ASSERT_NE(sheet, nullptr);
@@ -378,43 +379,30 @@ TEST_F(EditorTest, AppearingGivesTheNavigationBarItsDefaultLookBack) {
     EXPECT_FALSE(navigation->navigationBar().shadowImage().has_value());
 }
 
-// Renders the editor offscreen for a person to look at; not part of the normal run:
-//   routing_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
-// writes to $PEREGRA_SHOTS_DIR, else to shots/ at the top of the source tree (ignored by git).
-TEST_F(EditorTest, DISABLED_RenderShots) {
-    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
-    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../shots") : chosen;
-    QDir().mkpath(dir);
-    auto shoot = [&](const char* name) {
-        drainEvents();
-        QImage image(window->size() * 2, QImage::Format_ARGB32);
-        image.setDevicePixelRatio(2);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        window->render(&painter);
-        painter.end();
-        EXPECT_TRUE(image.save(dir + "/" + name));
-    };
+// Renders the editor offscreen for a person to look at (see support/Screenshots.h).
+TEST_F(EditorTest, RenderShots) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
+    auto shoot = [&](const char* name) { EXPECT_TRUE(test::saveShot(*window, *directory, name)); };
     auto museum = tag("Museum");
     auto square = place("Red Square");
     square->address = "Moscow, Red Square";
     square->description = "The central square of the city, next to the Kremlin walls and St Basil's";
-    auto picked = place("Coffee on the corner", "GooglePlace");
+    auto picked = place("Coffee on the corner", PlaceTypes::GooglePlace);
     picked->rating = 0;
     picked->address = "Tverskaya street, 7";
     openWith({square, museum, picked});
-    shoot("editor.png");
+    shoot("editor");
     editor->setEditing(true, false);
     tap(cell(0)->deleteControl());
-    shoot("editor-editing.png");
+    shoot("editor-editing");
     editor->setEditing(false, false);
     tabs->routePlaces->ratingPriority = 40;
     tabs->routePlaces->anglePriority = 70;
     openSheet();
-    shoot("editor-sheet.png");
+    shoot("editor-sheet");
     editor->propertiesSheet()->tapAction("Cancel");
     openWith({});
-    shoot("editor-empty.png");
+    shoot("editor-empty");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ ActivityIndicatorView::ActivityIndicatorView(Style style, QWidget* parent)
         update();
     });
     const int side = style == Style::whiteLarge ? 37 : 20;
-    resize(side, side);
+    setSize(side, side);
     hide();
 }
 

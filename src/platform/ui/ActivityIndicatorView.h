@@ -17,7 +17,7 @@ public:
     explicit ActivityIndicatorView(Style style = Style::gray, QWidget* parent = nullptr);
     ~ActivityIndicatorView() override;
 
-    Style style() const { return style_; }
+    Style indicatorStyle() const { return style_; }
     void setStyle(Style style);
     QColor color() const { return color_; }
     void setColor(const QColor& color);

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -186,8 +187,8 @@ void AlertController::layoutAlert() {
     if (root == nullptr) return;
     const bool sheet = style_ == Style::actionSheet;
     View* host = host_.data();
-    const double hostWidth = host != nullptr ? host->width() : 390.0;
-    const double hostHeight = host != nullptr ? host->height() : 844.0;
+    const double hostWidth = host != nullptr ? host->width() : Window::defaultWidth;
+    const double hostHeight = host != nullptr ? host->height() : Window::defaultHeight;
     const double width = sheet ? std::min(hostWidth - 2 * sheetMargin, 500.0) : alertWidth;
     const double textWidth = width - 2 * padding;
 

@@ -51,13 +51,23 @@ Application& Application::makeShared(std::unique_ptr<ApplicationDelegate> delega
 
 void Application::resetShared() { sharedApplication.reset(); }
 
-int applicationMain(int& argc, char** argv, const Application::DelegateFactory& makeDelegate,
-                    const Application::InterfaceLoader& loadMainInterface) {
-    if (!hasDisplay()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        foundation::diagnostic("No display found: running on Qt's offscreen platform");
-    }
-    QApplication qtApplication(argc, argv);
+ApplicationLoop::ApplicationLoop(int& argc, char** argv) : offscreen_(!hasDisplay()) {
+    if (offscreen_) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtApplication_ = std::make_unique<QApplication>(argc, argv);
+}
+
+ApplicationLoop::~ApplicationLoop() = default;
+
+std::vector<std::string> ApplicationLoop::arguments() const {
+    std::vector<std::string> result;
+    for (const QString& argument : QCoreApplication::arguments()) result.push_back(argument.toStdString());
+    return result;
+}
+
+int ApplicationLoop::run(const Application::DelegateFactory& makeDelegate,
+                         const Application::InterfaceLoader& loadMainInterface) {
+    if (offscreen_) foundation::diagnostic("No display found: running on Qt's offscreen platform");
+    QApplication& qtApplication = *qtApplication_;
     Application& application = Application::makeShared(makeDelegate());
     ApplicationDelegate& delegate = *application.delegate();
 
@@ -85,6 +95,11 @@ int applicationMain(int& argc, char** argv, const Application::DelegateFactory& 
     const int status = QApplication::exec();
     Application::resetShared();
     return status;
+}
+
+int applicationMain(int& argc, char** argv, const Application::DelegateFactory& makeDelegate,
+                    const Application::InterfaceLoader& loadMainInterface) {
+    return ApplicationLoop(argc, argv).run(makeDelegate, loadMainInterface);
 }
 
 }  // namespace peregra::platform::ui

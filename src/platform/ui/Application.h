@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QApplication;
 
@@ -62,18 +63,38 @@ public:
 
 private:
     explicit Application(std::unique_ptr<ApplicationDelegate> delegate);
-    friend int applicationMain(int& argc, char** argv, const DelegateFactory& makeDelegate,
-                               const InterfaceLoader& loadMainInterface);
 
     std::unique_ptr<ApplicationDelegate> delegate_;
     std::unique_ptr<Window> window_;
     URLOpener urlOpener_;
 };
 
-// Creates the Qt application and the delegate, calls didFinishLaunching, loads the main
-// interface, shows the window and runs the event loop until the application quits. Returns
-// the loop's exit status. Without a display (no DISPLAY or WAYLAND_DISPLAY and no platform
-// chosen) it runs on Qt's offscreen platform and says so in one diagnostic line.
+// The Qt application of a run, made before anything reads the command line so that Qt takes its
+// own options (-platform NAME, -style NAME, -reverse, ...) out of it. Without a display (no
+// DISPLAY or WAYLAND_DISPLAY and no platform chosen) it is made on Qt's offscreen platform, and
+// run says so in one diagnostic line.
+class ApplicationLoop {
+public:
+    // Qt keeps argc and argv for the life of this object.
+    ApplicationLoop(int& argc, char** argv);
+    ~ApplicationLoop();
+    ApplicationLoop(const ApplicationLoop&) = delete;
+    ApplicationLoop& operator=(const ApplicationLoop&) = delete;
+
+    // The command line as Qt left it: the program name, then what Qt did not take.
+    std::vector<std::string> arguments() const;
+
+    // Creates the delegate, calls didFinishLaunching, loads the main interface, shows the window
+    // and runs the event loop until the application quits. Returns the loop's exit status.
+    int run(const Application::DelegateFactory& makeDelegate,
+            const Application::InterfaceLoader& loadMainInterface);
+
+private:
+    bool offscreen_ = false;
+    std::unique_ptr<QApplication> qtApplication_;
+};
+
+// An ApplicationLoop on argc and argv, run at once.
 int applicationMain(int& argc, char** argv, const Application::DelegateFactory& makeDelegate,
                     const Application::InterfaceLoader& loadMainInterface);
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -14,6 +15,17 @@ class ContainerView : public View {
 public:
     explicit ContainerView(std::function<void()> layout, QWidget* parent = nullptr)
         : View(parent), layout_(std::move(layout)) {}
+
+    // A container's root view as every container starts it: white, the window's default size,
+    // with `content` (named `contentName`) inside it for the children's views.
+    static ContainerView* makeRoot(std::function<void()> layout, View*& content, const char* contentName) {
+        auto* root = new ContainerView(std::move(layout));
+        root->setBackgroundColor(Qt::white);
+        root->setSize(Window::defaultWidth, Window::defaultHeight);
+        content = new View(root);  // owned by the root view
+        content->setObjectName(QString::fromLatin1(contentName));
+        return root;
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {

@@ -11,7 +11,7 @@ DatePicker::DatePicker(QWidget* parent) : Control(parent) {
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate&) { sendAction(); });
     connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate&) { sendAction(); });
-    resize(390, static_cast<int>(defaultHeight));
+    setSize(390, static_cast<int>(defaultHeight));
 }
 
 DatePicker::~DatePicker() = default;

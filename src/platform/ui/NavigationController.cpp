@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ReleaseLater.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -28,11 +29,8 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 NavigationController::~NavigationController() = default;
 
 void NavigationController::loadView() {
-    auto* root = new ContainerView([this] { layoutContent(); });  // owned through setView
-    root->setBackgroundColor(Qt::white);
-    root->resize(390, 844);
-    content_ = new View(root);  // owned by the root view
-    content_->setObjectName(QStringLiteral("navigationContent"));
+    // Owned through setView.
+    auto* root = ContainerView::makeRoot([this] { layoutContent(); }, content_, "navigationContent");
     bar_ = new NavigationBar(root);  // owned by the root view
     connect(bar_, &NavigationBar::lookChanged, this, [this] { layoutContent(); });
     setView(root);

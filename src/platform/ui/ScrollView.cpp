@@ -18,7 +18,7 @@ ScrollView::~ScrollView() = default;
 QSizeF ScrollView::contentSize() const { return QSizeF(width(), content_->height()); }
 
 void ScrollView::setContentSize(const QSizeF& size) {
-    content_->resize(width(), qRound(size.height()));
+    content_->setSize(width(), qRound(size.height()));
 }
 
 void ScrollView::setContentOffset(const QPointF& offset, bool animated) {
@@ -42,7 +42,7 @@ void ScrollView::userScroll(double dy) {
 
 void ScrollView::placeContent() {
     content_->move(qRound(-offset_.x()), qRound(-offset_.y()));
-    if (content_->width() != width()) content_->resize(width(), content_->height());
+    if (content_->width() != width()) content_->setSize(width(), content_->height());
 }
 
 void ScrollView::resizeEvent(QResizeEvent* event) {

@@ -19,7 +19,7 @@ protected:
 SegmentedControl::SegmentedControl(std::vector<std::string> titles, QWidget* parent)
     : Control(parent), titles_(std::move(titles)) {
     if (!titles_.empty()) selected_ = 0;
-    resize(200, 32);
+    setSize(200, 32);
     rebuild();
 }
 

@@ -13,7 +13,9 @@ enum class SegueKind {
     unwind,          // back to a screen below the source that takes the identifier
 };
 
-// One transition between two screens, handed to prepareForSegue before it is carried out.
+// One transition between two screens, handed to prepareForSegue before it is carried out. A
+// segue that makes its destination holds it until it is shown; an unwind only names a screen
+// that already exists.
 class Segue {
 public:
     Segue(std::string identifier, SegueKind kind, ViewController& source,
@@ -21,17 +23,21 @@ public:
         : identifier_(std::move(identifier)),
           kind_(kind),
           source_(&source),
-          destination_(std::move(destination)) {}
+          destination_(destination.get()),
+          madeDestination_(std::move(destination)) {}
+    Segue(std::string identifier, SegueKind kind, ViewController& source, ViewController& destination)
+        : identifier_(std::move(identifier)), kind_(kind), source_(&source), destination_(&destination) {}
 
     const std::string& identifier() const { return identifier_; }
     SegueKind kind() const { return kind_; }
     ViewController& source() const { return *source_; }
     ViewController& destination() const { return *destination_; }
-    const std::shared_ptr<ViewController>& destinationPointer() const { return destination_; }
+    // The destination the segue made, to be shown; null for an unwind.
+    const std::shared_ptr<ViewController>& madeDestination() const { return madeDestination_; }
     // The destination as a T, or null when it is another kind of screen.
     template <class T>
     T* destinationAs() const {
-        return dynamic_cast<T*>(destination_.get());
+        return dynamic_cast<T*>(destination_);
     }
     template <class T>
     T* sourceAs() const {
@@ -42,7 +48,8 @@ private:
     std::string identifier_;
     SegueKind kind_;
     ViewController* source_;
-    std::shared_ptr<ViewController> destination_;
+    ViewController* destination_;
+    std::shared_ptr<ViewController> madeDestination_;
 };
 
 }  // namespace peregra::platform::ui

@@ -9,7 +9,7 @@ namespace peregra::platform::ui {
 
 Switch::Switch(QWidget* parent) : Control(parent) {
     setCursor(Qt::PointingHandCursor);
-    resize(switchWidth, switchHeight);
+    setSize(switchWidth, switchHeight);
 }
 
 Switch::Switch(const QRectF& frame, QWidget* parent) : Switch(parent) { setFrame(frame); }
@@ -50,7 +50,7 @@ void Switch::moveKnob(bool animated) {
 void Switch::resizeEvent(QResizeEvent* event) {
     Control::resizeEvent(event);
     // The platform's switch keeps its own size.
-    if (width() != switchWidth || height() != switchHeight) resize(switchWidth, switchHeight);
+    if (width() != switchWidth || height() != switchHeight) setSize(switchWidth, switchHeight);
 }
 
 void Switch::mousePressEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -14,11 +15,8 @@ TabBarController::TabBarController() = default;
 TabBarController::~TabBarController() = default;
 
 void TabBarController::loadView() {
-    auto* root = new ContainerView([this] { layoutContent(); });  // owned through setView
-    root->setBackgroundColor(Qt::white);
-    root->resize(390, 844);
-    content_ = new View(root);  // owned by the root view
-    content_->setObjectName(QStringLiteral("tabContent"));
+    // Owned through setView.
+    auto* root = ContainerView::makeRoot([this] { layoutContent(); }, content_, "tabContent");
     tabBar_ = new TabBar(root);  // owned by the root view
     setView(root);
     rebuildBar();

@@ -18,6 +18,21 @@ namespace peregra::platform::ui {
 namespace {
 constexpr double kTitleHeaderHeight = 28;
 constexpr double kDragThreshold = 8;
+
+// Puts `view` (or nothing) in `slot`, under `parent`, and returns it. The view it replaces is
+// hidden at once, so that nothing painted from now on shows it, and deleted later, since the
+// call may come from inside one of its own events.
+QWidget* replaceView(QPointer<QWidget>& slot, std::unique_ptr<QWidget> view, QWidget& parent) {
+    if (slot) {
+        slot->hide();
+        slot->deleteLater();
+    }
+    slot = nullptr;
+    if (!view) return nullptr;
+    view->setParent(&parent);
+    slot = view.release();  // owned by `parent` from now on
+    return slot.data();
+}
 }  // namespace
 
 // The content's window: cells, section headers and footers, the table header and footer are
@@ -83,7 +98,7 @@ void TableView::setSectionFooterHeight(double height) {
 
 int TableView::numberOfRowsInSection(int section) const {
     if (section < 0 || section >= numberOfSections()) return 0;
-    return sections_[static_cast<std::size_t>(section)].rows();
+    return geometry_.numberOfRows(section);
 }
 
 bool TableView::validIndexPath(IndexPath indexPath) const {
@@ -100,12 +115,10 @@ void TableView::queryCounts(std::vector<int>& counts) {
 }
 
 void TableView::computeLayout(const std::vector<int>& counts) {
-    sections_.assign(counts.size(), Section{});
-    double y = tableHeaderHeight();
+    std::vector<TableRowGeometry::SectionHeights> sections(counts.size());
     for (std::size_t s = 0; s < counts.size(); ++s) {
-        Section& section = sections_[s];
+        TableRowGeometry::SectionHeights& section = sections[s];
         const int index = static_cast<int>(s);
-        section.top = y;
         double header = delegate_ ? delegate_->heightForHeaderInSection(*this, index) : -1;
         if (header < 0) {
             header = sectionHeaderHeight_;
@@ -113,23 +126,15 @@ void TableView::computeLayout(const std::vector<int>& counts) {
                 header = kTitleHeaderHeight;
             }
         }
-        section.headerHeight = header;
-        section.rowTops.resize(static_cast<std::size_t>(counts[s]) + 1);
-        double rowY = 0;
-        section.rowTops[0] = 0;
+        section.header = header;
         for (int r = 0; r < counts[s]; ++r) {
             double height = delegate_ ? delegate_->heightForRowAtIndexPath(*this, {index, r}) : -1;
-            if (height < 0) height = rowHeight_;
-            rowY += height;
-            section.rowTops[static_cast<std::size_t>(r) + 1] = rowY;
+            section.rows.push_back(height < 0 ? rowHeight_ : height);
         }
         double footer = delegate_ ? delegate_->heightForFooterInSection(*this, index) : -1;
-        if (footer < 0) footer = sectionFooterHeight_;
-        section.footerHeight = footer;
-        y = section.bottom();
+        section.footer = footer < 0 ? sectionFooterHeight_ : footer;
     }
-    y += tableFooterHeight();
-    contentHeight_ = y;
+    geometry_ = TableRowGeometry(tableHeaderHeight(), sections, tableFooterHeight());
 }
 
 double TableView::tableHeaderHeight() const {
@@ -144,14 +149,12 @@ double TableView::tableFooterHeight() const {
 
 double TableView::viewportHeight() const { return viewport_->height(); }
 
-double TableView::maxOffsetY() const { return std::max(0.0, contentHeight_ - viewportHeight()); }
+double TableView::maxOffsetY() const { return std::max(0.0, contentHeight() - viewportHeight()); }
 
 QRectF TableView::rectForRowAtIndexPath(IndexPath indexPath) const {
     if (!validIndexPath(indexPath)) return {};
-    const Section& section = sections_[static_cast<std::size_t>(indexPath.section)];
-    const auto r = static_cast<std::size_t>(indexPath.row);
-    return QRectF(0, section.rowsTop() + section.rowTops[r], viewport_->width(),
-                  section.rowTops[r + 1] - section.rowTops[r]);
+    const TableRowGeometry::Span row = geometry_.row(indexPath);
+    return QRectF(0, row.top, viewport_->width(), row.bottom - row.top);
 }
 
 void TableView::reloadData() {
@@ -209,28 +212,16 @@ void TableView::layoutVisible() {
     const double bottom = top + viewportHeight();
     std::set<IndexPath> wanted;
     std::set<int> wantedHeaders, wantedFooters;
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        const Section& section = sections_[s];
-        const int index = static_cast<int>(s);
-        if (section.bottom() <= top || section.top >= bottom) continue;
-        if (section.headerHeight > 0 && section.top < bottom && section.rowsTop() > top)
-            wantedHeaders.insert(index);
-        const double footerTop = section.bottom() - section.footerHeight;
-        if (section.footerHeight > 0 && footerTop < bottom && section.bottom() > top)
-            wantedFooters.insert(index);
-        // Rows whose span meets [top, bottom): binary search on the row tops.
-        const double localTop = top - section.rowsTop();
-        const double localBottom = bottom - section.rowsTop();
-        const auto& tops = section.rowTops;
-        if (section.rows() == 0) continue;
-        auto first = std::upper_bound(tops.begin(), tops.end(), localTop);
-        int firstRow = std::max(0, static_cast<int>(first - tops.begin()) - 1);
-        for (int r = firstRow; r < section.rows(); ++r) {
-            if (tops[static_cast<std::size_t>(r)] >= localBottom) break;
-            if (tops[static_cast<std::size_t>(r) + 1] <= localTop) continue;
-            wanted.insert({index, r});
-        }
+    for (int s = 0; s < geometry_.numberOfSections(); ++s) {
+        const TableRowGeometry::Span section = geometry_.section(s);
+        if (section.bottom <= top || section.top >= bottom) continue;
+        const TableRowGeometry::Span header = geometry_.header(s);
+        if (header.bottom > header.top && header.top < bottom && header.bottom > top) wantedHeaders.insert(s);
+        const TableRowGeometry::Span footer = geometry_.footer(s);
+        if (footer.bottom > footer.top && footer.top < bottom && footer.bottom > top) wantedFooters.insert(s);
     }
+    const std::vector<IndexPath> meeting = geometry_.rowsMeeting(top, bottom);
+    wanted.insert(meeting.begin(), meeting.end());
     // Rows that left the screen lose their cell, unless the user is interacting with it.
     for (auto it = cells_.begin(); it != cells_.end();) {
         if (!it->second) {
@@ -299,6 +290,15 @@ void TableView::installCell(IndexPath indexPath) {
     TableViewCell* cell = made.release();
     cell->setParent(viewport_);
     cell->setTable(this);
+    connect(cell, &TableViewCell::deleteControlTapped, this, [this, cell] { deleteControlTapped(*cell); });
+    connect(cell, &TableViewCell::deleteConfirmationTapped, this,
+            [this, cell] { deleteConfirmationTapped(*cell); });
+    connect(cell, &TableViewCell::swipeActionTapped, this,
+            [this, cell](std::size_t index) { swipeActionTapped(*cell, index); });
+    connect(cell, &TableViewCell::reorderDragMoved, this,
+            [this, cell](double y) { reorderDragMoved(*cell, y); });
+    connect(cell, &TableViewCell::reorderDragEnded, this,
+            [this, cell](double y) { reorderDragEnded(*cell, y); });
     cells_[indexPath] = cell;
     applyCellState(*cell, indexPath);
     positionCell(*cell, indexPath);
@@ -334,16 +334,16 @@ void TableView::positionSupplementaryViews() {
     const int dy = static_cast<int>(std::lround(contentOffset_.y()));
     for (auto& [s, view] : headers_) {
         if (!view) continue;
-        const Section& section = sections_[static_cast<std::size_t>(s)];
-        view->setGeometry(-dx, static_cast<int>(std::lround(section.top)) - dy, w,
-                          static_cast<int>(std::lround(section.headerHeight)));
+        const TableRowGeometry::Span header = geometry_.header(s);
+        view->setGeometry(-dx, static_cast<int>(std::lround(header.top)) - dy, w,
+                          static_cast<int>(std::lround(header.bottom - header.top)));
         view->show();
     }
     for (auto& [s, view] : footers_) {
         if (!view) continue;
-        const Section& section = sections_[static_cast<std::size_t>(s)];
-        view->setGeometry(-dx, static_cast<int>(std::lround(section.bottom() - section.footerHeight)) - dy, w,
-                          static_cast<int>(std::lround(section.footerHeight)));
+        const TableRowGeometry::Span footer = geometry_.footer(s);
+        view->setGeometry(-dx, static_cast<int>(std::lround(footer.top)) - dy, w,
+                          static_cast<int>(std::lround(footer.bottom - footer.top)));
         view->show();
     }
     if (QWidget* header = tableHeaderView_.data()) {
@@ -352,7 +352,7 @@ void TableView::positionSupplementaryViews() {
     }
     if (QWidget* footer = tableFooterView_.data()) {
         const int footerHeight = footer->height();
-        footer->setGeometry(-dx, static_cast<int>(std::lround(contentHeight_)) - footerHeight - dy, w,
+        footer->setGeometry(-dx, static_cast<int>(std::lround(contentHeight())) - footerHeight - dy, w,
                             footerHeight);
         footer->show();
     }
@@ -374,15 +374,7 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(QPointF point) const {
-    const double y = point.y() + contentOffset_.y();
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        const Section& section = sections_[s];
-        const double local = y - section.rowsTop();
-        if (section.rows() == 0 || local < 0 || local >= section.rowTops.back()) continue;
-        auto it = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), local);
-        return IndexPath{static_cast<int>(s), static_cast<int>(it - section.rowTops.begin()) - 1};
-    }
-    return std::nullopt;
+    return geometry_.rowAt(point.y() + contentOffset_.y());
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
@@ -422,20 +414,11 @@ void TableView::setEditing(bool editing, bool) {
 }
 
 void TableView::setBackgroundView(std::unique_ptr<QWidget> view) {
-    if (backgroundView_) {
-        // Deleted later, since the call may come from inside one of its events; hidden now, so
-        // that nothing painted before then still shows it.
-        backgroundView_->hide();
-        backgroundView_->deleteLater();
-    }
-    backgroundView_ = nullptr;
-    if (!view) return;
-    QWidget* shown = view.release();
-    shown->setParent(this);
+    QWidget* shown = replaceView(backgroundView_, std::move(view), *this);
+    if (shown == nullptr) return;
     shown->setGeometry(rect());
     shown->lower();
     shown->show();
-    backgroundView_ = shown;
     viewport_->raise();
 }
 
@@ -448,29 +431,15 @@ void TableView::setSeparatorStyle(SeparatorStyle style) {
 }
 
 void TableView::setTableHeaderView(std::unique_ptr<QWidget> view) {
-    if (tableHeaderView_) tableHeaderView_->deleteLater();
-    tableHeaderView_ = nullptr;
-    if (view) {
-        view->setParent(viewport_);
-        tableHeaderView_ = view.release();
-    }
+    replaceView(tableHeaderView_, std::move(view), *viewport_);
     if (loaded_) reloadData();
 }
 
 void TableView::setTableFooterView(std::unique_ptr<QWidget> view) {
-    if (tableFooterView_) {
-        tableFooterView_->hide();
-        tableFooterView_->deleteLater();
-    }
-    tableFooterView_ = nullptr;
-    if (view) {
-        view->setParent(viewport_);
-        tableFooterView_ = view.release();
-    }
+    replaceView(tableFooterView_, std::move(view), *viewport_);
     if (!loaded_) return;
     // Only the content's end moves; the rows keep their cells.
-    std::vector<int> counts;
-    for (const Section& section : sections_) counts.push_back(section.rows());
+    std::vector<int> counts = geometry_.rowCounts();
     computeLayout(counts);
     layoutVisible();
 }
@@ -509,6 +478,7 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
         if (it == cells_.end()) continue;
         if (TableViewCell* cell = it->second.data()) {
             cell->setTable(nullptr);
+            cell->disconnect(this);  // a fading row takes no more taps
             if (animation == RowAnimation::None || !isVisible() || !View::animationsEnabled()) {
                 cell->hide();
                 cell->deleteLater();
@@ -549,8 +519,8 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
     follow(confirming_);
     if (!swiped_) swipedActions_.clear();
     std::vector<int> expected;
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        int count = sections_[s].rows();
+    for (int s = 0; s < geometry_.numberOfSections(); ++s) {
+        int count = geometry_.numberOfRows(s);
         for (const IndexPath& gone : removed) {
             if (gone.section == static_cast<int>(s)) --count;
         }
@@ -664,8 +634,7 @@ bool TableView::userMoveRow(IndexPath from, IndexPath to) {
     cells_ = std::move(renumbered);
     if (selected_) selected_ = moved(*selected_);
     confirming_.reset();
-    std::vector<int> counts;
-    for (const Section& section : sections_) counts.push_back(section.rows());
+    std::vector<int> counts = geometry_.rowCounts();
     --counts[static_cast<std::size_t>(from.section)];
     ++counts[static_cast<std::size_t>(to.section)];
     ++updating_;
@@ -690,7 +659,7 @@ void TableView::reorderDragEnded(TableViewCell& cell, double viewportY) {
     IndexPath to = *from;
     if (auto at = indexPathForRowAtPoint(QPointF(0, viewportY))) {
         to = *at;
-    } else if (viewportY + contentOffset_.y() >= contentHeight_ - tableFooterHeight()) {
+    } else if (viewportY + contentOffset_.y() >= contentHeight() - tableFooterHeight()) {
         to = {from->section, numberOfRowsInSection(from->section) - 1};
     } else if (viewportY < 0) {
         to = {from->section, 0};

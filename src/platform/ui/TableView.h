@@ -10,6 +10,7 @@
 
 #include "platform/ui/ContextualAction.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/TableRowGeometry.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 
@@ -116,7 +117,7 @@ public:
     // rows below up and checks the new row counts with the data source.
     void deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation);
 
-    int numberOfSections() const { return static_cast<int>(sections_.size()); }
+    int numberOfSections() const { return geometry_.numberOfSections(); }
     int numberOfRowsInSection(int section) const;
     // The cell of a visible row, or null when the row is not on screen.
     TableViewCell* cellForRowAtIndexPath(IndexPath indexPath) const;
@@ -157,7 +158,7 @@ public:
     // user's scrolling stays within the content, pulling past its ends springs back.
     QPointF contentOffset() const { return contentOffset_; }
     void setContentOffset(QPointF offset, bool animated = false);
-    double contentHeight() const { return contentHeight_; }
+    double contentHeight() const { return geometry_.contentHeight(); }
     void scrollToRow(IndexPath indexPath, bool animated = false);
 
     // What the user's gestures end in, for callers that drive the table as a user would.
@@ -183,18 +184,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    friend class TableViewCell;
     class Viewport;
-    struct Section {
-        double top = 0;  // content y of the section's header
-        double headerHeight = 0;
-        double footerHeight = 0;
-        std::vector<double> rowTops;  // row r spans rowTops[r]..rowTops[r + 1], from the first row
-        int rows() const { return rowTops.empty() ? 0 : static_cast<int>(rowTops.size()) - 1; }
-        double rowsTop() const { return top + headerHeight; }
-        double bottom() const { return rowsTop() + (rowTops.empty() ? 0 : rowTops.back()) + footerHeight; }
-    };
-
     void queryCounts(std::vector<int>& counts);
     void computeLayout(const std::vector<int>& counts);
     void layoutVisible();
@@ -230,8 +220,7 @@ private:
     double rowHeight_ = 44;
     double sectionHeaderHeight_ = 0;
     double sectionFooterHeight_ = 0;
-    std::vector<Section> sections_;
-    double contentHeight_ = 0;
+    TableRowGeometry geometry_;
     QPointF contentOffset_;
     std::map<IndexPath, QPointer<TableViewCell>> cells_;
     std::map<int, QPointer<QWidget>> headers_;

@@ -9,8 +9,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/foundation/Diagnostic.h"
-#include "platform/ui/Layouts.h"
 #include "platform/ui/TableView.h"
 
 namespace peregra::platform::ui {
@@ -70,12 +68,12 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!dragging_) return;
-        if (TableView* table = cell_->tableView()) table->reorderDragMoved(*cell_, viewportY(event));
+        emit cell_->reorderDragMoved(viewportY(event));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (!dragging_) return;
         dragging_ = false;
-        if (TableView* table = cell_->tableView()) table->reorderDragEnded(*cell_, viewportY(event));
+        emit cell_->reorderDragEnded(viewportY(event));
     }
 
 private:
@@ -90,60 +88,29 @@ TableViewCell::TableViewCell(Style style, QWidget* parent) : View(parent), style
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     contentView_ = new View(this);
     contentView_->setObjectName("contentView");
-    resize(320, 44);
+    setSize(320, 44);
 }
 
 TableViewCell::~TableViewCell() = default;
 
-std::unique_ptr<TableViewCell> TableViewCell::fromLayout(const std::string& name) {
-    auto cell = std::make_unique<TableViewCell>();
-    cell->loadContentLayout(name);
-    return cell;
-}
-
-QWidget* TableViewCell::loadContentLayout(const std::string& name) {
-    auto* root = new View(contentView_);
-    if (!loadLayout(name, *root)) {
-        delete root;
-        foundation::diagnostic("Error: no layout named " + name);
-        return nullptr;
-    }
-    auto* layout = new QVBoxLayout(contentView_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(root);
-    contentFromLayout_ = true;
-    // The layout's own height is the row height it was drawn for.
-    resize(width(), root->height());
-    return root;
-}
-
-QLabel* TableViewCell::textLabel() {
-    if (textLabel_ == nullptr) {
-        textLabel_ = new QLabel(contentView_);
-        textLabel_->setObjectName("textLabel");
-        QFont font = textLabel_->font();
-        font.setPointSizeF(13);
-        textLabel_->setFont(font);
-        textLabel_->setStyleSheet("color: black; background: transparent;");
+QLabel* TableViewCell::standardLabel(QLabel*& label, const char* name, double points, const char* color) {
+    if (label == nullptr) {
+        label = new QLabel(contentView_);  // owned by the content view
+        label->setObjectName(name);
+        QFont font = label->font();
+        font.setPointSizeF(points);
+        label->setFont(font);
+        label->setStyleSheet(QString("color: %1; background: transparent;").arg(color));
         layoutStandardParts();
-        textLabel_->show();
+        label->show();
     }
-    return textLabel_;
+    return label;
 }
+
+QLabel* TableViewCell::textLabel() { return standardLabel(textLabel_, "textLabel", 13, "black"); }
 
 QLabel* TableViewCell::detailTextLabel() {
-    if (detailTextLabel_ == nullptr) {
-        detailTextLabel_ = new QLabel(contentView_);
-        detailTextLabel_->setObjectName("detailTextLabel");
-        QFont font = detailTextLabel_->font();
-        font.setPointSizeF(10);
-        detailTextLabel_->setFont(font);
-        detailTextLabel_->setStyleSheet("color: #6D6D72; background: transparent;");
-        layoutStandardParts();
-        detailTextLabel_->show();
-    }
-    return detailTextLabel_;
+    return standardLabel(detailTextLabel_, "detailTextLabel", 10, "#6D6D72");
 }
 
 QLabel* TableViewCell::imageView() {
@@ -193,9 +160,7 @@ void TableViewCell::setEditingControls(bool editing, EditingStyle style, bool mo
     const bool wantsDelete = editing && style == EditingStyle::Delete;
     if (wantsDelete && deleteControl_ == nullptr) {
         deleteControl_ = new DeleteControl(this);
-        connect(deleteControl_, &QAbstractButton::clicked, this, [this] {
-            if (table_) table_->deleteControlTapped(*this);
-        });
+        connect(deleteControl_, &QAbstractButton::clicked, this, &TableViewCell::deleteControlTapped);
     }
     if (!wantsDelete && deleteControl_ != nullptr) {
         delete deleteControl_;
@@ -220,9 +185,7 @@ void TableViewCell::setShowsDeleteConfirmation(bool shows) {
         button->setFlat(true);
         button->setStyleSheet(
             "QPushButton { background: #FF3B30; color: white; border: none; font-size: 15px; }");
-        connect(button, &QAbstractButton::clicked, this, [this] {
-            if (table_) table_->deleteConfirmationTapped(*this);
-        });
+        connect(button, &QAbstractButton::clicked, this, &TableViewCell::deleteConfirmationTapped);
         deleteConfirmation_ = button;
         button->show();
     }
@@ -247,9 +210,7 @@ void TableViewCell::setSwipeActions(const std::vector<std::pair<std::string, QCo
         button->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; "
                                       "font-size: 15px; padding: 0 14px; }")
                                   .arg(actions[i].second.name(QColor::HexArgb)));
-        connect(button, &QAbstractButton::clicked, this, [this, i] {
-            if (table_) table_->swipeActionTapped(*this, i);
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, i] { emit swipeActionTapped(i); });
         swipeButtons_.push_back(button);
         button->show();
     }
@@ -293,7 +254,6 @@ void TableViewCell::layoutParts() {
 }
 
 void TableViewCell::layoutStandardParts() {
-    if (contentFromLayout_) return;
     const int w = contentView_->width(), h = contentView_->height();
     int x = kSeparatorInset;
     if (imageView_ != nullptr && imageView_->pixmap().isNull() == false) {

@@ -29,11 +29,7 @@ public:
     explicit TableViewCell(Style style = Style::Default, QWidget* parent = nullptr);
     ~TableViewCell() override;
 
-    // A cell whose content is the layout registered under `name` (its first top-level object),
-    // filling the content view. A missing layout gives an empty cell and one diagnostic line.
-    static std::unique_ptr<TableViewCell> fromLayout(const std::string& name);
-
-    Style style() const { return style_; }
+    Style cellStyle() const { return style_; }
     View* contentView() const { return contentView_; }
     // Made on first use, inside the content view.
     QLabel* textLabel();
@@ -56,24 +52,33 @@ public:
     QWidget* reorderControl() const { return reorderControl_; }
     std::vector<QAbstractButton*> swipeActionButtons() const;
 
-protected:
-    // Loads the layout `name` into the content view; returns its root, or null when missing.
-    QWidget* loadContentLayout(const std::string& name);
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    friend class TableView;
-    class DeleteControl;
-    class ReorderControl;
-
-    // Set by the table.
+    // What the table that shows the cell puts on it; called by that table only.
     void setTable(TableView* table);
     void setSeparatorVisible(bool visible);
     void setEditingControls(bool editing, EditingStyle style, bool movable);
     void setShowsDeleteConfirmation(bool shows);
     void setSwipeActions(const std::vector<std::pair<std::string, QColor>>& actions);
+
+signals:
+    // The user's use of the controls the table put on the row, for the table.
+    void deleteControlTapped();
+    void deleteConfirmationTapped();
+    void swipeActionTapped(std::size_t index);
+    // A drag of the reorder handle, at `y` in the coordinates of the cell's parent.
+    void reorderDragMoved(double y);
+    void reorderDragEnded(double y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class DeleteControl;
+    class ReorderControl;
+
     void layoutParts();
+    // Makes `label` on first use: the standard text parts differ only in name, size and colour.
+    QLabel* standardLabel(QLabel*& label, const char* name, double points, const char* color);
     void layoutStandardParts();
 
     Style style_;
@@ -93,7 +98,6 @@ private:
     QAbstractButton* deleteConfirmation_ = nullptr;
     QWidget* reorderControl_ = nullptr;
     std::vector<QAbstractButton*> swipeButtons_;
-    bool contentFromLayout_ = false;
 };
 
 }  // namespace peregra::platform::ui

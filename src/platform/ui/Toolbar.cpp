@@ -23,7 +23,7 @@ double naturalWidth(const BarButtonItem& item) {
 
 Toolbar::Toolbar(QWidget* parent) : View(parent) {
     setBackgroundColor(QColor(247, 247, 247));
-    resize(390, static_cast<int>(defaultHeight));
+    setSize(390, static_cast<int>(defaultHeight));
 }
 
 Toolbar::~Toolbar() = default;
@@ -54,7 +54,7 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
 
 void Toolbar::sizeToFit() {
     const QWidget* host = window() != this ? window() : nullptr;
-    resize(host != nullptr ? host->width() : width(), static_cast<int>(defaultHeight));
+    setSize(host != nullptr ? host->width() : width(), static_cast<int>(defaultHeight));
 }
 
 Button* Toolbar::buttonForItem(std::size_t index) const {

@@ -42,7 +42,7 @@ void View::setFrame(const QRectF& frame) {
     followSize();
 }
 
-void View::resize(int width, int height) {
+void View::setSize(int width, int height) {
     QWidget::resize(width, height);
     followSize();
 }

@@ -55,11 +55,12 @@ public:
     // The rectangle in the superview's coordinates, in points.
     QRectF frame() const;
     void setFrame(const QRectF& frame);
-    // QWidget::resize, with the subviews that follow this view's size laid out at once. A hidden
-    // widget hears of a new size only when it is shown, by which time its subviews may have
-    // been placed against the new size already; every size change goes through here instead.
-    void resize(int width, int height);
-    void resize(const QSize& size) { resize(size.width(), size.height()); }
+    // Changes the size, keeping the origin, with the subviews that follow this view's size laid
+    // out at once. A hidden widget hears of a new size from QWidget::resize only when it is
+    // shown, by which time its subviews may have been placed against the new size already;
+    // views change their size through here or setFrame instead.
+    void setSize(int width, int height);
+    void setSize(const QSize& size) { setSize(size.width(), size.height()); }
     // The view's own coordinate space: origin 0, 0 and the frame's size.
     QRectF bounds() const;
     QPointF center() const;

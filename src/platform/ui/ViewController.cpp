@@ -14,6 +14,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -82,7 +83,7 @@ void ViewController::loadViewIfNeeded() { view(); }
 void ViewController::loadView() {
     auto* made = new View();  // owned by this controller through setView
     made->setBackgroundColor(Qt::white);
-    made->resize(390, 844);
+    made->setSize(Window::defaultWidth, Window::defaultHeight);
     setView(made);
 }
 
@@ -346,11 +347,8 @@ bool ViewController::performUnwind(const std::string& identifier, const std::any
     }
     if (target == nullptr) return false;
 
-    std::shared_ptr<ViewController> destination = target->weak_from_this().lock();
-    // A target made without make_shared is borrowed for the segue's lifetime only.
-    if (!destination) destination = std::shared_ptr<ViewController>(target, [](ViewController*) {});
     std::shared_ptr<ViewController> keepSource = weak_from_this().lock();
-    Segue segue(identifier, SegueKind::unwind, *this, destination);
+    Segue segue(identifier, SegueKind::unwind, *this, *target);
     prepareForSegue(segue, sender);
     auto action = target->unwindActions_[identifier];
     if (action) action(segue);

@@ -69,7 +69,7 @@ Window::Window(QWidget* parent) : View(parent) {
     setObjectName(QStringLiteral("window"));
     setWindowTitle(QStringLiteral("Peregra"));
     setBackgroundColor(Qt::white);
-    resize(defaultWidth, defaultHeight);
+    setSize(defaultWidth, defaultHeight);
     setMinimumSize(320, 480);
     keyboardView_ = new KeyboardView(this);  // owned by the window
     keyboardView_->hide();

@@ -25,7 +25,7 @@ TEST_F(ApplicationTest, OneWindowShapedLikeAPhone) {
     EXPECT_EQ(&application.window(), &window);
     EXPECT_EQ(window.size(), QSize(Window::defaultWidth, Window::defaultHeight));
     EXPECT_EQ(window.size(), QSize(390, 844));
-    window.resize(600, 700);
+    window.setSize(600, 700);
     EXPECT_EQ(window.size(), QSize(600, 700));
 }
 

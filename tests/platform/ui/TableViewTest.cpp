@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <algorithm>
 #include <set>
@@ -18,6 +19,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "support/DiagnosticLines.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 namespace peregra::platform::ui {
@@ -93,7 +95,7 @@ protected:
         table = std::make_unique<TableView>();
         table->setDataSource(&source);
         table->setDelegate(&source);
-        table->resize(390, height);
+        table->setSize(390, height);
         table->show();
         drainEvents();
     }
@@ -361,9 +363,47 @@ TEST_F(TableViewTest, BackgroundAndFooterViews) {
     EXPECT_EQ(table->backgroundView(), nullptr);
 }
 
-// Renders the standard cells for a look; not part of the normal run:
-//   platform_ui_tests --gtest_also_run_disabled_tests --gtest_filter='*Shots*'
-TEST_F(TableViewTest, DISABLED_RenderShots) {
+// A replaced background, header or footer must not show for a moment longer: it may belong to a
+// state the screen has left (an empty-list message under the first rows).
+TEST_F(TableViewTest, AReplacedBackgroundHeaderOrFooterIsHiddenAtOnceAndThenGoes) {
+    using Setter = void (TableView::*)(std::unique_ptr<QWidget>);
+    using Getter = QWidget* (TableView::*)() const;
+    struct Case {
+        const char* name;
+        Setter set;
+        Getter get;
+    };
+    const Case cases[] = {
+        {"background", &TableView::setBackgroundView, &TableView::backgroundView},
+        {"header", &TableView::setTableHeaderView, &TableView::tableHeaderView},
+        {"footer", &TableView::setTableFooterView, &TableView::tableFooterView},
+    };
+    ListSource source(2);
+    show(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = std::make_unique<QLabel>("first");
+        first->setFixedHeight(30);
+        QPointer<QWidget> old = first.get();
+        (table.get()->*c.set)(std::move(first));
+        drainEvents();
+        ASSERT_TRUE(old && old->property("visible").toBool());
+        for (bool replaceWithNothing : {false, true}) {
+            auto second = std::make_unique<QLabel>("second");
+            second->setFixedHeight(30);
+            (table.get()->*c.set)(replaceWithNothing ? nullptr : std::move(second));
+            EXPECT_TRUE(old && !old->property("visible").toBool());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(old.isNull());
+            old = (table.get()->*c.get)();
+        }
+        EXPECT_EQ((table.get()->*c.get)(), nullptr);
+    }
+}
+
+// Renders the standard cells for a look (see support/Screenshots.h).
+TEST_F(TableViewTest, RenderShots) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
     class Standard : public ListSource {
     public:
         Standard() : ListSource(8) {}
@@ -382,15 +422,7 @@ TEST_F(TableViewTest, DISABLED_RenderShots) {
     show(source, 420);
     table->selectRow({0, 3}, false);
     table->userSwipeRow({0, 5});
-    const QString chosen = qEnvironmentVariable("PEREGRA_SHOTS_DIR");
-    const QString dir = chosen.isEmpty() ? QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../shots") : chosen;
-    QDir().mkpath(dir);
-    QImage image(table->size() * 2, QImage::Format_ARGB32);
-    image.setDevicePixelRatio(2);
-    QPainter painter(&image);
-    table->render(&painter);
-    painter.end();
-    EXPECT_TRUE(image.save(dir + "/table-cells.png"));
+    EXPECT_TRUE(test::saveShot(*table, *directory, "table-cells"));
 }
 
 }  // namespace

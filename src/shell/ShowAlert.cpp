@@ -1,4 +1,4 @@
-#include "api/ShowAlert.h"
+#include "shell/ShowAlert.h"
 
 #include "platform/ui/AlertController.h"
 
