@@ -66,6 +66,14 @@ void LoginSignUpViewController::adoptField(ui::TextField& field) {
     field.setShouldReturn([this](ui::TextField& returned) { return textFieldShouldReturn(returned); });
 }
 
+ui::TextField* LoginSignUpViewController::addFormField(double y, const std::string& placeholder) {
+    auto* field = new ui::TextField(QRectF(40, y, 310, 40), contentView);  // owned by the content
+    field->setBorderStyle(ui::TextField::BorderStyle::roundedRect);
+    field->setPlaceholder(placeholder);
+    adoptField(*field);
+    return field;
+}
+
 bool LoginSignUpViewController::textFieldShouldBeginEditing(ui::TextField& field) {
     activeField = &field;
     lastOffset = scrollView->contentOffset();

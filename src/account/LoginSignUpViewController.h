@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <optional>
+#include <string>
 
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
@@ -58,6 +59,8 @@ protected:
 
     // Connects the field's begin-editing and Return to this form.
     void adoptField(platform::ui::TextField& field);
+    // A rounded field of the form's column at `y` in the content, adopted.
+    platform::ui::TextField* addFormField(double y, const std::string& placeholder);
     // The height of the form's content before any keyboard adjustment.
     static constexpr double formHeight = 844;
 

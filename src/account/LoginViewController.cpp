@@ -6,7 +6,6 @@
 #include "account/ProfileViewController.h"
 #include "account/SignUpViewController.h"
 #include "api/AccountCalls.h"
-#include "shell/ShowAlert.h"
 #include "model/DBLoginResponse.h"
 #include "model/DBUser.h"
 #include "model/DBUserLogin.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/View.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "shell/ShowAlert.h"
 
 namespace peregra {
 
@@ -53,20 +53,15 @@ void LoginViewController::viewDidLoad() {
     heading->setFontSize(26);
     heading->setBold(true);
     heading->setTextAlignment(Qt::AlignCenter);
-    loginField = new ui::TextField(QRectF(40, 240, 310, 40), &content);  // owned by the content
-    loginField->setBorderStyle(ui::TextField::BorderStyle::roundedRect);
-    loginField->setPlaceholder("User name");
-    passwordField = new ui::TextField(QRectF(40, 296, 310, 40), &content);  // owned by the content
-    passwordField->setBorderStyle(ui::TextField::BorderStyle::roundedRect);
-    passwordField->setPlaceholder("Password");
+    loginField = addFormField(240, "User name");
+    passwordField = addFormField(296, "Password");
     passwordField->setSecureTextEntry(true);
     loginField->setNextField(passwordField);
     for (ui::TextField* field : {loginField, passwordField}) {
-        adoptField(*field);
         field->setEditingDidEndAction([this](ui::TextField& sender) { fieldEditingDidEnd(sender); });
     }
     accountValidationLabel = new ui::Label(QRectF(44, 340, 306, 20), &content);  // owned by the content
-    loginButton = new ui::Button(QRectF(40, 372, 310, 48), &content);  // owned by the content
+    loginButton = new ui::Button(QRectF(40, 372, 310, 48), &content);            // owned by the content
     loginButton->setTitle("Log In");
     loginButton->setBold(true);
     loginButton->setAction([this] { loginButtonPressed(); });
@@ -75,7 +70,7 @@ void LoginViewController::viewDidLoad() {
     signUpButton->setAction([this] { performSegue(signUpSegue, std::any(this)); });
     activityIndicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, &content);
     activityIndicator->setFrame(QRectF(180, 480, 30, 30));
-    addUnwindAction("unwingLoginSegue", [this](ui::Segue& segue) { unwindToLogin(segue); });
+    addUnwindAction(SignUpViewController::unwindSegue, [this](ui::Segue& segue) { unwindToLogin(segue); });
 
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     Keychain::shared().read(tokenName(), [weak](Result<std::optional<std::string>> stored) {

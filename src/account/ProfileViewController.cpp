@@ -7,7 +7,6 @@
 #include "account/EditProfileViewController.h"
 #include "account/ProfileView.h"
 #include "api/RouteServerCalls.h"
-#include "shell/ShowAlert.h"
 #include "model/DBRoute.h"
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"
@@ -31,6 +30,7 @@
 #include "routing/PropertiesTableViewController.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "shell/ShowAlert.h"
 
 namespace peregra {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "api/AccountCalls.h"
-#include "shell/ShowAlert.h"
 #include "model/DBSignUpRequest.h"
 #include "model/DBSignUpResponse.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -17,19 +16,13 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "shell/AppSettings.h"
+#include "shell/ShowAlert.h"
 
 namespace peregra {
 
 namespace ui = platform::ui;
 
 namespace {
-
-ui::TextField* makeField(ui::View& content, double y, const std::string& placeholder) {
-    auto* field = new ui::TextField(QRectF(40, y, 310, 40), &content);  // owned by the content
-    field->setBorderStyle(ui::TextField::BorderStyle::roundedRect);
-    field->setPlaceholder(placeholder);
-    return field;
-}
 
 ui::Label* makeValidationLabel(ui::View& content, double y) {
     auto* label = new ui::Label(QRectF(44, y, 306, 20), &content);  // owned by the content
@@ -48,21 +41,20 @@ SignUpViewController::~SignUpViewController() = default;
 void SignUpViewController::viewDidLoad() {
     LoginSignUpViewController::viewDidLoad();
     ui::View& content = *contentView;
-    loginField = makeField(content, 190, "User name");
+    loginField = addFormField(190, "User name");
     loginValidationLabel = makeValidationLabel(content, 232);
-    passwordField = makeField(content, 260, "Password");
+    passwordField = addFormField(260, "Password");
     passwordField->setSecureTextEntry(true);
     passwordValidationLabel = makeValidationLabel(content, 302);
-    confirmField = makeField(content, 330, "Confirm password");
+    confirmField = addFormField(330, "Confirm password");
     confirmField->setSecureTextEntry(true);
     confirmValidationLabel = makeValidationLabel(content, 372);
-    emailField = makeField(content, 400, "E-mail");
+    emailField = addFormField(400, "E-mail");
     emailValidationLabel = makeValidationLabel(content, 442);
     loginField->setNextField(passwordField);
     passwordField->setNextField(confirmField);
     confirmField->setNextField(emailField);
     for (ui::TextField* field : {loginField, passwordField, confirmField, emailField}) {
-        adoptField(*field);
         field->setEditingDidEndAction([this](ui::TextField& sender) { fieldEditingDidEnd(sender); });
     }
     registerButton = new ui::Button(QRectF(40, 480, 310, 48), &content);  // owned by the content
