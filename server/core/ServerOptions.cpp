@@ -1,0 +1,114 @@
+#include "core/ServerOptions.h"
+
+#include <cstdlib>
+
+#include "core/Answers.h"
+
+namespace peregra::server {
+
+std::string serverUsage() {
+    return R"(Usage: peregra-server [OPTIONS]
+
+Peregra's reference route server: accounts, places, favourites and route ordering, with the
+directions and navigation-link stand-ins, all on one address.
+
+Options:
+  --host ADDRESS         listen address (default 127.0.0.1); an address other than loopback
+                         needs --tls-cert and --tls-key
+  --port N               port (default 8080; 0 takes a free port)
+  --database FILE        the SQLite database, created and seeded on first start
+                         (default: peregra-server/route-server.sqlite in the user's data
+                         directory, $XDG_DATA_HOME or ~/.local/share)
+  --places FILE          the data set's places, a JSON array of place records, read when the
+                         database is new (default: the file generated with the build)
+  --extract FILE         the city's OpenStreetMap extract, for the walking graph
+                         (default: the extract the build used)
+  --directions-key KEY   the key the directions stand-in accepts; PEREGRA_DIRECTIONS_KEY in the
+                         environment serves as well and keeps the key out of process listings.
+                         Without a key every directions request is denied.
+  --tls-cert FILE        PEM certificate chain: serve HTTPS
+  --tls-key FILE         PEM private key of that certificate
+  --static DIR           also serve the files of DIR under /static/ (for load comparisons)
+  --port-file FILE       write the port to FILE once listening
+  --help                 show this text
+)";
+}
+
+std::filesystem::path defaultDatabasePath() {
+    std::filesystem::path base;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
+        base = data;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        base = std::filesystem::current_path();
+    }
+    return base / "peregra-server" / "route-server.sqlite";
+}
+
+bool isLoopbackHost(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
+                                                ServerOptions options, std::string& problem) {
+    if (const char* key = std::getenv("PEREGRA_DIRECTIONS_KEY"); key != nullptr) options.directionsKey = key;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto& name = arguments[i];
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            return options;
+        }
+        const bool known = name == "--host" || name == "--port" || name == "--database" ||
+                           name == "--places" || name == "--extract" || name == "--directions-key" ||
+                           name == "--tls-cert" || name == "--tls-key" || name == "--static" ||
+                           name == "--port-file";
+        if (!known) {
+            problem = "unknown option " + name + " (see --help)";
+            return std::nullopt;
+        }
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+            problem = "option " + name + " needs a value";
+            return std::nullopt;
+        }
+        const auto& value = arguments[++i];
+        if (name == "--host") {
+            options.listen.host = value;
+        } else if (name == "--port") {
+            const auto port = pathNumber(value, 0, 65535);
+            if (!port) {
+                problem = "option --port takes a number from 0 to 65535";
+                return std::nullopt;
+            }
+            options.listen.port = static_cast<int>(*port);
+        } else if (name == "--database") {
+            options.database = value;
+        } else if (name == "--places") {
+            options.places = value;
+        } else if (name == "--extract") {
+            options.extract = value;
+        } else if (name == "--directions-key") {
+            options.directionsKey = value;
+        } else if (name == "--tls-cert") {
+            options.listen.tlsCertificate = value;
+        } else if (name == "--tls-key") {
+            options.listen.tlsKey = value;
+        } else if (name == "--static") {
+            options.listen.staticDirectory = value;
+        } else {
+            options.portFile = value;
+        }
+    }
+    if (options.listen.tlsCertificate.empty() != options.listen.tlsKey.empty()) {
+        problem = "--tls-cert and --tls-key go together";
+        return std::nullopt;
+    }
+    if (!isLoopbackHost(options.listen.host) && options.listen.tlsCertificate.empty()) {
+        problem = "listening on " + options.listen.host +
+                  " needs --tls-cert and --tls-key: plain HTTP is for loopback only";
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace peregra::server

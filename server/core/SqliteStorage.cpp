@@ -1,0 +1,361 @@
+#include "core/SqliteStorage.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <string_view>
+
+namespace peregra::server {
+
+namespace {
+
+// Each entry brings the schema from version i to i + 1; entries are never changed once
+// released, only appended.
+constexpr std::array<std::string_view, 1> migrations{
+    R"sql(
+    CREATE TABLE places (
+        position INTEGER PRIMARY KEY,
+        id TEXT NOT NULL UNIQUE,
+        record TEXT NOT NULL
+    );
+    CREATE TABLE accounts (
+        id INTEGER PRIMARY KEY,
+        user_name TEXT NOT NULL,
+        folded_name TEXT NOT NULL UNIQUE,
+        password_hash TEXT NOT NULL,
+        email TEXT,
+        name TEXT,
+        surname TEXT,
+        birth_date TEXT,
+        sex TEXT,
+        favorite_tags TEXT
+    );
+    CREATE TABLE tokens (
+        token_hash TEXT PRIMARY KEY,
+        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+        expires_at INTEGER NOT NULL
+    );
+    CREATE INDEX tokens_by_expiry ON tokens(expires_at);
+    CREATE TABLE favorite_places (
+        id INTEGER PRIMARY KEY,
+        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+        place_key TEXT NOT NULL,
+        record TEXT NOT NULL,
+        UNIQUE (account_id, place_key)
+    );
+    CREATE TABLE favorite_routes (
+        id INTEGER PRIMARY KEY,
+        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+        info TEXT NOT NULL,
+        places TEXT NOT NULL
+    );
+    CREATE INDEX favorite_routes_by_account ON favorite_routes(account_id);
+    )sql",
+};
+
+}  // namespace
+
+// A prepared statement with bound parameters; every value from outside travels as a parameter.
+class SqliteStorage::Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
+            SQLITE_OK) {
+            throw StorageError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
+        }
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, const std::string& text) {
+        check(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int index, const std::optional<std::string>& text) {
+        if (!text) {
+            check(sqlite3_bind_null(statement_, index));
+            return *this;
+        }
+        return bind(index, *text);
+    }
+    Statement& bind(int index, std::int64_t value) {
+        check(sqlite3_bind_int64(statement_, index, value));
+        return *this;
+    }
+
+    // True while a row is there to read.
+    bool step() {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StorageError(std::string("a statement failed: ") + sqlite3_errmsg(db_));
+    }
+    // Runs a statement that may break a UNIQUE constraint; false when it did.
+    bool stepUnlessConstraint() {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_CONSTRAINT) return false;
+        throw StorageError(std::string("a statement failed: ") + sqlite3_errmsg(db_));
+    }
+
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    std::string text(int column) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                    : std::string();
+    }
+    std::optional<std::string> optionalText(int column) const {
+        if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::nullopt;
+        return text(column);
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) throw StorageError(std::string("cannot bind a value: ") + sqlite3_errmsg(db_));
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.
+class SqliteStorage::Transaction {
+public:
+    explicit Transaction(sqlite3* db) : db_(db) { exec("BEGIN IMMEDIATE"); }
+    ~Transaction() {
+        if (!committed_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit() {
+        exec("COMMIT");
+        committed_ = true;
+    }
+    void exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string text = message ? message : "unknown error";
+            sqlite3_free(message);
+            throw StorageError("a statement failed: " + text);
+        }
+    }
+
+private:
+    sqlite3* db_;
+    bool committed_ = false;
+};
+
+SqliteStorage::SqliteStorage(const std::filesystem::path& file) : file_(file) {
+    const auto fail = [this](const std::string& problem) {
+        return StorageError("cannot open the database " + file_.string() + ": " + problem);
+    };
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw fail(problem);
+    }
+    try {
+        sqlite3_busy_timeout(db_, 5000);
+        Statement(db_, "PRAGMA journal_mode = WAL").step();
+        Statement(db_, "PRAGMA foreign_keys = ON").step();
+        Statement(db_, "PRAGMA synchronous = NORMAL").step();
+        migrate();
+    } catch (const StorageError& error) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw fail(error.what());
+    }
+}
+
+SqliteStorage::~SqliteStorage() { sqlite3_close(db_); }
+
+int SqliteStorage::schemaVersion() { return static_cast<int>(migrations.size()); }
+
+void SqliteStorage::migrate() {
+    Statement version(db_, "PRAGMA user_version");
+    version.step();
+    const auto current = version.integer(0);
+    if (current > schemaVersion()) {
+        throw StorageError("its schema version " + std::to_string(current) + " is newer than this server's " +
+                           std::to_string(schemaVersion()));
+    }
+    for (auto next = current; next < schemaVersion(); ++next) {
+        Transaction transaction(db_);
+        transaction.exec(std::string(migrations[static_cast<std::size_t>(next)]).c_str());
+        transaction.exec(("PRAGMA user_version = " + std::to_string(next + 1)).c_str());
+        transaction.commit();
+    }
+}
+
+std::int64_t SqliteStorage::placeCount() {
+    std::lock_guard lock(mutex_);
+    Statement count(db_, "SELECT count(*) FROM places");
+    count.step();
+    return count.integer(0);
+}
+
+void SqliteStorage::seedPlaces(const std::vector<std::pair<std::string, std::string>>& places) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(db_);
+    for (const auto& [id, record] : places) {
+        Statement row(db_, "INSERT INTO places (id, record) VALUES (?, ?)");
+        row.bind(1, id).bind(2, record).step();
+    }
+    transaction.commit();
+}
+
+std::vector<std::string> SqliteStorage::places() {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT record FROM places ORDER BY position");
+    std::vector<std::string> records;
+    while (select.step()) records.push_back(select.text(0));
+    return records;
+}
+
+std::optional<std::int64_t> SqliteStorage::createAccount(const NewAccount& account) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(db_);
+    Statement insert(db_,
+                     "INSERT INTO accounts (user_name, folded_name, password_hash, email, name, surname) "
+                     "VALUES (?, ?, ?, ?, ?, ?)");
+    insert.bind(1, account.userName)
+        .bind(2, account.foldedName)
+        .bind(3, account.passwordHash)
+        .bind(4, account.email)
+        .bind(5, account.name)
+        .bind(6, account.surname);
+    if (!insert.stepUnlessConstraint()) return std::nullopt;
+    const auto id = sqlite3_last_insert_rowid(db_);
+    transaction.commit();
+    return id;
+}
+
+std::optional<Account> SqliteStorage::accountByFoldedName(const std::string& foldedName) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT id, user_name, password_hash FROM accounts WHERE folded_name = ?");
+    select.bind(1, foldedName);
+    if (!select.step()) return std::nullopt;
+    return Account{select.integer(0), select.text(1), select.text(2)};
+}
+
+void SqliteStorage::replacePasswordHash(std::int64_t accountId, const std::string& passwordHash) {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "UPDATE accounts SET password_hash = ? WHERE id = ?")
+        .bind(1, passwordHash)
+        .bind(2, accountId)
+        .step();
+}
+
+void SqliteStorage::addToken(std::int64_t accountId, const std::string& tokenHash, std::int64_t expiresAt) {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "INSERT INTO tokens (token_hash, account_id, expires_at) VALUES (?, ?, ?)")
+        .bind(1, tokenHash)
+        .bind(2, accountId)
+        .bind(3, expiresAt)
+        .step();
+}
+
+std::optional<std::int64_t> SqliteStorage::accountForToken(const std::string& tokenHash, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT account_id FROM tokens WHERE token_hash = ? AND expires_at > ?");
+    select.bind(1, tokenHash).bind(2, now);
+    if (!select.step()) return std::nullopt;
+    return select.integer(0);
+}
+
+void SqliteStorage::removeExpiredTokens(std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "DELETE FROM tokens WHERE expires_at <= ?").bind(1, now).step();
+}
+
+std::optional<Profile> SqliteStorage::profile(std::int64_t accountId) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_,
+                     "SELECT user_name, name, surname, birth_date, email, sex, favorite_tags FROM accounts "
+                     "WHERE id = ?");
+    select.bind(1, accountId);
+    if (!select.step()) return std::nullopt;
+    Profile profile;
+    profile.userName = select.text(0);
+    profile.fields.name = select.optionalText(1);
+    profile.fields.surname = select.optionalText(2);
+    profile.fields.birthDate = select.optionalText(3);
+    profile.fields.email = select.optionalText(4);
+    profile.fields.sex = select.optionalText(5);
+    profile.fields.favoriteTagsJson = select.optionalText(6);
+    return profile;
+}
+
+void SqliteStorage::updateProfile(std::int64_t accountId, const ProfileFields& fields) {
+    std::lock_guard lock(mutex_);
+    Statement(
+        db_,
+        "UPDATE accounts SET name = ?, surname = ?, birth_date = ?, email = ?, sex = ?, favorite_tags = ? "
+        "WHERE id = ?")
+        .bind(1, fields.name)
+        .bind(2, fields.surname)
+        .bind(3, fields.birthDate)
+        .bind(4, fields.email)
+        .bind(5, fields.sex)
+        .bind(6, fields.favoriteTagsJson)
+        .bind(7, accountId)
+        .step();
+}
+
+std::vector<std::string> SqliteStorage::favoritePlaces(std::int64_t accountId) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT record FROM favorite_places WHERE account_id = ? ORDER BY id");
+    select.bind(1, accountId);
+    std::vector<std::string> records;
+    while (select.step()) records.push_back(select.text(0));
+    return records;
+}
+
+void SqliteStorage::addFavoritePlace(std::int64_t accountId, const std::string& key,
+                                     const std::string& placeJson) {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "INSERT OR IGNORE INTO favorite_places (account_id, place_key, record) VALUES (?, ?, ?)")
+        .bind(1, accountId)
+        .bind(2, key)
+        .bind(3, placeJson)
+        .step();
+}
+
+void SqliteStorage::removeFavoritePlace(std::int64_t accountId, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "DELETE FROM favorite_places WHERE account_id = ? AND place_key = ?")
+        .bind(1, accountId)
+        .bind(2, key)
+        .step();
+}
+
+std::vector<StoredRoute> SqliteStorage::favoriteRoutes(std::int64_t accountId) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT id, info, places FROM favorite_routes WHERE account_id = ? ORDER BY id");
+    select.bind(1, accountId);
+    std::vector<StoredRoute> routes;
+    while (select.step()) routes.push_back(StoredRoute{select.integer(0), select.text(1), select.text(2)});
+    return routes;
+}
+
+std::int64_t SqliteStorage::addFavoriteRoute(std::int64_t accountId,
+                                             const std::function<std::string(std::int64_t id)>& info,
+                                             const std::string& placesJson) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(db_);
+    Statement(db_, "INSERT INTO favorite_routes (account_id, info, places) VALUES (?, '', ?)")
+        .bind(1, accountId)
+        .bind(2, placesJson)
+        .step();
+    const auto id = sqlite3_last_insert_rowid(db_);
+    Statement(db_, "UPDATE favorite_routes SET info = ? WHERE id = ?").bind(1, info(id)).bind(2, id).step();
+    transaction.commit();
+    return id;
+}
+
+}  // namespace peregra::server

@@ -1,0 +1,166 @@
+// Route ordering and the directions and navigation-link stand-ins: the calls that walk the city.
+#include <httplib.h>
+
+#include <algorithm>
+
+#include "core/Answers.h"
+#include "core/PlaceCatalogue.h"
+#include "core/Router.h"
+#include "core/ServerContext.h"
+#include "core/SharedDistances.h"
+#include "geo/Directions.h"
+#include "geo/RouteOrdering.h"
+#include "geo/WalkingGraph.h"
+#include "model/DBPlace.h"
+#include "model/DBPlaceRouteRequest.h"
+#include "model/Json.h"
+
+namespace peregra::server {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t maxRouteStops = 50;
+
+void orderRoute(ServerContext& context, const httplib::Request& request, httplib::Response& response,
+                const PathValues& values) {
+    std::optional<geo::Priorities> priorities;
+    if (!values.empty()) {
+        const auto rating = pathNumber(values[0], 10, 100);
+        const auto angle = pathNumber(values[1], 1, 100);
+        if (!rating || !angle) {
+            answerError(response, 400, "The rating priority is 10 to 100 and the angle priority 1 to 100.");
+            return;
+        }
+        priorities = geo::Priorities{static_cast<int>(*rating), static_cast<int>(*angle)};
+    }
+    auto body = readJsonBody(request, response);
+    if (!body) return;
+    auto sent = decodeArray<DBPlaceRouteRequest>(*body);
+    if (!sent.ok()) {
+        answerError(response, 400, "The body is not a list of stops: " + sent.error() + ".");
+        return;
+    }
+    auto stops = std::move(sent).value();
+    if (stops.size() < 2 || stops.size() > maxRouteStops) {
+        answerError(response, 400, "A route has 2 to 50 stops.");
+        return;
+    }
+    std::sort(stops.begin(), stops.end(),
+              [](const auto& a, const auto& b) { return a->position < b->position; });
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        if (stops[i]->position != static_cast<std::int64_t>(i) + 1) {
+            answerError(response, 400,
+                        "The stops' positions must run from 1 to the number of stops, each once.");
+            return;
+        }
+    }
+
+    const auto& catalogue = *context.catalogue;
+    std::vector<geo::OrderingStop> ordering;
+    std::vector<const PlaceCatalogue::Entry*> known;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        const auto& stop = *stops[i];
+        geo::OrderingStop entry;
+        const PlaceCatalogue::Entry* place = nullptr;
+        if (stop.type == "category") {
+            if (i == 0 || i + 1 == stops.size()) {
+                answerError(response, 400, "A tag stop may sit between the ends, never at them.");
+                return;
+            }
+            entry.tag = stop.id;
+        } else if (stop.type == "unknown") {
+            entry.position = geo::parseCoordinatesText(stop.id);
+            if (!entry.position) {
+                answerError(response, 400, "Stop " + std::to_string(i + 1) + " has no readable coordinates.");
+                return;
+            }
+            place = catalogue.byCoordinates(stop.id);
+            if (place) {
+                entry.placeId = *place->place->id;
+            } else {
+                // A place the server does not know is answered without an id, which the app
+                // reads as "leave this stop as composed": so it must stay where it was.
+                entry.pinned = true;
+            }
+        } else {
+            answerError(response, 400, "A stop's type is \"unknown\" or \"category\".");
+            return;
+        }
+        ordering.push_back(std::move(entry));
+        known.push_back(place);
+    }
+
+    std::vector<geo::CandidatePlace> candidates;
+    candidates.reserve(catalogue.size());
+    for (const auto& entry : catalogue.entries()) {
+        auto position = geo::parseCoordinatesText(*entry.place->coordinates);
+        if (!position || entry.tagIds.empty()) continue;
+        candidates.push_back(
+            geo::CandidatePlace{*entry.place->id, *position, entry.place->rating.value_or(0), entry.tagIds});
+    }
+    auto ordered = geo::orderRoute(ordering, candidates, priorities,
+                                   context.distances->forRequest(context.graph->distanceFunction()));
+    if (!ordered.ok()) {
+        answerError(response, 422, "The route cannot be ordered: " + ordered.error() + ".");
+        return;
+    }
+
+    auto answer = json::array();
+    for (const auto& position : ordered.value().order) {
+        if (position.place) {
+            answer.push_back(catalogue.byId(candidates[*position.place].id)->responseJson);
+        } else if (known[position.stop]) {
+            answer.push_back(known[position.stop]->responseJson);
+        } else {
+            answer.push_back(json{{"coordinates", stops[position.stop]->id}});
+        }
+    }
+    answerJson(response, 200, answer);
+}
+
+geo::QueryParams queryOf(const httplib::Request& request) {
+    geo::QueryParams query;
+    for (const auto& [name, value] : request.params) query.emplace(name, value);
+    return query;
+}
+
+void send(httplib::Response& response, const geo::HttpAnswer& answer) {
+    response.status = answer.status;
+    response.set_content(
+        answer.body, answer.contentType == "application/json" ? jsonContentType : answer.contentType.c_str());
+}
+
+}  // namespace
+
+void addWalkingRoutes(Router& router, ServerContext& context) {
+    std::vector<geo::LatLng> positions;
+    for (const auto& entry : context.catalogue->entries()) {
+        if (auto position = geo::parseCoordinatesText(*entry.place->coordinates))
+            positions.push_back(*position);
+    }
+    context.distances = std::make_shared<SharedDistances>(std::move(positions));
+    router.add("POST", "api/route", [&context](auto& request, auto& response, const PathValues& values) {
+        orderRoute(context, request, response, values);
+    });
+    router.add("POST", "api/route/{}/{}",
+               [&context](auto& request, auto& response, const PathValues& values) {
+                   orderRoute(context, request, response, values);
+               });
+    router.add("GET", "maps/api/directions/json", [&context](auto& request, auto& response, auto&) {
+        if (context.directionsKey.empty()) {
+            answerJson(response, 200,
+                       json{{"status", "REQUEST_DENIED"},
+                            {"error_message", "This server was started without a directions key."},
+                            {"routes", json::array()}});
+            return;
+        }
+        send(response, geo::directionsAnswer(*context.graph, context.directionsKey, queryOf(request)));
+    });
+    router.add("GET", "maps/dir", [&context](auto& request, auto& response, auto&) {
+        send(response, geo::navigationPage(*context.graph, queryOf(request)));
+    });
+}
+
+}  // namespace peregra::server

@@ -1,0 +1,94 @@
+// peregra-server: starts the route server on the given address and serves until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "core/Credentials.h"
+#include "core/PlaceCatalogue.h"
+#include "core/RouteServer.h"
+#include "core/Seeding.h"
+#include "core/ServerOptions.h"
+#include "core/SqliteStorage.h"
+#include "geo/WalkingGraph.h"
+
+using namespace peregra::server;
+
+namespace {
+
+int stopWith(const std::string& problem) {
+    std::cerr << "peregra-server: " << problem << std::endl;
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerOptions defaults;
+    defaults.listen.port = 8080;
+    defaults.database = defaultDatabasePath();
+    defaults.places = PEREGRA_DEFAULT_PLACES;
+    defaults.extract = PEREGRA_DEFAULT_EXTRACT;
+    std::string problem;
+    const auto options =
+        parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), defaults, problem);
+    if (!options) {
+        std::cerr << "peregra-server: " << problem << std::endl;
+        return 2;
+    }
+    if (options->help) {
+        std::cout << serverUsage();
+        return 0;
+    }
+    if (!credentials::initialise()) return stopWith("the crypto library cannot start");
+
+    // The signals are taken by one thread of their own, started before any other thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    ServerContext context;
+    try {
+        std::error_code ignored;
+        std::filesystem::create_directories(options->database.parent_path(), ignored);
+        auto storage = std::make_shared<SqliteStorage>(options->database);
+        if (!seedPlacesIfEmpty(*storage, options->places, problem)) return stopWith(problem);
+        std::vector<std::string> skipped;
+        context.catalogue =
+            std::make_shared<PlaceCatalogue>(PlaceCatalogue::fromRecords(storage->places(), skipped));
+        for (const auto& line : skipped) std::cerr << "peregra-server: left out " << line << std::endl;
+        context.storage = std::move(storage);
+    } catch (const StorageError& error) {
+        return stopWith(error.what());
+    }
+    auto graph = peregra::geo::WalkingGraph::load(options->extract.string());
+    if (!graph.ok()) return stopWith(graph.error());
+    context.graph = graph.value();
+    context.directionsKey = options->directionsKey;
+
+    RouteServer server(std::move(context), std::cerr);
+    const auto port = server.bind(options->listen, problem);
+    if (!port) return stopWith(problem);
+    if (!options->portFile.empty()) {
+        std::ofstream(options->portFile) << *port << '\n';
+    }
+    const bool tls = !options->listen.tlsCertificate.empty();
+    std::cerr << "peregra-server: listening on " << (tls ? "https://" : "http://") << options->listen.host
+              << ':' << *port << ", database " << options->database.string() << std::endl;
+
+    std::thread signalWaiter([&server, signals] {
+        int received = 0;
+        sigwait(&signals, &received);
+        server.stop();
+    });
+    const bool served = server.run();
+    // Wakes the waiter when serving ended by itself.
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+    std::cerr << "peregra-server: stopped" << std::endl;
+    return served ? 0 : 1;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "api/AccountCalls.h"
+#include "model/DBLoginResponse.h"
+#include "model/DBSignUpRequest.h"
+#include "model/DBSignUpResponse.h"
+#include "model/DBUser.h"
+#include "model/DBUserLogin.h"
+#include "platform/foundation/Result.h"
+#include "support/AwaitCompletion.h"
+
+namespace peregra::test {
+
+using platform::foundation::Result;
+
+inline Result<std::shared_ptr<DBSignUpResponse>> signUp(const std::string& base, const std::string& userName,
+                                                        const std::string& password,
+                                                        const std::string& email = "") {
+    DBSignUpRequest request;
+    request.userName = userName;
+    request.password = password;
+    request.email = email;
+    auto outcome = awaitCompletion<Result<std::shared_ptr<DBSignUpResponse>>>(
+        [&](auto done) { createAccount(base, request, done); });
+    return outcome ? *outcome : Result<std::shared_ptr<DBSignUpResponse>>::failure("no outcome");
+}
+
+inline Result<std::shared_ptr<DBLoginResponse>> logIn(const std::string& base, const std::string& userName,
+                                                      const std::string& password) {
+    auto outcome = awaitCompletion<Result<std::shared_ptr<DBLoginResponse>>>(
+        [&](auto done) { requestLogin(base, userName, password, done); });
+    return outcome ? *outcome : Result<std::shared_ptr<DBLoginResponse>>::failure("no outcome");
+}
+
+inline Result<std::shared_ptr<DBUserLogin>> profileOf(const std::string& base, const std::string& token) {
+    auto outcome = awaitCompletion<Result<std::shared_ptr<DBUserLogin>>>(
+        [&](auto done) { fetchUserProfile(base, token, done); });
+    return outcome ? *outcome : Result<std::shared_ptr<DBUserLogin>>::failure("no outcome");
+}
+
+// Signs up and logs in; the signed-in user as the login screen builds it (token set).
+inline std::shared_ptr<DBUser> signedInUser(const std::string& base, const std::string& userName,
+                                            const std::string& password = "a long enough password") {
+    EXPECT_TRUE(signUp(base, userName, password).ok());
+    auto login = logIn(base, userName, password);
+    EXPECT_TRUE(login.ok()) << (login.ok() ? "" : login.error());
+    if (!login.ok()) return nullptr;
+    auto profile = profileOf(base, login.value()->auth_token);
+    EXPECT_TRUE(profile.ok());
+    if (!profile.ok()) return nullptr;
+    auto user = DBUser::fromUserLogin(*profile.value());
+    user->token = login.value()->auth_token;
+    return user;
+}
+
+}  // namespace peregra::test

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "AccountCallsSupport.h"
+#include "ServerFixture.h"
+#include "api/CallOutcome.h"
+#include "model/DBUser.h"
+
+using namespace peregra;
+using namespace peregra::test;
+
+namespace {
+
+TEST(SignUp, CreatesAnAccountOnceWhateverTheCaseOfTheName) {
+    RunningServer server;
+    auto created = signUp(server.baseURL(), "Anna", "correct horse", "anna@example.org");
+    ASSERT_TRUE(created.ok()) << created.error();
+    EXPECT_EQ(created.value()->userName, "Anna");
+    EXPECT_FALSE(created.value()->id.empty());
+
+    for (const char* again : {"Anna", "anna", "ANNA"}) {
+        SCOPED_TRACE(again);
+        auto duplicate = signUp(server.baseURL(), again, "another password");
+        ASSERT_FALSE(duplicate.ok());
+        EXPECT_EQ(duplicate.error(), std::string("User name '") + again + "' is already taken.");
+    }
+    // The first password still opens the account; the duplicates changed nothing.
+    EXPECT_TRUE(logIn(server.baseURL(), "anna", "correct horse").ok());
+    EXPECT_FALSE(logIn(server.baseURL(), "anna", "another password").ok());
+}
+
+TEST(SignUp, RefusesFormsTheServerCannotKeep) {
+    RunningServer server;
+    struct Case {
+        const char* name;
+        std::string userName;
+        std::string password;
+    };
+    const std::vector<Case> cases = {
+        {"empty name", "", "password"},
+        {"blank around the name", " anna", "password"},
+        {"control character", "an\nna", "password"},
+        {"empty password", "anna", ""},
+        {"overlong password", "anna", std::string(2000, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outcome = signUp(server.baseURL(), c.userName, c.password);
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error(), cannotSignUpMessage);
+    }
+    EXPECT_FALSE(logIn(server.baseURL(), "anna", "password").ok());
+}
+
+TEST(LogIn, AnswersATokenOfTwoHoursOrTheLoginFailureText) {
+    RunningServer server;
+    ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
+
+    auto login = logIn(server.baseURL(), "ANNA", "correct horse");
+    ASSERT_TRUE(login.ok()) << login.error();
+    EXPECT_EQ(login.value()->expires_in, 7200);
+    EXPECT_EQ(login.value()->auth_token.size(), 43u);
+    EXPECT_NE(logIn(server.baseURL(), "anna", "correct horse").value()->auth_token,
+              login.value()->auth_token);
+
+    for (const auto& [name, password] : std::vector<std::pair<std::string, std::string>>{
+             {"anna", "wrong horse"}, {"nobody", "correct horse"}, {"anna", ""}}) {
+        SCOPED_TRACE(name + "/" + password);
+        auto failed = logIn(server.baseURL(), name, password);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error(), "Wrong user name or password.");
+    }
+}
+
+TEST(LogIn, IsRefusedForAMinuteAfterTenFailuresForOneName) {
+    RunningServer server;
+    ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
+    ASSERT_TRUE(signUp(server.baseURL(), "boris", "correct horse").ok());
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(logIn(server.baseURL(), "anna", "guess").ok());
+
+    auto refused = logIn(server.baseURL(), "Anna", "correct horse");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Too many failed log-ins. Please, try again in a minute.");
+    // Names without an account are counted alike, so the answer does not tell them apart.
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(logIn(server.baseURL(), "nobody", "guess").ok());
+    EXPECT_EQ(logIn(server.baseURL(), "nobody", "guess").error(), refused.error());
+    // Another name is not slowed.
+    EXPECT_TRUE(logIn(server.baseURL(), "boris", "correct horse").ok());
+
+    server.advance(61);
+    EXPECT_TRUE(logIn(server.baseURL(), "anna", "correct horse").ok());
+}
+
+TEST(Profile, NeedsAValidUnexpiredToken) {
+    RunningServer server;
+    auto user = signedInUser(server.baseURL(), "anna");
+    ASSERT_TRUE(user);
+
+    auto profile = profileOf(server.baseURL(), *user->token);
+    ASSERT_TRUE(profile.ok()) << profile.error();
+    EXPECT_EQ(profile.value()->userName, "anna");
+    EXPECT_TRUE(profile.value()->places.empty());
+    EXPECT_TRUE(profile.value()->routes.empty());
+    EXPECT_FALSE(profile.value()->name) << "an empty first name is no name";
+
+    for (const std::string& token : {std::string(), std::string("not-a-token"), *user->token + "x",
+                                     std::string(user->token->size(), 'A')}) {
+        SCOPED_TRACE(token);
+        auto refused = profileOf(server.baseURL(), token);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), authorizationProblemsMessage);
+    }
+    auto raw = exchange("GET", server.baseURL() + "/api/profile/home");
+    EXPECT_EQ(raw.statusCode, 401);
+    EXPECT_EQ(errorTexts(raw.body), std::vector<std::string>{"A valid bearer token is required."});
+
+    server.advance(7199);
+    EXPECT_TRUE(profileOf(server.baseURL(), *user->token).ok());
+    server.advance(1);
+    EXPECT_EQ(profileOf(server.baseURL(), *user->token).error(), authorizationProblemsMessage);
+}
+
+TEST(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
+    RunningServer server;
+    auto anna = signedInUser(server.baseURL(), "anna");
+    auto boris = signedInUser(server.baseURL(), "boris");
+    ASSERT_TRUE(anna && boris);
+
+    // Boris sends a record that names Anna: his own profile changes, hers does not, and the
+    // account name stays his.
+    boris->userName = "anna";
+    boris->name = "Борис";
+    boris->birthDate = "1990-04-01T00:00:00";
+    auto outcome = awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>(
+        [&](auto done) { sendProfileEdit(server.baseURL(), *boris, done); });
+    ASSERT_TRUE(outcome && outcome->succeeded()) << (outcome ? outcome->description : "");
+    EXPECT_EQ((*outcome->value)->userName, "boris");
+    EXPECT_EQ((*outcome->value)->name, "Борис");
+    EXPECT_FALSE((*outcome->value)->token) << "the answer carries no token";
+
+    EXPECT_EQ(profileOf(server.baseURL(), *boris->token).value()->birthDate, "1990-04-01T00:00:00");
+    const auto annas = profileOf(server.baseURL(), *anna->token).value();
+    EXPECT_EQ(annas->userName, "anna");
+    EXPECT_FALSE(annas->name);
+
+    auto stranger = DBUser(*boris);
+    stranger.token = "not-a-token";
+    auto refused = awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>(
+        [&](auto done) { sendProfileEdit(server.baseURL(), stranger, done); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, CallStatus::undecodable);
+}
+
+TEST(RequestLog, HasOneLinePerRequestAndNoSecret) {
+    RunningServer server;
+    const std::string password = "secret-password-123";
+    ASSERT_TRUE(signUp(server.baseURL(), "anna", password).ok());
+    auto login = logIn(server.baseURL(), "anna", password);
+    ASSERT_TRUE(login.ok());
+    ASSERT_TRUE(profileOf(server.baseURL(), login.value()->auth_token).ok());
+    exchange("GET", server.baseURL() + "/maps/api/directions/json?origin=1,2&destination=3,4&key=" +
+                        RunningServer::directionsKey);
+    exchange("GET", server.baseURL() + "/api/places/title/a%0Ab");  // refused: a control character
+
+    const auto log = server.logText();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << log;
+    EXPECT_NE(log.find("POST /api/auth/login 200"), std::string::npos) << log;
+    EXPECT_NE(log.find("GET /api/places/title/a%0Ab 400"), std::string::npos) << log;
+    for (const std::string& secret :
+         {password, login.value()->auth_token, std::string(RunningServer::directionsKey)}) {
+        EXPECT_EQ(log.find(secret), std::string::npos) << "a secret in the log";
+    }
+}
+
+}  // namespace

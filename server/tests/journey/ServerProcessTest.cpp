@@ -1,0 +1,108 @@
+// The executable's start: its options and the one line it stops with when it cannot serve.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <fstream>
+
+#include "ServerProcess.h"
+#include "api/AccountCalls.h"
+#include "model/DBLoginResponse.h"
+#include "model/DBSignUpRequest.h"
+#include "model/DBSignUpResponse.h"
+#include "support/AwaitCompletion.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Run runServer(const QStringList& arguments) {
+    QProcess process;
+    process.start(PEREGRA_SERVER_EXECUTABLE, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return Run{process.exitCode(), process.readAllStandardOutput().toStdString(),
+               process.readAllStandardError().toStdString()};
+}
+
+TEST(ServerProcess, HelpListsEveryOption) {
+    const auto run = runServer({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : {"--host", "--port", "--database", "--places", "--extract", "--directions-key",
+                               "--tls-cert", "--tls-key", "--static", "--port-file"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {
+    peregra::test::TempDir dir;
+    const auto database = QString::fromStdString(dir.file("server.sqlite").string());
+    const auto notADatabase = dir.file("text.sqlite");
+    std::ofstream(notADatabase) << "this is plain text, long enough to be read as a broken database header";
+    const auto missing = QString::fromStdString(dir.file("missing.pem").string());
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"unknown option", {"--verbose"}, 2, "peregra-server: unknown option --verbose (see --help)\n"},
+        {"plain HTTP beyond loopback",
+         {"--host", "0.0.0.0"},
+         2,
+         "peregra-server: listening on 0.0.0.0 needs --tls-cert and --tls-key: plain HTTP is for loopback "
+         "only\n"},
+        {"not a database",
+         {"--database", QString::fromStdString(notADatabase.string()), "--places", PEREGRA_SEED_PLACES},
+         1,
+         "peregra-server: cannot open the database " + notADatabase.string()},
+        {"no data set",
+         {"--database", database, "--places", missing},
+         1,
+         "peregra-server: cannot seed the places from " + missing.toStdString()},
+        {"a TLS key that cannot be read",
+         {"--database", database, "--places", PEREGRA_SEED_PLACES, "--extract", PEREGRA_CITY_EXTRACT,
+          "--port", "0", "--tls-cert", missing, "--tls-key", missing},
+         1,
+         "peregra-server: cannot use the TLS certificate " + missing.toStdString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = runServer(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST(ServerProcess, KeepsEveryAnsweredWriteWhenKilled) {
+    using peregra::platform::foundation::Result;
+    peregra::test::TempDir dir;
+    const auto database = dir.file("server.sqlite");
+    peregra::DBSignUpRequest form;
+    form.userName = "walker";
+    form.password = "a walk by the sea";
+    {
+        peregra::test::ServerProcess server(database);
+        for (const char* name : {"walker", "runner"}) {
+            form.userName = name;
+            auto created = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBSignUpResponse>>>(
+                [&](auto done) { peregra::createAccount(server.baseURL(), form, done); });
+            ASSERT_TRUE(created && created->ok());
+        }
+        server.kill();
+    }
+    peregra::test::ServerProcess again(database);
+    for (const char* name : {"walker", "runner"}) {
+        auto login = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>(
+            [&](auto done) { peregra::requestLogin(again.baseURL(), name, form.password, done); });
+        ASSERT_TRUE(login);
+        EXPECT_TRUE(login->ok()) << name << ": " << (login->ok() ? "" : login->error());
+    }
+}
+
+}  // namespace
