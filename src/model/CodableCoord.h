@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -17,6 +18,9 @@ namespace peregra {
 struct CodableCoord {
     double latitude = 0.0;
     double longitude = 0.0;
+
+    using Fields = RecordFields<Field<"latitude", &CodableCoord::latitude>,
+                                Field<"longitude", &CodableCoord::longitude>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<CodableCoord>> fromJson(const nlohmann::json& json,

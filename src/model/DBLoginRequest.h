@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -17,6 +18,9 @@ namespace peregra {
 struct DBLoginRequest {
     std::string userName;
     std::string password;
+
+    using Fields = RecordFields<Field<"userName", &DBLoginRequest::userName>,
+                                Field<"password", &DBLoginRequest::password>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBLoginRequest>> fromJson(const nlohmann::json& json,

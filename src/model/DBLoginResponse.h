@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -18,6 +19,10 @@ struct DBLoginResponse {
     std::string id;
     std::string auth_token;  // a secret, never shown or written to diagnostics
     std::int64_t expires_in = 0;
+
+    using Fields =
+        RecordFields<Field<"id", &DBLoginResponse::id>, Field<"auth_token", &DBLoginResponse::auth_token>,
+                     Field<"expires_in", &DBLoginResponse::expires_in>>;
 
     DBLoginResponse() = default;
     DBLoginResponse(std::string id, std::string auth_token, std::int64_t expires_in);

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -32,6 +33,15 @@ struct DBPlace {
     // In stored favourite routes the server marks places from the map provider with "trash".
     std::optional<std::string> source;
     std::optional<std::string> dateTime;
+
+    using Fields =
+        RecordFields<Field<"id", &DBPlace::id>, Field<"title", &DBPlace::title>,
+                     Field<"coordinates", &DBPlace::coordinates>, Field<"address", &DBPlace::address>,
+                     Field<"description", &DBPlace::description>, Field<"contacts", &DBPlace::contacts>,
+                     Field<"englishTags", &DBPlace::englishTags>, Field<"tags", &DBPlace::tags>,
+                     Field<"feedbacks", &DBPlace::feedbacks>, Field<"limitations", &DBPlace::limitations>,
+                     Field<"rating", &DBPlace::rating>, Field<"pictureLink", &DBPlace::pictureLink>,
+                     Field<"source", &DBPlace::source>, Field<"dateTime", &DBPlace::dateTime>>;
 
     nlohmann::json toJson() const;
     // `path` names the value in error messages; empty at the top level.

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -18,6 +19,10 @@ struct DBPlaceRouteRequest {
     std::string type;
     std::string id;
     std::int64_t position = 0;
+
+    using Fields =
+        RecordFields<Field<"type", &DBPlaceRouteRequest::type>, Field<"id", &DBPlaceRouteRequest::id>,
+                     Field<"position", &DBPlaceRouteRequest::position>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBPlaceRouteRequest>> fromJson(

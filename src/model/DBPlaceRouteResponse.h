@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -29,6 +30,19 @@ struct DBPlaceRouteResponse {
     std::optional<std::string> dateTime;
     std::optional<std::vector<std::string>> feedbacks;
     std::optional<std::string> pictureLink;
+
+    using Fields = RecordFields<
+        Field<"id", &DBPlaceRouteResponse::id>, Field<"title", &DBPlaceRouteResponse::title>,
+        Field<"address", &DBPlaceRouteResponse::address>,
+        Field<"coordinates", &DBPlaceRouteResponse::coordinates>,
+        Field<"source", &DBPlaceRouteResponse::source>, Field<"tags", &DBPlaceRouteResponse::tags>,
+        Field<"englishTags", &DBPlaceRouteResponse::englishTags>,
+        Field<"description", &DBPlaceRouteResponse::description>,
+        Field<"contacts", &DBPlaceRouteResponse::contacts>, Field<"rating", &DBPlaceRouteResponse::rating>,
+        Field<"limitations", &DBPlaceRouteResponse::limitations>,
+        Field<"dateTime", &DBPlaceRouteResponse::dateTime>,
+        Field<"feedbacks", &DBPlaceRouteResponse::feedbacks>,
+        Field<"pictureLink", &DBPlaceRouteResponse::pictureLink>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBPlaceRouteResponse>> fromJson(

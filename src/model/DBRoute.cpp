@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/CodableCoord.h"
 #include "model/CoordinateBounds.h"
 #include "model/DBPlace.h"
 #include "model/DBRouteInfo.h"
@@ -9,11 +10,9 @@
 #include "model/Json.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
-#include "platform/foundation/JsonReader.h"
 
 namespace peregra {
 
-using platform::foundation::JsonReader;
 using platform::foundation::Result;
 
 DBRoute::DBRoute() = default;
@@ -28,30 +27,14 @@ DBRoute::DBRoute(std::vector<std::shared_ptr<PlaceRoute>> route_, std::optional<
       polylinePoints(std::move(polylinePoints_)),
       coordBounds(std::move(coordBounds_)) {}
 
-nlohmann::json DBRoute::toJson() const {
-    nlohmann::json json = nlohmann::json::object();
-    json["route"] = encodeArray(route);
-    setOptional(json, "ratingPriority", ratingPriority);
-    setOptional(json, "anglePriority", anglePriority);
-    setOptional(json, "rating", rating);
-    setOptional(json, "polylinePoints", polylinePoints);
-    if (coordBounds) json["coordBounds"] = coordBounds->toJson();
-    return json;
-}
+nlohmann::json DBRoute::toJson() const { return encodeFields(*this); }
 
 Result<std::shared_ptr<DBRoute>> DBRoute::fromJson(const nlohmann::json& json, std::string_view path) {
-    JsonReader reader(json, std::string(path));
-    auto route = std::make_shared<DBRoute>();
-    route->route = reader.requiredList<std::shared_ptr<PlaceRoute>>("route", decodeRecord<PlaceRoute>);
-    route->ratingPriority = reader.optionalInt64("ratingPriority");
-    route->anglePriority = reader.optionalInt64("anglePriority");
-    route->rating = reader.optionalDouble("rating");
-    route->polylinePoints = reader.optionalString("polylinePoints");
-    route->coordBounds =
-        reader.optionalValue<std::shared_ptr<CoordinateBounds>>("coordBounds", decodeRecord<CoordinateBounds>)
-            .value_or(nullptr);
-    if (!reader.ok()) return reader.failure();
-    return route;
+    return decodeFields<DBRoute>(json, path);
+}
+
+Result<std::shared_ptr<DBRoute>> DBRoute::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<DBRoute>>(text);
 }
 
 std::shared_ptr<DBRoute> DBRoute::copyOf(const DBRoute& route) {
@@ -61,24 +44,11 @@ std::shared_ptr<DBRoute> DBRoute::copyOf(const DBRoute& route) {
 }
 
 void DBRoute::copyFrom(const DBRoute& source) {
-    if (&source == this) return;
     // Copying the vector copies the list; its shared pointers keep the stop objects shared.
-    route = source.route;
-    ratingPriority = source.ratingPriority;
-    anglePriority = source.anglePriority;
-    rating = source.rating;
-    polylinePoints = source.polylinePoints;
-    coordBounds = source.coordBounds;
+    if (&source != this) *this = source;
 }
 
-void DBRoute::clear() {
-    route.clear();
-    ratingPriority.reset();
-    anglePriority.reset();
-    rating.reset();
-    polylinePoints.reset();
-    coordBounds.reset();
-}
+void DBRoute::clear() { *this = DBRoute{}; }
 
 std::shared_ptr<DBRoute> DBRoute::fromRouteLogin(const DBRouteLogin& login) {
     auto result = std::make_shared<DBRoute>();

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -27,6 +28,12 @@ struct DBRoute {
     std::optional<std::string> polylinePoints;
     std::shared_ptr<CoordinateBounds> coordBounds;
 
+    using Fields =
+        RecordFields<Field<"route", &DBRoute::route>, Field<"ratingPriority", &DBRoute::ratingPriority>,
+                     Field<"anglePriority", &DBRoute::anglePriority>, Field<"rating", &DBRoute::rating>,
+                     Field<"polylinePoints", &DBRoute::polylinePoints>,
+                     NullableField<"coordBounds", &DBRoute::coordBounds>>;
+
     // The empty route: no stops, every optional field absent.
     DBRoute();
     DBRoute(std::vector<std::shared_ptr<PlaceRoute>> route, std::optional<std::int64_t> ratingPriority,
@@ -36,6 +43,8 @@ struct DBRoute {
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJson(const nlohmann::json& json,
                                                                            std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJsonText(std::string_view text);
 
     // A new route with the same six values: the list of stops is copied, the stop objects and
     // the bounds object are shared.

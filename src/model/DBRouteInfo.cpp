@@ -6,42 +6,16 @@
 #include "model/Json.h"
 #include "model/TimestampFormatter.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/JsonReader.h"
 
 namespace peregra {
 
-using platform::foundation::JsonReader;
 using platform::foundation::Result;
 
-nlohmann::json DBRouteInfo::toJson() const {
-    nlohmann::json json = nlohmann::json::object();
-    setOptional(json, "id", id);
-    setOptional(json, "rating", rating);
-    setOptional(json, "access", access);
-    setOptional(json, "dateTime", dateTime);
-    json["description"] = description;
-    setOptional(json, "tags", tags);
-    setOptional(json, "userId", userId);
-    json["numberOfPlaces"] = numberOfPlaces;
-    json["feedbacks"] = feedbacks;
-    return json;
-}
+nlohmann::json DBRouteInfo::toJson() const { return encodeFields(*this); }
 
 Result<std::shared_ptr<DBRouteInfo>> DBRouteInfo::fromJson(const nlohmann::json& json,
                                                            std::string_view path) {
-    JsonReader reader(json, std::string(path));
-    auto info = std::make_shared<DBRouteInfo>();
-    info->id = reader.optionalString("id");
-    info->rating = reader.optionalDouble("rating");
-    info->access = reader.optionalBool("access");
-    info->dateTime = reader.optionalString("dateTime");
-    info->description = reader.requiredString("description");
-    info->tags = reader.optionalString("tags");
-    info->userId = reader.optionalString("userId");
-    info->numberOfPlaces = reader.requiredInt64("numberOfPlaces");
-    info->feedbacks = reader.requiredStringList("feedbacks");
-    if (!reader.ok()) return reader.failure();
-    return info;
+    return decodeFields<DBRouteInfo>(json, path);
 }
 
 std::shared_ptr<DBRouteInfo> DBRouteInfo::fromRoute(const DBRoute& route) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -27,6 +28,14 @@ struct DBRouteInfo {
     std::optional<std::string> userId;
     std::int64_t numberOfPlaces = 0;
     std::vector<std::string> feedbacks;
+
+    using Fields =
+        RecordFields<Field<"id", &DBRouteInfo::id>, Field<"rating", &DBRouteInfo::rating>,
+                     Field<"access", &DBRouteInfo::access>, Field<"dateTime", &DBRouteInfo::dateTime>,
+                     Field<"description", &DBRouteInfo::description>, Field<"tags", &DBRouteInfo::tags>,
+                     Field<"userId", &DBRouteInfo::userId>,
+                     Field<"numberOfPlaces", &DBRouteInfo::numberOfPlaces>,
+                     Field<"feedbacks", &DBRouteInfo::feedbacks>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBRouteInfo>> fromJson(const nlohmann::json& json,

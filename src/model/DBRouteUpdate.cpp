@@ -9,26 +9,20 @@
 #include "model/Json.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
-#include "platform/foundation/JsonReader.h"
 
 namespace peregra {
 
-using platform::foundation::JsonReader;
 using platform::foundation::Result;
 
-nlohmann::json DBRouteUpdate::toJson() const {
-    return nlohmann::json{{"route", encodeRequired(route)}, {"places", encodeArray(places)}};
-}
+nlohmann::json DBRouteUpdate::toJson() const { return encodeFields(*this); }
 
 Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJson(const nlohmann::json& json,
                                                                std::string_view path) {
-    JsonReader reader(json, std::string(path));
-    auto update = std::make_shared<DBRouteUpdate>();
-    update->route = reader.requiredValue<std::shared_ptr<DBRouteInfo>>("route", decodeRecord<DBRouteInfo>);
-    update->places =
-        reader.requiredList<std::shared_ptr<DBUpdatePlace>>("places", decodeRecord<DBUpdatePlace>);
-    if (!reader.ok()) return reader.failure();
-    return update;
+    return decodeFields<DBRouteUpdate>(json, path);
+}
+
+Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJsonText(std::string_view text) {
+    return record_parser::parse<std::shared_ptr<DBRouteUpdate>>(text);
 }
 
 std::shared_ptr<DBRouteUpdate> DBRouteUpdate::fromRoute(const DBRoute& route) {
@@ -39,7 +33,7 @@ std::shared_ptr<DBRouteUpdate> DBRouteUpdate::fromRoute(const DBRoute& route) {
         auto place = DBPlace::fromPlaceRoute(*stop);
         auto entry = DBUpdatePlace::forPlace(place);
         // A place from the place picker has no identifier the server knows.
-        if (stop->trueType == toText(PlaceTypes::GooglePlace)) {
+        if (stop->placeType() == PlaceTypes::GooglePlace) {
             place->id.reset();
             entry->type.reset();
         }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -20,6 +21,11 @@ struct DBSignUpRequest {
     std::string email;
     std::string name;
     std::string surname;
+
+    using Fields =
+        RecordFields<Field<"userName", &DBSignUpRequest::userName>,
+                     Field<"password", &DBSignUpRequest::password>, Field<"email", &DBSignUpRequest::email>,
+                     Field<"name", &DBSignUpRequest::name>, Field<"surname", &DBSignUpRequest::surname>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBSignUpRequest>> fromJson(

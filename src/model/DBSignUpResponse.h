@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -33,9 +34,24 @@ struct DBSignUpResponse {
     bool lockoutEnabled = false;
     std::int64_t accessFailedCount = 0;
 
+    using Fields =
+        RecordFields<Field<"userName", &DBSignUpResponse::userName>, Field<"name", &DBSignUpResponse::name>,
+                     Field<"surname", &DBSignUpResponse::surname>,
+                     Field<"birthDate", &DBSignUpResponse::birthDate>, Field<"tags", &DBSignUpResponse::tags>,
+                     Field<"routes", &DBSignUpResponse::routes>,
+                     Field<"userPlaces", &DBSignUpResponse::userPlaces>, Field<"id", &DBSignUpResponse::id>,
+                     Field<"phoneNumberConfirmed", &DBSignUpResponse::phoneNumberConfirmed>,
+                     Field<"twoFactorEnabled", &DBSignUpResponse::twoFactorEnabled>,
+                     Field<"lockoutEnd", &DBSignUpResponse::lockoutEnd>,
+                     Field<"lockoutEnabled", &DBSignUpResponse::lockoutEnabled>,
+                     Field<"accessFailedCount", &DBSignUpResponse::accessFailedCount>>;
+
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJson(
         const nlohmann::json& json, std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJsonText(
+        std::string_view text);
 };
 
 }  // namespace peregra

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -32,9 +33,18 @@ struct DBUser {
     std::optional<std::string> token;
     std::optional<std::string> sex;
 
+    using Fields =
+        RecordFields<Field<"name", &DBUser::name>, Field<"surname", &DBUser::surname>,
+                     Field<"birthDate", &DBUser::birthDate>, Field<"favoriteTags", &DBUser::favoriteTags>,
+                     Field<"places", &DBUser::places>, Field<"routes", &DBUser::routes>,
+                     Field<"userName", &DBUser::userName>, Field<"email", &DBUser::email>,
+                     Field<"token", &DBUser::token>, Field<"sex", &DBUser::sex>>;
+
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUser>> fromJson(const nlohmann::json& json,
                                                                           std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBUser>> fromJsonText(std::string_view text);
 
     // Texts copied; places by PlaceRoute::fromDBPlace and routes by DBRoute::fromRouteLogin, in
     // order (a place without coordinates is skipped); token empty.

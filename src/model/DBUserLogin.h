@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "model/Fields.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -28,9 +29,18 @@ struct DBUserLogin {
     std::optional<std::string> email;
     std::optional<std::string> sex;
 
+    using Fields =
+        RecordFields<Field<"name", &DBUserLogin::name>, Field<"surname", &DBUserLogin::surname>,
+                     Field<"birthDate", &DBUserLogin::birthDate>,
+                     Field<"favoriteTags", &DBUserLogin::favoriteTags>, Field<"places", &DBUserLogin::places>,
+                     Field<"routes", &DBUserLogin::routes>, Field<"userName", &DBUserLogin::userName>,
+                     Field<"email", &DBUserLogin::email>, Field<"sex", &DBUserLogin::sex>>;
+
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJson(const nlohmann::json& json,
                                                                                std::string_view path = {});
+    // Straight from JSON text in one pass; defined beside the nested records it reads.
+    static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJsonText(std::string_view text);
 };
 
 }  // namespace peregra

@@ -9,17 +9,13 @@
 #include "model/DBPlaceRouteResponse.h"
 #include "model/Json.h"
 #include "model/PlaceTypes.h"
-#include "platform/foundation/JsonReader.h"
 #include "platform/maps/PickedPlace.h"
 
 namespace peregra {
 
-using platform::foundation::JsonReader;
 using platform::foundation::Result;
 
 namespace {
-
-constexpr const char* kPlaceKind = "unknown";
 
 // The whole piece as a finite decimal number, or nothing ("12abc", "nan" and "" are not).
 std::optional<double> decimalNumber(std::string_view piece) {
@@ -38,56 +34,16 @@ std::optional<double> decimalNumber(std::string_view piece) {
 
 }  // namespace
 
-nlohmann::json PlaceRoute::toJson() const {
-    nlohmann::json json = nlohmann::json::object();
-    json["type"] = type;
-    json["id"] = id;
-    setOptional(json, "title", title);
-    setOptional(json, "address", address);
-    setOptional(json, "coordinates", coordinates);
-    setOptional(json, "source", source);
-    setOptional(json, "tags", tags);
-    setOptional(json, "englishTags", englishTags);
-    setOptional(json, "description", description);
-    setOptional(json, "contacts", contacts);
-    setOptional(json, "rating", rating);
-    setOptional(json, "limitations", limitations);
-    setOptional(json, "dateTime", dateTime);
-    setOptional(json, "feedbacks", feedbacks);
-    setOptional(json, "pictureLink", pictureLink);
-    json["trueType"] = trueType;
-    json["trueID"] = trueID;
-    return json;
-}
+nlohmann::json PlaceRoute::toJson() const { return encodeFields(*this); }
 
 Result<std::shared_ptr<PlaceRoute>> PlaceRoute::fromJson(const nlohmann::json& json, std::string_view path) {
-    JsonReader reader(json, std::string(path));
-    auto stop = std::make_shared<PlaceRoute>();
-    stop->type = reader.requiredString("type");
-    stop->id = reader.requiredString("id");
-    stop->title = reader.optionalString("title");
-    stop->address = reader.optionalString("address");
-    stop->coordinates = reader.optionalString("coordinates");
-    stop->source = reader.optionalString("source");
-    stop->tags = reader.optionalString("tags");
-    stop->englishTags = reader.optionalString("englishTags");
-    stop->description = reader.optionalString("description");
-    stop->contacts = reader.optionalString("contacts");
-    stop->rating = reader.optionalDouble("rating");
-    stop->limitations = reader.optionalString("limitations");
-    stop->dateTime = reader.optionalString("dateTime");
-    stop->feedbacks = reader.optionalStringList("feedbacks");
-    stop->pictureLink = reader.optionalString("pictureLink");
-    stop->trueType = reader.requiredString("trueType");
-    stop->trueID = reader.requiredString("trueID");
-    if (!reader.ok()) return reader.failure();
-    return stop;
+    return decodeFields<PlaceRoute>(json, path);
 }
 
 std::shared_ptr<PlaceRoute> PlaceRoute::fromPickedPlace(const platform::maps::PickedPlace& place) {
     auto stop = std::make_shared<PlaceRoute>();
     const std::string position = coordinateText(place.coordinate.latitude, place.coordinate.longitude);
-    stop->type = kPlaceKind;
+    stop->type = kPlaceStopKind;
     stop->id = position;
     stop->title = place.name;
     stop->address = place.formattedAddress;
@@ -102,25 +58,14 @@ std::shared_ptr<PlaceRoute> PlaceRoute::fromPickedPlace(const platform::maps::Pi
 namespace {
 
 // A server place becomes a place stop the same way whether it came as a `DBPlace` or in a route
-// or search answer: the two records name their fields alike.
+// or search answer: the fields the records name alike are copied, the stop's identities set.
 template <class ServerPlace>
 std::shared_ptr<PlaceRoute> serverPlaceStop(const ServerPlace& place, const std::string& coordinates) {
     auto stop = std::make_shared<PlaceRoute>();
-    stop->type = kPlaceKind;
+    copyFieldsNamedAlike(place, *stop);
+    stop->type = kPlaceStopKind;
     stop->id = coordinates;
-    stop->title = place.title;
-    stop->address = place.address;
     stop->coordinates = coordinates;
-    stop->source = place.source;
-    stop->tags = place.tags;
-    stop->englishTags = place.englishTags;
-    stop->description = place.description;
-    stop->contacts = place.contacts;
-    stop->rating = place.rating;
-    stop->limitations = place.limitations;
-    stop->dateTime = place.dateTime;
-    stop->feedbacks = place.feedbacks;
-    stop->pictureLink = place.pictureLink;
     stop->trueType = toText(PlaceTypes::PlaceModel);
     stop->trueID = place.id.value_or(coordinates);
     return stop;

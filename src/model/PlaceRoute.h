@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include <utility>
+
 #include <nlohmann/json_fwd.hpp>
 
-#include <utility>
+#include "model/Fields.h"
+#include "model/PlaceTypes.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra::platform::maps {
@@ -45,6 +48,17 @@ struct PlaceRoute {
     std::string trueType;
     std::string trueID;
 
+    using Fields =
+        RecordFields<Field<"type", &PlaceRoute::type>, Field<"id", &PlaceRoute::id>,
+                     Field<"title", &PlaceRoute::title>, Field<"address", &PlaceRoute::address>,
+                     Field<"coordinates", &PlaceRoute::coordinates>, Field<"source", &PlaceRoute::source>,
+                     Field<"tags", &PlaceRoute::tags>, Field<"englishTags", &PlaceRoute::englishTags>,
+                     Field<"description", &PlaceRoute::description>, Field<"contacts", &PlaceRoute::contacts>,
+                     Field<"rating", &PlaceRoute::rating>, Field<"limitations", &PlaceRoute::limitations>,
+                     Field<"dateTime", &PlaceRoute::dateTime>, Field<"feedbacks", &PlaceRoute::feedbacks>,
+                     Field<"pictureLink", &PlaceRoute::pictureLink>, Field<"trueType", &PlaceRoute::trueType>,
+                     Field<"trueID", &PlaceRoute::trueID>>;
+
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<PlaceRoute>> fromJson(const nlohmann::json& json,
                                                                               std::string_view path = {});
@@ -60,6 +74,9 @@ struct PlaceRoute {
     // dropped, further pieces ignored); nothing when absent, fewer than two pieces, or a piece
     // that is not wholly a decimal number.
     std::optional<std::pair<double, double>> coordinatePair() const;
+
+    // What the stop really is, read from trueType; nothing for a text that names no kind.
+    std::optional<PlaceTypes> placeType() const { return placeTypesFromText(trueType); }
 
     // Two stops are the same stop when type and trueID agree; no other field counts.
     bool operator==(const PlaceRoute& other) const { return type == other.type && trueID == other.trueID; }

@@ -1,13 +1,11 @@
 #include "shell/AppDelegate.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/foundation/Diagnostic.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/maps/MapServices.h"
 #include "platform/maps/PlacesClient.h"
 #include "platform/objectstore/PersistentContainer.h"
+#include "store/CoreDataManager.h"
 #include "store/StoreModel.h"
 
 namespace peregra {
@@ -15,9 +13,12 @@ namespace peregra {
 namespace foundation = platform::foundation;
 namespace objectstore = platform::objectstore;
 
-AppDelegate::AppDelegate(AppSettings settings) : settings_(std::move(settings)) {}
+AppDelegate::AppDelegate(AppSettings settings) : settings_(std::move(settings)) {
+    // The store works on this delegate's container from launch on; it opens on first use.
+    CoreDataManager::shared().usePersistentContainer(this);
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() { CoreDataManager::shared().releasePersistentContainer(*this); }
 
 bool AppDelegate::didFinishLaunching(platform::ui::Application&) {
     // Before any map view or place picker exists: the first screen may already show one.
@@ -33,14 +34,9 @@ bool AppDelegate::didFinishLaunching(platform::ui::Application&) {
 objectstore::PersistentContainer& AppDelegate::persistentContainer() {
     if (!persistentContainer_) {
         auto container = std::make_unique<objectstore::PersistentContainer>(kStoreName, makeStoreModel());
+        // The application cannot work without its store: no retry, no other store.
         if (std::optional<objectstore::StoreError> error = container->loadPersistentStores()) {
-            // The application cannot work without its store: no retry, no other store. abort()
-            // rather than a plain exit marks the stop as abnormal to whoever started us; the
-            // diagnostic line is flushed before it returns.
-            foundation::diagnostic("Unresolved error " + error->description + ", " +
-                                   error->userInfoDescription());
-            std::fflush(nullptr);
-            std::abort();
+            stopOnUnresolvedError(*error);
         }
         persistentContainer_ = std::move(container);
     }

@@ -11,7 +11,8 @@ class QWidget;
 namespace peregra {
 
 // The application's delegate: hands the map kit its keys at launch and owns the local store's
-// persistent container "Model", which it opens on first use.
+// persistent container "Model", which it hands to the store as it is made (at launch) and opens
+// on first use.
 class AppDelegate : public platform::ui::ApplicationDelegate,
                     public platform::objectstore::PersistentContainerProvider {
 public:

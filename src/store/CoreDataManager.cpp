@@ -11,7 +11,6 @@
 #include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
-#include "platform/ui/Application.h"
 
 namespace peregra {
 
@@ -26,6 +25,8 @@ struct CatalogueTag {
     const char* imageURL;
 };
 
+constexpr std::size_t kListBatchSize = 20;
+
 // Written in this order; the last three descriptions are empty texts, not absent.
 constexpr CatalogueTag kTagCatalogue[] = {
     {"популярное", "Trending", "The most popular places", "trending_tag"},
@@ -38,8 +39,8 @@ constexpr CatalogueTag kTagCatalogue[] = {
 };
 
 [[noreturn]] void stopProcess() {
-    std::fflush(stdout);
-    std::fflush(stderr);
+    // abort() rather than a plain exit marks the stop as abnormal to whoever started us.
+    std::fflush(nullptr);
     std::abort();
 }
 
@@ -50,35 +51,44 @@ CoreDataManager& CoreDataManager::shared() {
     return instance;
 }
 
+[[noreturn]] void stopOnUnresolvedError(const os::StoreError& error) {
+    platform::foundation::diagnostic("Unresolved error " + error.description + ", " +
+                                     error.userInfoDescription());
+    stopProcess();
+}
+
+void CoreDataManager::usePersistentContainer(os::PersistentContainerProvider* provider) {
+    provider_ = provider;
+    context_ = nullptr;
+}
+
+void CoreDataManager::releasePersistentContainer(const os::PersistentContainerProvider& provider) {
+    if (provider_ == &provider) usePersistentContainer(nullptr);
+}
+
 os::ManagedObjectContext& CoreDataManager::managedObjectContext() {
-    // Looked up through the delegate each time rather than kept as a pointer: the application's
-    // container lives as long as the process, so this is the same context every time, and a
-    // program that replaces its application object (tests do) never reaches a freed one.
-    auto* application = platform::ui::Application::shared();
-    auto* provider =
-        application ? dynamic_cast<os::PersistentContainerProvider*>(application->delegate()) : nullptr;
-    if (!provider) {
-        platform::foundation::diagnostic(
-            "The application delegate provides no persistent container for the local store");
-        stopProcess();
+    if (!context_) {
+        if (!provider_) {
+            platform::foundation::diagnostic("The local store was handed no persistent container");
+            stopProcess();
+        }
+        context_ = &provider_->persistentContainer().viewContext();
     }
-    return provider->persistentContainer().viewContext();
+    return *context_;
 }
 
 void CoreDataManager::saveContext() {
     os::ManagedObjectContext& context = managedObjectContext();
     if (!context.hasChanges()) return;
     context.setMergePolicy(os::MergePolicy::MergeByPropertyObjectTrump);
-    if (auto error = context.save()) {
-        platform::foundation::diagnostic("Unresolved error " + error->description + ", " +
-                                         error->userInfoDescription());
-        stopProcess();
-    }
+    if (auto error = context.save()) stopOnUnresolvedError(*error);
 }
 
 std::unique_ptr<os::FetchedResultsController> CoreDataManager::makeFetchedResultsController(
     const std::string& entityName, const std::string& sortKey, std::optional<os::Predicate> predicate) {
-    os::FetchRequest request{entityName, os::SortDescriptor{sortKey, false}, std::move(predicate)};
+    // A screen shows a screenful of rows at a time: the list builds the objects of those only.
+    os::FetchRequest request{entityName, os::SortDescriptor{sortKey, false}, std::move(predicate),
+                             kListBatchSize};
     return std::make_unique<os::FetchedResultsController>(std::move(request), managedObjectContext());
 }
 
@@ -113,22 +123,14 @@ PlaceModel CoreDataManager::insertPlaceModel(const DBPlace& place) {
     model.setAddress(place.address);
     model.setDescript(place.description);
     model.setContacts(place.contacts);
-    model.setEnglishTags(place.englishTags);
+    // An absent value becomes "None"; nothing reads the object in between.
+    model.setEnglishTags(place.englishTags.value_or("None"));
     model.setDateTime(place.dateTime);
     model.setRussianTags(place.tags);
-    std::optional<std::string> feedbacks;
-    if (place.feedbacks) {
-        feedbacks.emplace();
-        for (std::size_t i = 0; i < place.feedbacks->size(); ++i) {
-            if (i > 0) *feedbacks += ";";
-            *feedbacks += (*place.feedbacks)[i];
-        }
-    }
-    model.setFeedbacks(std::move(feedbacks));
+    model.setFeedbacks(place.feedbacks ? std::optional(joinFeedbacks(*place.feedbacks)) : std::nullopt);
     model.setLimitations(place.limitations);
     model.setRating(place.rating.value_or(-1.0));
     model.setImageURL(place.pictureLink);
-    if (!model.englishTags()) model.setEnglishTags("None");
     return model;
 }
 

@@ -11,21 +11,31 @@
 namespace peregra::platform::objectstore {
 class FetchedResultsController;
 class ManagedObjectContext;
+class PersistentContainerProvider;
+struct StoreError;
 }  // namespace peregra::platform::objectstore
 
 namespace peregra {
 
 struct DBPlace;
 
-// The application's local store: the main context of the persistent container that the
-// application delegate provides, and the store's operations. One per process; main thread only.
+// The application's local store: the main context of the persistent container it was handed,
+// and the store's operations. One per process; main thread only.
 class CoreDataManager {
 public:
     // The single instance, created on first use (thread-safe) and kept until the process ends.
     static CoreDataManager& shared();
 
-    // The main context of the application delegate's persistent container (created on first
-    // use). The delegate must provide a container; without one the process ends with a line.
+    // Hands the store the owner of its persistent container: the application delegate at
+    // launch, a test its own. The container is opened on the store's first use, not here.
+    // Handing another owner (or null) lets go of the context taken from the previous one.
+    void usePersistentContainer(platform::objectstore::PersistentContainerProvider* provider);
+    // Lets go of `provider` when it is the one in use, so that it may end (a delegate calls this
+    // as it goes); another provider in use stays.
+    void releasePersistentContainer(const platform::objectstore::PersistentContainerProvider& provider);
+
+    // The main context of the container, taken from it on first use and kept from then on.
+    // Without a container handed over the process ends with a line.
     platform::objectstore::ManagedObjectContext& managedObjectContext();
 
     // Nothing when the context has no changes. Otherwise sets the merge policy to
@@ -59,6 +69,13 @@ public:
 
 private:
     CoreDataManager() = default;
+
+    platform::objectstore::PersistentContainerProvider* provider_ = nullptr;
+    platform::objectstore::ManagedObjectContext* context_ = nullptr;
 };
+
+// Writes "Unresolved error <description>, <user information>" and ends the process: nothing
+// can go on once the store cannot be opened or saved.
+[[noreturn]] void stopOnUnresolvedError(const platform::objectstore::StoreError& error);
 
 }  // namespace peregra

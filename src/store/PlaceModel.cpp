@@ -9,57 +9,66 @@ namespace peregra {
 PlaceModel::PlaceModel(std::shared_ptr<platform::objectstore::ManagedObject> object)
     : object_(std::move(object)) {}
 
-std::optional<std::string> PlaceModel::id() const { return object_->text("id"); }
-std::optional<std::string> PlaceModel::title() const { return object_->text("title"); }
-std::optional<std::string> PlaceModel::coordinates() const { return object_->text("coordinates"); }
-std::optional<std::string> PlaceModel::address() const { return object_->text("address"); }
-std::optional<std::string> PlaceModel::descript() const { return object_->text("descript"); }
-std::optional<std::string> PlaceModel::contacts() const { return object_->text("contacts"); }
-std::optional<std::string> PlaceModel::englishTags() const { return object_->text("englishTags"); }
-std::optional<std::string> PlaceModel::russianTags() const { return object_->text("russianTags"); }
-std::optional<std::string> PlaceModel::feedbacks() const { return object_->text("feedbacks"); }
-std::optional<std::string> PlaceModel::limitations() const { return object_->text("limitations"); }
+std::optional<std::string> PlaceModel::id() const { return object_->text(Key::id); }
+std::optional<std::string> PlaceModel::title() const { return object_->text(Key::title); }
+std::optional<std::string> PlaceModel::coordinates() const { return object_->text(Key::coordinates); }
+std::optional<std::string> PlaceModel::address() const { return object_->text(Key::address); }
+std::optional<std::string> PlaceModel::descript() const { return object_->text(Key::descript); }
+std::optional<std::string> PlaceModel::contacts() const { return object_->text(Key::contacts); }
+std::optional<std::string> PlaceModel::englishTags() const { return object_->text(Key::englishTags); }
+std::optional<std::string> PlaceModel::russianTags() const { return object_->text(Key::russianTags); }
+std::optional<std::string> PlaceModel::feedbacks() const { return object_->text(Key::feedbacks); }
+std::optional<std::string> PlaceModel::limitations() const { return object_->text(Key::limitations); }
 // The attribute is never absent once saved; before that only a caller's explicit absent could
 // empty it, and the default stands in for it.
-double PlaceModel::rating() const { return object_->number("rating").value_or(-1.0); }
-std::optional<std::string> PlaceModel::imageURL() const { return object_->text("imageURL"); }
-std::optional<std::string> PlaceModel::dateTime() const { return object_->text("dateTime"); }
+double PlaceModel::rating() const { return object_->number(Key::rating).value_or(-1.0); }
+std::optional<std::string> PlaceModel::imageURL() const { return object_->text(Key::imageURL); }
+std::optional<std::string> PlaceModel::dateTime() const { return object_->text(Key::dateTime); }
 
-void PlaceModel::setId(std::optional<std::string> value) { object_->setText("id", std::move(value)); }
-void PlaceModel::setTitle(std::optional<std::string> value) { object_->setText("title", std::move(value)); }
+void PlaceModel::setId(std::optional<std::string> value) { object_->setText(Key::id, std::move(value)); }
+void PlaceModel::setTitle(std::optional<std::string> value) {
+    object_->setText(Key::title, std::move(value));
+}
 void PlaceModel::setCoordinates(std::optional<std::string> value) {
-    object_->setText("coordinates", std::move(value));
+    object_->setText(Key::coordinates, std::move(value));
 }
 void PlaceModel::setAddress(std::optional<std::string> value) {
-    object_->setText("address", std::move(value));
+    object_->setText(Key::address, std::move(value));
 }
 void PlaceModel::setDescript(std::optional<std::string> value) {
-    object_->setText("descript", std::move(value));
+    object_->setText(Key::descript, std::move(value));
 }
 void PlaceModel::setContacts(std::optional<std::string> value) {
-    object_->setText("contacts", std::move(value));
+    object_->setText(Key::contacts, std::move(value));
 }
 void PlaceModel::setEnglishTags(std::optional<std::string> value) {
-    object_->setText("englishTags", std::move(value));
+    object_->setText(Key::englishTags, std::move(value));
 }
 void PlaceModel::setRussianTags(std::optional<std::string> value) {
-    object_->setText("russianTags", std::move(value));
+    object_->setText(Key::russianTags, std::move(value));
 }
 void PlaceModel::setFeedbacks(std::optional<std::string> value) {
-    object_->setText("feedbacks", std::move(value));
+    object_->setText(Key::feedbacks, std::move(value));
 }
 void PlaceModel::setLimitations(std::optional<std::string> value) {
-    object_->setText("limitations", std::move(value));
+    object_->setText(Key::limitations, std::move(value));
 }
-void PlaceModel::setRating(double value) { object_->setNumber("rating", value); }
+void PlaceModel::setRating(double value) { object_->setNumber(Key::rating, value); }
 void PlaceModel::setImageURL(std::optional<std::string> value) {
-    object_->setText("imageURL", std::move(value));
+    object_->setText(Key::imageURL, std::move(value));
 }
 void PlaceModel::setDateTime(std::optional<std::string> value) {
-    object_->setText("dateTime", std::move(value));
+    object_->setText(Key::dateTime, std::move(value));
 }
 
-namespace {
+std::string joinFeedbacks(const std::vector<std::string>& feedbacks) {
+    std::string text;
+    for (std::size_t i = 0; i < feedbacks.size(); ++i) {
+        if (i > 0) text += ';';
+        text += feedbacks[i];
+    }
+    return text;
+}
 
 std::vector<std::string> splitFeedbacks(const std::string& text) {
     std::vector<std::string> pieces;
@@ -72,14 +81,12 @@ std::vector<std::string> splitFeedbacks(const std::string& text) {
     return pieces;
 }
 
-}  // namespace
-
 std::shared_ptr<PlaceRoute> fromPlaceModel(const PlaceModel& place) {
     auto coordinates = place.coordinates();
     auto id = place.id();
     if (!coordinates || !id) return nullptr;
     auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "unknown";
+    stop->type = kPlaceStopKind;
     stop->id = *coordinates;
     stop->title = place.title();
     stop->address = place.address();

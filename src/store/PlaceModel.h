@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace peregra::platform::objectstore {
 class ManagedObject;
@@ -17,6 +18,22 @@ struct PlaceRoute;
 class PlaceModel {
 public:
     static constexpr const char* entityName = "PlaceModel";
+    // The entity's attribute names, written once for the data model, the accessors and fetches.
+    struct Key {
+        static constexpr const char* id = "id";
+        static constexpr const char* title = "title";
+        static constexpr const char* coordinates = "coordinates";
+        static constexpr const char* address = "address";
+        static constexpr const char* descript = "descript";
+        static constexpr const char* contacts = "contacts";
+        static constexpr const char* englishTags = "englishTags";
+        static constexpr const char* russianTags = "russianTags";
+        static constexpr const char* feedbacks = "feedbacks";
+        static constexpr const char* limitations = "limitations";
+        static constexpr const char* rating = "rating";
+        static constexpr const char* imageURL = "imageURL";
+        static constexpr const char* dateTime = "dateTime";
+    };
 
     // `object` must be a non-null object of the entity "PlaceModel".
     explicit PlaceModel(std::shared_ptr<platform::objectstore::ManagedObject> object);
@@ -57,6 +74,11 @@ public:
 private:
     std::shared_ptr<platform::objectstore::ManagedObject> object_;
 };
+
+// The feedback texts as the store keeps them: joined with ";" (no spaces), and split again at
+// every ";" keeping empty pieces ("a;;b" gives three texts, "" one empty text).
+std::string joinFeedbacks(const std::vector<std::string>& feedbacks);
+std::vector<std::string> splitFeedbacks(const std::string& text);
 
 // The stop for a cached place: ("unknown", coordinates, "PlaceModel", id) with the place's
 // fields, the feedbacks text split at every ";" (empty pieces kept). Nothing when the place

@@ -9,31 +9,31 @@ namespace peregra {
 TagModel::TagModel(std::shared_ptr<platform::objectstore::ManagedObject> object)
     : object_(std::move(object)) {}
 
-std::optional<std::string> TagModel::id() const { return object_->text("id"); }
-std::optional<std::string> TagModel::title() const { return object_->text("title"); }
-std::optional<std::string> TagModel::descript() const { return object_->text("descript"); }
-std::optional<std::string> TagModel::imageURL() const { return object_->text("imageURL"); }
+std::optional<std::string> TagModel::id() const { return object_->text(Key::id); }
+std::optional<std::string> TagModel::title() const { return object_->text(Key::title); }
+std::optional<std::string> TagModel::descript() const { return object_->text(Key::descript); }
+std::optional<std::string> TagModel::imageURL() const { return object_->text(Key::imageURL); }
 
-void TagModel::setId(std::optional<std::string> value) { object_->setText("id", std::move(value)); }
-void TagModel::setTitle(std::optional<std::string> value) { object_->setText("title", std::move(value)); }
+void TagModel::setId(std::optional<std::string> value) { object_->setText(Key::id, std::move(value)); }
+void TagModel::setTitle(std::optional<std::string> value) { object_->setText(Key::title, std::move(value)); }
 void TagModel::setDescript(std::optional<std::string> value) {
-    object_->setText("descript", std::move(value));
+    object_->setText(Key::descript, std::move(value));
 }
 void TagModel::setImageURL(std::optional<std::string> value) {
-    object_->setText("imageURL", std::move(value));
+    object_->setText(Key::imageURL, std::move(value));
 }
 
 std::shared_ptr<PlaceRoute> fromTagModel(const TagModel& tag) {
     auto id = tag.id();
     if (!id) return nullptr;
     auto stop = std::make_shared<PlaceRoute>();
-    stop->type = "category";
+    stop->type = kTagStopKind;
     stop->id = *id;
     stop->title = tag.title();
     stop->description = tag.descript();
     stop->pictureLink = tag.imageURL();
     stop->trueType = std::string(toText(PlaceTypes::Tag));
-    stop->trueID = "None";
+    stop->trueID = kTagStopID;
     return stop;
 }
 

@@ -18,6 +18,13 @@ struct PlaceRoute;
 class TagModel {
 public:
     static constexpr const char* entityName = "TagModel";
+    // The entity's attribute names, written once for the data model, the accessors and fetches.
+    struct Key {
+        static constexpr const char* id = "id";
+        static constexpr const char* title = "title";
+        static constexpr const char* descript = "descript";
+        static constexpr const char* imageURL = "imageURL";
+    };
 
     // `object` must be a non-null object of the entity "TagModel".
     explicit TagModel(std::shared_ptr<platform::objectstore::ManagedObject> object);

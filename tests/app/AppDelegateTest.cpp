@@ -19,6 +19,7 @@
 #include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/ui/Application.h"
+#include "store/CoreDataManager.h"
 #include "support/DiagnosticLines.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -91,6 +92,8 @@ TEST_F(AppDelegateTest, ContainerIsCreatedOnFirstUseAndThenKept) {
     EXPECT_TRUE(first.managedObjectModel().entity("PlaceModel"));
     EXPECT_TRUE(first.managedObjectModel().entity("TagModel"));
     EXPECT_TRUE(fs::is_regular_file(dataDirectory_.file("Model.sqlite")));
+    // The delegate handed this container to the local store as it was made.
+    EXPECT_EQ(&CoreDataManager::shared().managedObjectContext(), &first.viewContext());
 
     // An unsaved change lives only in this container's context: a second container, or a
     // reloaded one, would have lost it.
@@ -106,8 +109,7 @@ TEST_F(AppDelegateTest, ContainerIsCreatedOnFirstUseAndThenKept) {
 TEST_F(AppDelegateTest, LifeCycleCallbacksSaveNothing) {
     platform::ui::Application& application =
         platform::ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings()));
-    // The store finds the container the way the local store does: through the shared
-    // application's delegate.
+    // The container the delegate handed to the local store.
     auto* provider = dynamic_cast<objectstore::PersistentContainerProvider*>(
         platform::ui::Application::shared()->delegate());
     ASSERT_NE(provider, nullptr);

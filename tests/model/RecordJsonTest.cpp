@@ -24,6 +24,7 @@
 #include "model/DBUserLogin.h"
 #include "model/Json.h"
 #include "model/PlaceRoute.h"
+#include "platform/foundation/JsonReader.h"
 
 namespace {
 
@@ -36,7 +37,18 @@ using RoundTrip = std::function<std::string(const json&)>;
 template <class T>
 std::string roundTrip(const json& input) {
     auto decoded = T::fromJson(input);
-    if (!decoded.ok()) return "fail: " + decoded.error();
+    // Decoding the text in one pass gives the same record or the same failure.
+    auto fromText = decodeJsonText<T>(input.dump());
+    EXPECT_EQ(fromText.ok(), decoded.ok());
+    if (!decoded.ok()) {
+        if (!fromText.ok()) {
+            EXPECT_EQ(fromText.error(), decoded.error());
+        }
+        return "fail: " + decoded.error();
+    }
+    if (fromText.ok()) {
+        EXPECT_EQ(fromText.value()->toJson(), decoded.value()->toJson());
+    }
     return decoded.value()->toJson().dump();
 }
 
@@ -332,6 +344,63 @@ TEST(RecordJsonTest, ArraysAndJsonTextFailAsAWholeNamingTheElement) {
     auto one = decodeJsonText<DBPlace>(R"({"id":"a","future":"ignored"})");
     ASSERT_TRUE(one.ok());
     EXPECT_EQ(one.value()->id, "a");
+}
+
+// What the document decoders say about a text: its JSON parsed first, then decoded.
+template <class T>
+std::string documentOutcome(const std::string& text) {
+    auto document = platform::foundation::parseJsonText(text);
+    if (!document.ok()) return "fail: " + document.error();
+    auto decoded = T::fromJson(document.value());
+    return decoded.ok() ? decoded.value()->toJson().dump() : "fail: " + decoded.error();
+}
+
+template <class T>
+std::string onepassOutcome(const std::string& text) {
+    auto decoded = decodeJsonText<T>(text);
+    return decoded.ok() ? decoded.value()->toJson().dump() : "fail: " + decoded.error();
+}
+
+// Texts where reading in one pass could go its own way: failures in another order than the
+// fields', repeated keys, broken JSON after a failure, failures deep in nested lists.
+TEST(RecordJsonTest, OnePassDecodingAgreesWithTheDocumentDecoders) {
+    const std::string stop = kStop;
+    const std::vector<std::string> users = {
+        R"({"sex":5,"userName":7,"places":[],"routes":[]})",
+        R"({"routes":[],"places":[],"userName":"u","userName":"v"})",
+        R"({"routes":[],"places":[],"userName":1,"userName":"v"})",
+        R"({"routes":[],"places":[],"userName":"v","userName":null})",
+        R"({"routes":[{"route":[)" + stop + R"(,{"type":"unknown"}]}],"places":[5],"userName":"u"})",
+        R"({"places":[)" + stop + "," + stop +
+            R"(],"routes":[{"route":[],"coordBounds":{"northeast":{"latitude":1}}}],"userName":"u"})",
+        R"({"places":[],"routes":[{"route":[],"coordBounds":null,"rating":"high"}],"userName":"u"})",
+        R"({"places":[],"routes":[],"userName":"u","favoriteTags":["a",["b"]],"unknown":{"deep":[[[{}]]]}})",
+        R"({"places":[],"routes":[],"userName":"u","favoriteTags":null,"email":null})",
+        R"({"sex":5,"places":[],"routes":[] "userName":"u"})",
+        R"({"sex":5,"places":[],"routes":[],"userName":"u"} trailing)",
+        R"([{"sex":5}])",
+        R"("text")",
+        "null",
+    };
+    for (const std::string& text : users) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(onepassOutcome<DBUser>(text), documentOutcome<DBUser>(text));
+    }
+    const std::vector<std::string> numbers = {
+        R"({"userName":"u","id":"i","phoneNumberConfirmed":true,"twoFactorEnabled":false,"lockoutEnabled":true,"accessFailedCount":9223372036854775808})",
+        R"({"userName":"u","id":"i","phoneNumberConfirmed":true,"twoFactorEnabled":false,"lockoutEnabled":true,"accessFailedCount":-3,"birthDate":-1.5e3})",
+        R"({"userName":"u","id":"i","phoneNumberConfirmed":1,"twoFactorEnabled":false,"lockoutEnabled":true,"accessFailedCount":4.0})",
+        R"({"userName":"u","id":"i","phoneNumberConfirmed":true,"twoFactorEnabled":false,"lockoutEnabled":true,"accessFailedCount":1e400})",
+    };
+    for (const std::string& text : numbers) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(onepassOutcome<DBSignUpResponse>(text), documentOutcome<DBSignUpResponse>(text));
+    }
+    const std::string list = R"([{"coordinates":"1 2"},{"coordinates":5},{"id":"c"}])";
+    auto places = decodeJsonArrayText<DBPlaceRouteResponse>(list);
+    ASSERT_FALSE(places.ok());
+    EXPECT_EQ(places.error(), "[1].coordinates: expected a string");
+    EXPECT_EQ(decodeJsonArrayText<DBPlaceRouteResponse>(list + "]").error(), "not JSON");
 }
 
 }  // namespace

@@ -245,6 +245,19 @@ TEST_F(CoreDataManagerTest, DeletingAllDataReportsAFailedFetchAndDeletesNothing)
     EXPECT_EQ(all("TagModel").size(), 7u);
 }
 
+TEST_F(CoreDataManagerTest, TheTwoListsSortAndFilterOnAnIndex) {
+    const auto places =
+        manager().makeFetchedResultsController(PlaceModel::entityName, PlaceModel::Key::rating);
+    EXPECT_NE(context().queryPlan(places->fetchRequest()).find("USING INDEX PlaceModel_rating"),
+              std::string::npos)
+        << context().queryPlan(places->fetchRequest());
+    const auto tags = manager().makeFetchedResultsController(
+        TagModel::entityName, TagModel::Key::title,
+        os::Predicate::fromFormat("title CONTAINS[cd] %@", "fee").value());
+    EXPECT_NE(context().queryPlan(tags->fetchRequest()).find("USING INDEX TagModel_title"), std::string::npos)
+        << context().queryPlan(tags->fetchRequest());
+}
+
 TEST_F(CoreDataManagerTest, AFailedSaveWritesTheUnresolvedErrorAndEndsTheProcess) {
     EXPECT_DEATH(
         {
@@ -257,18 +270,27 @@ TEST_F(CoreDataManagerTest, AFailedSaveWritesTheUnresolvedErrorAndEndsTheProcess
         "Unresolved error A required attribute has no value, \\[entity: PlaceModel, attribute: rating\\]");
 }
 
-TEST_F(CoreDataManagerTest, ADelegateWithoutContainerEndsTheProcessWithALine) {
-    struct PlainDelegate : platform::ui::ApplicationDelegate {
-        bool didFinishLaunching(platform::ui::Application&) override { return true; }
-    };
+TEST_F(CoreDataManagerTest, AStoreHandedNoContainerEndsTheProcessWithALine) {
     EXPECT_DEATH(
         {
             platform::foundation::DiagnosticCapture toStandardError(
                 [](std::string_view line) { std::cerr << line << std::endl; });
-            platform::ui::Application::makeShared(std::make_unique<PlainDelegate>());
+            manager().releasePersistentContainer(testContainer());
             manager().managedObjectContext();
         },
-        "provides no persistent container");
+        "handed no persistent container");
+}
+
+TEST_F(CoreDataManagerTest, AnotherContainerHandedOverReplacesTheContext) {
+    StoreTestContainer other;
+    manager().usePersistentContainer(&other);
+    EXPECT_EQ(&manager().managedObjectContext(), &other.persistentContainer().viewContext());
+    // Releasing one that is not in use changes nothing.
+    manager().releasePersistentContainer(testContainer());
+    EXPECT_EQ(&manager().managedObjectContext(), &other.persistentContainer().viewContext());
+    manager().releasePersistentContainer(other);
+    manager().usePersistentContainer(&testContainer());
+    EXPECT_EQ(&manager().managedObjectContext(), &container().viewContext());
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
-#include "platform/ui/Application.h"
 #include "store/CoreDataManager.h"
 #include "store/StoreModel.h"
 
@@ -17,11 +16,10 @@ namespace peregra::test {
 
 namespace os = platform::objectstore;
 
-// An application delegate that owns the store "Model" in the test's data directory, the way the
-// real one does.
-class StoreTestDelegate : public platform::ui::ApplicationDelegate, public os::PersistentContainerProvider {
+// The owner of the store "Model" in the test's data directory, opened on first use the way the
+// application delegate opens it.
+class StoreTestContainer : public os::PersistentContainerProvider {
 public:
-    bool didFinishLaunching(platform::ui::Application&) override { return true; }
     os::PersistentContainer& persistentContainer() override {
         if (!container_) {
             container_ = std::make_unique<os::PersistentContainer>(kStoreName, makeStoreModel());
@@ -36,15 +34,11 @@ private:
     std::unique_ptr<os::PersistentContainer> container_;
 };
 
-// The store manager is one per process, so the application and its store are too: installed by
-// the first test and emptied before each one.
+// The store manager is one per process, so its container is too: handed over by the first test
+// and emptied before each one.
 class StoreTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!platform::ui::Application::shared()) {
-            platform::ui::Application::makeShared(std::make_unique<StoreTestDelegate>());
-        }
-    }
+    static void SetUpTestSuite() { manager().usePersistentContainer(&testContainer()); }
 
     void SetUp() override {
         for (const char* entity : {"PlaceModel", "TagModel"}) {
@@ -57,11 +51,11 @@ protected:
 
     static CoreDataManager& manager() { return CoreDataManager::shared(); }
     static os::ManagedObjectContext& context() { return manager().managedObjectContext(); }
-    static os::PersistentContainer& container() {
-        return dynamic_cast<os::PersistentContainerProvider&>(
-                   *platform::ui::Application::shared()->delegate())
-            .persistentContainer();
+    static StoreTestContainer& testContainer() {
+        static StoreTestContainer holder;
+        return holder;
     }
+    static os::PersistentContainer& container() { return testContainer().persistentContainer(); }
     static std::vector<std::shared_ptr<os::ManagedObject>> all(const char* entity) {
         auto result = context().fetch(os::FetchRequest{entity, {}, {}});
         EXPECT_TRUE(result.ok());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,19 +32,30 @@ struct ContextState {
     std::vector<std::shared_ptr<ManagedObject>> inserted;
     std::vector<std::shared_ptr<ManagedObject>> updated;
     std::vector<std::shared_ptr<ManagedObject>> deleted;
-    // Saved objects by entity and row, weakly held: the same row gives the same object.
-    std::map<std::string, std::unordered_map<std::int64_t, std::weak_ptr<ManagedObject>>, std::less<>>
-        registry;
+    // Saved objects by entity and row, weakly held: the same row gives the same object. An object
+    // leaves when the last holder lets go (see ~ManagedObject).
+    using Rows = std::unordered_map<std::int64_t, std::weak_ptr<ManagedObject>>;
+    std::unordered_map<const EntityDescription*, Rows> registry;
 
     std::weak_ptr<ContextState> self;
 
+    // Takes the open store: registers the SQL function that fetches filter with and makes the
+    // indexes that the model asks for.
+    void attach(std::unique_ptr<StoreConnection> store);
     void recordUpdate(ManagedObject& object);
+    std::shared_ptr<ManagedObject> registered(const EntityDescription& entity, std::int64_t primaryKey);
+    void forget(const EntityDescription& entity, std::int64_t primaryKey);
     std::shared_ptr<ManagedObject> insert(const std::shared_ptr<const EntityDescription>& entity);
     void remove(const std::shared_ptr<ManagedObject>& object);
+    FetchedRows fetchRows(const FetchRequest& request, bool build);
     FetchResult fetch(const FetchRequest& request);
+    std::shared_ptr<ManagedObject> object(const std::string& entityName, std::int64_t primaryKey);
+    std::string queryPlan(const FetchRequest& request);
     std::optional<StoreError> save();
 
 private:
+    static std::string selectSql(const EntityDescription& entity, std::optional<std::size_t> sortIndex,
+                                 bool ascending, std::optional<std::size_t> predicateIndex, bool keysOnly);
     std::optional<StoreError> validatePending() const;
     std::optional<StoreError> writePending();
     void finishSave();

@@ -1,5 +1,7 @@
 #include "platform/objectstore/FetchedResultsController.h"
 
+#include <algorithm>
+
 #include "platform/objectstore/ManagedObjectContext.h"
 
 namespace peregra::platform::objectstore {
@@ -11,6 +13,14 @@ std::optional<StoreError> FetchedResultsController::performFetch() {
     if (!request_.sortDescriptor) {
         return StoreError{"A result list needs a sort descriptor", {{"entity", request_.entityName}}};
     }
+    if (batched()) {
+        FetchedRows result = context_.fetchRows(request_);
+        if (!result.ok()) return result.error;
+        rows_ = std::move(result.rows);
+        objects_.clear();
+        sections_.assign(1, SectionInfo{rows_.size()});
+        return std::nullopt;
+    }
     FetchResult result = context_.fetch(request_);
     if (!result.ok()) return result.error;
     objects_ = std::move(result.objects);
@@ -18,12 +28,42 @@ std::optional<StoreError> FetchedResultsController::performFetch() {
     return std::nullopt;
 }
 
+void FetchedResultsController::build(std::size_t from, std::size_t to) const {
+    for (std::size_t i = from; i < to; ++i) {
+        FetchedRow& row = rows_[i];
+        if (!row.object) row.object = context_.object(request_.entityName, row.primaryKey);
+    }
+}
+
 std::shared_ptr<ManagedObject> FetchedResultsController::objectAtIndexPath(IndexPath indexPath) const {
-    if (indexPath.section != 0 || sections_.empty() || indexPath.row < 0 ||
-        static_cast<std::size_t>(indexPath.row) >= objects_.size()) {
+    const std::size_t count = sections_.empty() ? 0 : sections_[0].numberOfObjects;
+    if (indexPath.section != 0 || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= count) {
         return nullptr;
     }
-    return objects_[static_cast<std::size_t>(indexPath.row)];
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (!batched()) return objects_[row];
+    if (!rows_[row].object) {
+        const std::size_t batch = request_.fetchBatchSize;
+        const std::size_t start = row - row % batch;
+        build(start, std::min(start + batch, rows_.size()));
+    }
+    return rows_[row].object;
+}
+
+const std::vector<std::shared_ptr<ManagedObject>>& FetchedResultsController::fetchedObjects() const {
+    if (batched() && objects_.size() != rows_.size()) {
+        build(0, rows_.size());
+        objects_.clear();
+        objects_.reserve(rows_.size());
+        for (const auto& row : rows_) objects_.push_back(row.object);
+    }
+    return objects_;
+}
+
+std::size_t FetchedResultsController::numberOfBuiltObjects() const {
+    if (!batched()) return objects_.size();
+    return static_cast<std::size_t>(std::count_if(
+        rows_.begin(), rows_.end(), [](const FetchedRow& row) { return row.object != nullptr; }));
 }
 
 }  // namespace peregra::platform::objectstore

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/objectstore/FetchRequest.h"
+#include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/StoreError.h"
 
 namespace peregra::platform::objectstore {
@@ -24,8 +25,10 @@ struct SectionInfo {
 };
 
 // A sorted result list over a context: one section holding every object that the request
-// selects. It reads the context only in performFetch, so after changes the caller fetches again.
-// The context must outlive the controller.
+// selects. It reads the context's selection only in performFetch, so after changes the caller
+// fetches again. With a batch size in the request, the objects are faults until asked for: a
+// list over 100,000 rows holds their keys and the batches that were shown; an object whose row was
+// deleted and saved in the meantime comes back null. The context must outlive the controller.
 class FetchedResultsController {
 public:
     // The request must carry a sort descriptor; performFetch refuses one without.
@@ -39,13 +42,21 @@ public:
     const std::vector<SectionInfo>& sections() const { return sections_; }
     // Null when the index path is outside the list.
     std::shared_ptr<ManagedObject> objectAtIndexPath(IndexPath indexPath) const;
-    const std::vector<std::shared_ptr<ManagedObject>>& fetchedObjects() const { return objects_; }
+    // Every object, in list order (all faults are read first).
+    const std::vector<std::shared_ptr<ManagedObject>>& fetchedObjects() const;
+    // How many of the listed objects have been built so far; the others are faults.
+    std::size_t numberOfBuiltObjects() const;
 
 private:
+    bool batched() const { return request_.fetchBatchSize > 0; }
+    void build(std::size_t from, std::size_t to) const;
+
     FetchRequest request_;
     ManagedObjectContext& context_;
     std::vector<SectionInfo> sections_;
-    std::vector<std::shared_ptr<ManagedObject>> objects_;
+    // Batched: the rows, their objects built on demand. Otherwise the objects themselves.
+    mutable std::vector<FetchedRow> rows_;
+    mutable std::vector<std::shared_ptr<ManagedObject>> objects_;
 };
 
 }  // namespace peregra::platform::objectstore

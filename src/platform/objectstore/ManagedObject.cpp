@@ -8,16 +8,18 @@ namespace peregra::platform::objectstore {
 
 ManagedObject::ManagedObject(Token, std::shared_ptr<const EntityDescription> entity,
                              std::weak_ptr<ContextState> context)
-    : entity_(std::move(entity)),
-      context_(std::move(context)),
-      values_(entity_->attributes.size()),
-      changed_(entity_->attributes.size(), false) {
+    : entity_(std::move(entity)), context_(std::move(context)), values_(entity_->attributes.size()) {
     for (std::size_t i = 0; i < entity_->attributes.size(); ++i) {
         const AttributeDescription& attribute = entity_->attributes[i];
         if (attribute.type == AttributeType::Double && !attribute.optional) {
             values_[i] = attribute.defaultValue;
         }
     }
+}
+
+ManagedObject::~ManagedObject() {
+    if (!primaryKey_) return;
+    if (auto context = context_.lock()) context->forget(*entity_, *primaryKey_);
 }
 
 const std::string& ManagedObject::entityName() const { return entity_->name; }
@@ -67,14 +69,17 @@ void ManagedObject::assign(std::size_t index, AttributeValue value) {
     if (values_[index] == value) return;  // setting the same value is no change
     values_[index] = std::move(value);
     if (inserted_ || deleted_ || !primaryKey_) return;
-    changed_[index] = true;
+    changed_ |= std::uint64_t{1} << index;
     if (auto context = context_.lock()) context->recordUpdate(*this);
 }
 
 void ContextState::recordUpdate(ManagedObject& object) {
     if (object.updated_) return;
+    // A saved object is in the registry for as long as anyone holds it, as its caller does now.
+    auto held = registered(*object.entity_, *object.primaryKey_);
+    if (!held) return;
     object.updated_ = true;
-    updated.push_back(object.shared_from_this());
+    updated.push_back(std::move(held));
 }
 
 }  // namespace peregra::platform::objectstore

@@ -20,12 +20,14 @@ using AttributeValue = std::variant<std::monostate, std::string, double>;
 // identity: a context hands out the same object for the same stored row as long as anyone holds
 // it. Naming an attribute that the entity lacks, or reading/writing it as the wrong type, is a
 // programming error and ends the process with a diagnostic line.
-class ManagedObject : public std::enable_shared_from_this<ManagedObject> {
+class ManagedObject {
     struct Token {};
 
 public:
     ManagedObject(Token, std::shared_ptr<const EntityDescription> entity,
                   std::weak_ptr<ContextState> context);
+    // A saved object that nobody holds leaves its context's registry, so its memory goes back.
+    ~ManagedObject();
     ManagedObject(const ManagedObject&) = delete;
     ManagedObject& operator=(const ManagedObject&) = delete;
 
@@ -56,7 +58,8 @@ private:
     std::shared_ptr<const EntityDescription> entity_;
     std::weak_ptr<ContextState> context_;
     std::vector<AttributeValue> values_;
-    std::vector<bool> changed_;
+    // Bit i: attribute i changed since the last read or save (a model has at most 64 attributes).
+    std::uint64_t changed_ = 0;
     std::optional<std::int64_t> primaryKey_;
     bool inserted_ = false;
     bool deleted_ = false;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/objectstore/ContextState.h"
 #include "platform/objectstore/FetchRequest.h"
 #include "platform/objectstore/ManagedObject.h"
+#include "platform/objectstore/Predicate.h"
 #include "platform/objectstore/ProgrammingError.h"
 
 namespace peregra::platform::objectstore {
@@ -39,7 +41,7 @@ int compareValues(const AttributeValue& a, const AttributeValue& b) {
 
 void bindValue(sqlite3_stmt* statement, int index, const AttributeValue& value) {
     if (const auto* text = std::get_if<std::string>(&value)) {
-        sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
     } else if (const auto* number = std::get_if<double>(&value)) {
         sqlite3_bind_double(statement, index, *number);
     } else {
@@ -86,8 +88,114 @@ void ContextState::remove(const std::shared_ptr<ManagedObject>& object) {
     deleted.push_back(object);
 }
 
-FetchResult ContextState::fetch(const FetchRequest& request) {
-    FetchResult result;
+namespace {
+
+constexpr const char* kPredicatePointer = "objectstore.Predicate";
+
+// objectstore_matches(predicate, text): whether the text matches the predicate bound as a
+// pointer, by the predicate's own Unicode folding, so that the file and the context agree.
+void matchesFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* predicate =
+        static_cast<const Predicate*>(sqlite3_value_pointer(arguments[0], kPredicatePointer));
+    if (!predicate || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+    const auto length = static_cast<std::size_t>(sqlite3_value_bytes(arguments[1]));
+    sqlite3_result_int(context, predicate->matchesText(std::string_view(text, length)) ? 1 : 0);
+}
+
+// An object of a fetch with its place in the stored order: saved rows by key, then the unsaved
+// inserts in the order they were made.
+struct Candidate {
+    std::shared_ptr<ManagedObject> object;
+    bool unsaved;
+    std::int64_t order;
+};
+
+}  // namespace
+
+std::string ContextState::selectSql(const EntityDescription& entity, std::optional<std::size_t> sortIndex,
+                                    bool ascending, std::optional<std::size_t> predicateIndex,
+                                    bool keysOnly) {
+    std::string sql = "SELECT \"_pk\"";
+    if (!keysOnly) {
+        for (const auto& attribute : entity.attributes) sql += ", " + quoted(attribute.name);
+    } else if (sortIndex) {
+        sql += ", " + quoted(entity.attributes[*sortIndex].name);
+    }
+    sql += " FROM " + quoted(entity.name);
+    if (predicateIndex) {
+        sql += " WHERE objectstore_matches(?1, " + quoted(entity.attributes[*predicateIndex].name) + ")";
+    }
+    sql += " ORDER BY ";
+    if (sortIndex) sql += quoted(entity.attributes[*sortIndex].name) + (ascending ? " ASC, " : " DESC, ");
+    return sql + "\"_pk\"";
+}
+
+std::string ContextState::queryPlan(const FetchRequest& request) {
+    auto entity = model.entity(request.entityName);
+    if (!connection || !entity) return {};
+    const auto sortIndex =
+        request.sortDescriptor ? entity->attributeIndex(request.sortDescriptor->key) : std::nullopt;
+    const auto predicateIndex =
+        request.predicate ? entity->attributeIndex(request.predicate->key()) : std::nullopt;
+    const bool ascending = !request.sortDescriptor || request.sortDescriptor->ascending;
+    std::optional<StoreError> error;
+    sqlite3_stmt* plan = connection->statement(
+        "EXPLAIN QUERY PLAN " + selectSql(*entity, sortIndex, ascending, predicateIndex, false), error);
+    if (!plan) return {};
+    std::string text;
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        if (!text.empty()) text += "; ";
+        text += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    }
+    sqlite3_reset(plan);
+    return text;
+}
+
+void ContextState::attach(std::unique_ptr<StoreConnection> store) {
+    connection = std::move(store);
+    if (!connection) return;
+    sqlite3_create_function_v2(connection->handle(), "objectstore_matches", 2,
+                               SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, matchesFunction, nullptr, nullptr,
+                               nullptr);
+    for (const auto& entity : model.entities()) {
+        for (const auto& attribute : entity->attributes) {
+            if (!attribute.descendingIndex) continue;
+            // An index only makes fetches faster: a store that cannot make one still works.
+            connection->execute("CREATE INDEX IF NOT EXISTS " + quoted(entity->name + "_" + attribute.name) +
+                                " ON " + quoted(entity->name) + " (" + quoted(attribute.name) + " DESC)");
+        }
+    }
+}
+
+std::shared_ptr<ManagedObject> ContextState::registered(const EntityDescription& entity,
+                                                        std::int64_t primaryKey) {
+    auto rows = registry.find(&entity);
+    if (rows == registry.end()) return nullptr;
+    auto row = rows->second.find(primaryKey);
+    return row == rows->second.end() ? nullptr : row->second.lock();
+}
+
+void ContextState::forget(const EntityDescription& entity, std::int64_t primaryKey) {
+    auto rows = registry.find(&entity);
+    if (rows == registry.end()) return;
+    auto row = rows->second.find(primaryKey);
+    // A row whose object still lives (another object took the key over) stays.
+    if (row != rows->second.end() && row->second.expired()) rows->second.erase(row);
+    // The buckets of a large fetch would stay otherwise.
+    if (rows->second.empty()) registry.erase(rows);
+}
+
+// The file sorts and filters: the query orders by the sort key and then by row, as the context
+// does, and filters with the predicate's own matching. Objects with unsaved changes are left out
+// of the query's rows and judged by their values in the context instead, together with the
+// unsaved inserts; the two sorted lists are then merged. Without `build` the saved rows stay
+// faults (a key and no object) unless their object is alive anyway.
+FetchedRows ContextState::fetchRows(const FetchRequest& request, bool build) {
+    FetchedRows result;
     if (!connection) {
         result.error = notLoaded();
         return result;
@@ -116,66 +224,147 @@ FetchResult ContextState::fetch(const FetchRequest& request) {
             return result;
         }
     }
+    const bool ascending = !request.sortDescriptor || request.sortDescriptor->ascending;
 
-    std::string sql = "SELECT \"_pk\"";
-    for (const auto& attribute : entity->attributes) sql += ", " + quoted(attribute.name);
-    sql += " FROM " + quoted(entity->name) + " ORDER BY \"_pk\"";
     std::optional<StoreError> error;
-    sqlite3_stmt* select = connection->statement(sql, error);
+    sqlite3_stmt* select =
+        connection->statement(selectSql(*entity, sortIndex, ascending, predicateIndex, !build), error);
     if (!select) {
         error->description = "The store could not fetch " + entity->name;
         result.error = std::move(error);
         return result;
     }
+    if (predicateIndex) {
+        sqlite3_bind_pointer(select, 1, const_cast<Predicate*>(&*request.predicate), kPredicatePointer,
+                             nullptr);
+    }
 
-    auto& rows = registry[entity->name];
-    std::vector<std::shared_ptr<ManagedObject>> candidates;
+    // Pending objects first, so that the rows can tell whether one of them is pending.
+    std::vector<Candidate> pending;
+    for (const auto& object : updated) {
+        if (object->entity_ == entity) pending.push_back({object, false, *object->primaryKey_});
+    }
+    for (std::size_t i = 0; i < inserted.size(); ++i) {
+        if (inserted[i]->entity_ == entity)
+            pending.push_back({inserted[i], true, static_cast<std::int64_t>(i)});
+    }
+
+    Rows& rows = registry[entity.get()];
+    std::vector<FetchedRow>& stored = result.rows;
+    // The sort values of rows without an object, for merging with the pending ones.
+    std::vector<AttributeValue> faultSortValues;
+    const bool mergeFaults = !build && sortIndex && !pending.empty();
     int status;
     while ((status = sqlite3_step(select)) == SQLITE_ROW) {
         const std::int64_t key = sqlite3_column_int64(select, 0);
-        std::shared_ptr<ManagedObject> object = rows[key].lock();
-        const bool fresh = !object;
-        if (fresh) {
-            object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
-            object->primaryKey_ = key;
-            rows[key] = object;
-        }
-        // An object with pending changes keeps its own values; the others show the file's.
-        if (fresh || (!object->updated_ && !object->deleted_)) {
+        std::shared_ptr<ManagedObject> object;
+        if (build) {
+            auto& slot = rows[key];
+            object = slot.lock();
+            if (!object) {
+                object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
+                object->primaryKey_ = key;
+                slot = object;
+            } else if (object->updated_ || object->deleted_) {
+                continue;  // judged by its values in the context below
+            }
             for (std::size_t i = 0; i < entity->attributes.size(); ++i) {
                 object->values_[i] = columnValue(select, static_cast<int>(i) + 1, entity->attributes[i].type);
             }
+        } else if (auto found = rows.find(key); found != rows.end()) {
+            object = found->second.lock();
+            if (object && (object->updated_ || object->deleted_)) continue;
         }
-        if (!object->deleted_) candidates.push_back(std::move(object));
+        if (mergeFaults) {
+            faultSortValues.push_back(object ? object->values_[*sortIndex]
+                                             : columnValue(select, 1, entity->attributes[*sortIndex].type));
+        }
+        stored.push_back({key, std::move(object)});
     }
     if (status != SQLITE_DONE) {
         result.error = connection->lastError("The store could not fetch " + entity->name);
+        result.rows.clear();
         sqlite3_reset(select);
         return result;
     }
     sqlite3_reset(select);
-    for (const auto& object : inserted) {
-        if (object->entity_ == entity) candidates.push_back(object);
-    }
 
-    if (request.predicate) {
-        std::erase_if(candidates, [&](const std::shared_ptr<ManagedObject>& object) {
-            const auto* text = std::get_if<std::string>(&object->values_[*predicateIndex]);
-            return !request.predicate->matches(text ? std::optional<std::string>(*text) : std::nullopt);
+    if (predicateIndex) {
+        std::erase_if(pending, [&](const Candidate& candidate) {
+            const auto* text = std::get_if<std::string>(&candidate.object->values_[*predicateIndex]);
+            return !text || !request.predicate->matchesText(*text);
         });
     }
-    if (sortIndex) {
-        const bool ascending = request.sortDescriptor->ascending;
-        const std::size_t index = *sortIndex;
-        std::stable_sort(
-            candidates.begin(), candidates.end(),
-            [&](const std::shared_ptr<ManagedObject>& a, const std::shared_ptr<ManagedObject>& b) {
-                const int order = compareValues(a->values_[index], b->values_[index]);
-                return ascending ? order < 0 : order > 0;
-            });
+    if (pending.empty()) return result;
+    // Sorted order: by the sort key in the requested direction, then saved rows by key before
+    // unsaved inserts in the order they were made.
+    struct Position {
+        const AttributeValue* sortValue;
+        bool unsaved;
+        std::int64_t order;
+    };
+    const auto before = [&](const Position& a, const Position& b) {
+        if (sortIndex) {
+            const int order = compareValues(*a.sortValue, *b.sortValue);
+            if (order != 0) return ascending ? order < 0 : order > 0;
+        }
+        if (a.unsaved != b.unsaved) return b.unsaved;
+        return a.order < b.order;
+    };
+    const auto positionOf = [&](const Candidate& candidate) {
+        return Position{sortIndex ? &candidate.object->values_[*sortIndex] : nullptr, candidate.unsaved,
+                        candidate.order};
+    };
+    std::sort(pending.begin(), pending.end(),
+              [&](const Candidate& a, const Candidate& b) { return before(positionOf(a), positionOf(b)); });
+    std::vector<FetchedRow> merged;
+    merged.reserve(stored.size() + pending.size());
+    auto next = pending.begin();
+    const auto takePending = [&] { merged.push_back({next->object->primaryKey_.value_or(0), next->object}); };
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        Position position{nullptr, false, stored[i].primaryKey};
+        if (sortIndex) {
+            position.sortValue = mergeFaults ? &faultSortValues[i] : &stored[i].object->values_[*sortIndex];
+        }
+        for (; next != pending.end() && before(positionOf(*next), position); ++next) takePending();
+        merged.push_back(std::move(stored[i]));
     }
-    result.objects = std::move(candidates);
+    for (; next != pending.end(); ++next) takePending();
+    result.rows = std::move(merged);
     return result;
+}
+
+FetchResult ContextState::fetch(const FetchRequest& request) {
+    FetchedRows rows = fetchRows(request, true);
+    FetchResult result;
+    result.error = std::move(rows.error);
+    result.objects.reserve(rows.rows.size());
+    for (auto& row : rows.rows) result.objects.push_back(std::move(row.object));
+    return result;
+}
+
+std::shared_ptr<ManagedObject> ContextState::object(const std::string& entityName, std::int64_t primaryKey) {
+    auto entity = model.entity(entityName);
+    if (!connection || !entity) return nullptr;
+    if (auto alive = registered(*entity, primaryKey)) return alive;
+    std::string sql = "SELECT \"_pk\"";
+    for (const auto& attribute : entity->attributes) sql += ", " + quoted(attribute.name);
+    sql += " FROM " + quoted(entity->name) + " WHERE \"_pk\" = ?1";
+    std::optional<StoreError> error;
+    sqlite3_stmt* select = connection->statement(sql, error);
+    if (!select) return nullptr;
+    sqlite3_bind_int64(select, 1, primaryKey);
+    std::shared_ptr<ManagedObject> object;
+    if (sqlite3_step(select) == SQLITE_ROW) {
+        object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
+        object->primaryKey_ = primaryKey;
+        for (std::size_t i = 0; i < entity->attributes.size(); ++i) {
+            object->values_[i] = columnValue(select, static_cast<int>(i) + 1, entity->attributes[i].type);
+        }
+        registry[entity.get()][primaryKey] = object;
+    }
+    sqlite3_reset(select);
+    return object;
 }
 
 std::optional<StoreError> ContextState::validatePending() const {
@@ -207,12 +396,14 @@ std::optional<StoreError> ContextState::writePending() {
         sqlite3_reset(statement);
         return failed;
     };
-    std::map<const EntityDescription*, std::string> insertStatements;
+    // One prepared insert per entity for the whole save. Values are bound without a copy: the
+    // objects hold them, unchanged, until the step is done.
+    const EntityDescription* insertEntity = nullptr;
+    sqlite3_stmt* insert = nullptr;
     for (const auto& object : inserted) {
         const auto& entity = *object->entity_;
-        std::string& sql = insertStatements[&entity];
-        if (sql.empty()) {
-            sql = "INSERT INTO " + quoted(entity.name) + " (";
+        if (&entity != insertEntity) {
+            std::string sql = "INSERT INTO " + quoted(entity.name) + " (";
             std::string values;
             for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
                 sql += (i ? ", " : "") + quoted(entity.attributes[i].name);
@@ -220,13 +411,14 @@ std::optional<StoreError> ContextState::writePending() {
             }
             sql += ") VALUES (" + values + ")";
             if (entity.attributes.empty()) sql = "INSERT INTO " + quoted(entity.name) + " DEFAULT VALUES";
+            insert = connection->statement(sql, error);
+            if (!insert) return error;
+            insertEntity = &entity;
         }
-        sqlite3_stmt* statement = connection->statement(sql, error);
-        if (!statement) return error;
         for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
-            bindValue(statement, static_cast<int>(i) + 1, object->values_[i]);
+            bindValue(insert, static_cast<int>(i) + 1, object->values_[i]);
         }
-        if (stepFailed(statement)) return error;
+        if (stepFailed(insert)) return error;
         object->primaryKey_ = sqlite3_last_insert_rowid(connection->handle());
     }
     for (const auto& object : updated) {
@@ -234,7 +426,7 @@ std::optional<StoreError> ContextState::writePending() {
         std::string sql = "UPDATE " + quoted(entity.name) + " SET ";
         std::vector<std::size_t> columns;
         for (std::size_t i = 0; i < entity.attributes.size(); ++i) {
-            if (!object->changed_[i]) continue;
+            if (!(object->changed_ & (std::uint64_t{1} << i))) continue;
             columns.push_back(i);
             sql += (columns.size() > 1 ? ", " : "") + quoted(entity.attributes[i].name) + " = ?" +
                    std::to_string(columns.size());
@@ -249,29 +441,44 @@ std::optional<StoreError> ContextState::writePending() {
         sqlite3_bind_int64(statement, static_cast<int>(columns.size()) + 1, *object->primaryKey_);
         if (stepFailed(statement)) return error;
     }
+    const EntityDescription* deleteEntity = nullptr;
+    sqlite3_stmt* remove = nullptr;
     for (const auto& object : deleted) {
-        sqlite3_stmt* statement = connection->statement(
-            "DELETE FROM " + quoted(object->entity_->name) + " WHERE \"_pk\" = ?1", error);
-        if (!statement) return error;
-        sqlite3_bind_int64(statement, 1, *object->primaryKey_);
-        if (stepFailed(statement)) return error;
+        if (object->entity_.get() != deleteEntity) {
+            remove = connection->statement(
+                "DELETE FROM " + quoted(object->entity_->name) + " WHERE \"_pk\" = ?1", error);
+            if (!remove) return error;
+            deleteEntity = object->entity_.get();
+        }
+        sqlite3_bind_int64(remove, 1, *object->primaryKey_);
+        if (stepFailed(remove)) return error;
     }
     return std::nullopt;
 }
 
 void ContextState::finishSave() {
+    Rows* rows = nullptr;
+    const EntityDescription* rowsEntity = nullptr;
+    const auto rowsOf = [&](const EntityDescription* entity) -> Rows& {
+        if (entity != rowsEntity) {
+            rows = &registry[entity];
+            rowsEntity = entity;
+        }
+        return *rows;
+    };
     for (const auto& object : inserted) {
         object->inserted_ = false;
-        registry[object->entity_->name][*object->primaryKey_] = object;
+        // An object that only this list holds ends with it: registering it would be undone at once.
+        if (object.use_count() > 1) rowsOf(object->entity_.get())[*object->primaryKey_] = object;
     }
     for (const auto& object : updated) {
         object->updated_ = false;
-        std::fill(object->changed_.begin(), object->changed_.end(), false);
+        object->changed_ = 0;
     }
     for (const auto& object : deleted) {
         object->deleted_ = false;
         object->context_.reset();
-        registry[object->entity_->name].erase(*object->primaryKey_);
+        rowsOf(object->entity_.get()).erase(*object->primaryKey_);
         object->primaryKey_.reset();
     }
     inserted.clear();
@@ -328,12 +535,25 @@ std::optional<StoreError> ManagedObjectContext::save() { return state_->save(); 
 
 FetchResult ManagedObjectContext::fetch(const FetchRequest& request) { return state_->fetch(request); }
 
+FetchedRows ManagedObjectContext::fetchRows(const FetchRequest& request) {
+    return state_->fetchRows(request, false);
+}
+
+std::shared_ptr<ManagedObject> ManagedObjectContext::object(const std::string& entityName,
+                                                            std::int64_t primaryKey) {
+    return state_->object(entityName, primaryKey);
+}
+
+std::string ManagedObjectContext::queryPlan(const FetchRequest& request) const {
+    return state_->queryPlan(request);
+}
+
 MergePolicy ManagedObjectContext::mergePolicy() const { return state_->mergePolicy; }
 
 void ManagedObjectContext::setMergePolicy(MergePolicy policy) { state_->mergePolicy = policy; }
 
 void ManagedObjectContext::attachStore(std::unique_ptr<StoreConnection> connection) {
-    state_->connection = std::move(connection);
+    state_->attach(std::move(connection));
 }
 
 bool ManagedObjectContext::hasStore() const { return state_->connection != nullptr; }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,19 @@ class StoreConnection;
 // file and no other writer is expected, so None behaves the same today; the setting records the
 // policy that callers rely on.
 enum class MergePolicy { None, MergeByPropertyObjectTrump };
+
+// One row of a fetch: its key in the file and its object, which stays null (a fault) until it is
+// asked for, unless the object is alive anyway. An unsaved insert has no key and always an object.
+struct FetchedRow {
+    std::int64_t primaryKey = 0;
+    std::shared_ptr<ManagedObject> object;
+};
+
+struct FetchedRows {
+    std::vector<FetchedRow> rows;
+    std::optional<StoreError> error;
+    bool ok() const { return !error.has_value(); }
+};
 
 struct FetchResult {
     std::vector<std::shared_ptr<ManagedObject>> objects;
@@ -51,6 +66,14 @@ public:
     std::optional<StoreError> save();
 
     FetchResult fetch(const FetchRequest& request);
+    // The same selection and order as fetch, with the saved rows left as faults: for lists that
+    // build only the objects they are asked for.
+    FetchedRows fetchRows(const FetchRequest& request);
+    // The object of a saved row, read from the file unless it is alive; null when the row is gone.
+    std::shared_ptr<ManagedObject> object(const std::string& entityName, std::int64_t primaryKey);
+    // How SQLite runs the query of that fetch (the lines of EXPLAIN QUERY PLAN joined with "; "),
+    // to check that it sorts and filters by an index; empty when there is no such query.
+    std::string queryPlan(const FetchRequest& request) const;
 
     MergePolicy mergePolicy() const;
     void setMergePolicy(MergePolicy policy);

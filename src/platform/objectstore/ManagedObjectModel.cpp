@@ -56,6 +56,10 @@ std::string ManagedObjectModel::validationFailure() const {
     for (const auto& entity : entities_) {
         if (!isIdentifier(entity->name)) return "entity name \"" + entity->name + "\" is no identifier";
         if (!entityNames.insert(entity->name).second) return "entity " + entity->name + " named twice";
+        if (entity->attributes.size() > kMaximumAttributes) {
+            return "entity " + entity->name + " has more than " + std::to_string(kMaximumAttributes) +
+                   " attributes";
+        }
         std::set<std::string, std::less<>> attributeNames;
         for (const auto& attribute : entity->attributes) {
             if (!isIdentifier(attribute.name)) {

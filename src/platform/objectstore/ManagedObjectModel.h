@@ -19,6 +19,14 @@ struct AttributeDescription {
     bool optional = true;
     // The value of a new object for a double attribute that is not optional.
     double defaultValue = 0.0;
+    // Fetches sort by this attribute in descending order; the store keeps an index in that order.
+    bool descendingIndex = false;
+
+    AttributeDescription withDescendingIndex() const {
+        AttributeDescription indexed = *this;
+        indexed.descendingIndex = true;
+        return indexed;
+    }
 
     static AttributeDescription text(std::string name);
     static AttributeDescription optionalDouble(std::string name);
@@ -34,10 +42,13 @@ struct EntityDescription {
 };
 
 // The entities of a store and their attributes, described in code. Entity and attribute names
-// must be identifiers (a letter, then letters, digits or '_'); a model that breaks this, or
-// names an entity or an attribute twice, fails to load with a store error.
+// must be identifiers (a letter, then letters, digits or '_'); a model that breaks this, names an
+// entity or an attribute twice, or gives an entity more than 64 attributes, fails to load with a
+// store error.
 class ManagedObjectModel {
 public:
+    static constexpr std::size_t kMaximumAttributes = 64;
+
     ManagedObjectModel() = default;
 
     ManagedObjectModel& addEntity(EntityDescription entity);

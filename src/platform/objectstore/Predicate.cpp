@@ -48,9 +48,29 @@ bool endsOnLetterBoundary(const QString& text, qsizetype end) {
            next.category() != QChar::Mark_Enclosing;
 }
 
+bool isAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Plain ASCII has no decomposition and no marks, and folds its case letter by letter: the
+// Unicode steps would give the same text, only slower.
+std::string asciiFolded(std::string_view text, Predicate::Options options) {
+    std::string result(text);
+    if (options.caseInsensitive) {
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string foldForComparison(std::string_view text, Predicate::Options options) {
+    if (isAscii(text)) return asciiFolded(text, options);
     const QByteArray utf8 = folded(text, options).toUtf8();
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
@@ -60,7 +80,8 @@ Predicate::Predicate(std::string key, Operator op, std::string value, Options op
       op_(op),
       value_(std::move(value)),
       options_(options),
-      foldedValue_(foldForComparison(value_, options_)) {}
+      foldedValue_(foldForComparison(value_, options_)),
+      foldedNeedle_(QString::fromUtf8(foldedValue_.data(), static_cast<qsizetype>(foldedValue_.size()))) {}
 
 namespace {
 
@@ -173,11 +194,27 @@ std::string Predicate::description() const {
     return text;
 }
 
-bool Predicate::matches(const std::optional<std::string>& text) const {
-    if (!text) return false;
-    const QString haystack = folded(*text, options_);
-    const QString needle =
-        QString::fromUtf8(foldedValue_.data(), static_cast<qsizetype>(foldedValue_.size()));
+bool Predicate::matches(const std::optional<std::string>& text) const { return text && matchesText(*text); }
+
+bool Predicate::matchesText(std::string_view text) const {
+    if (isAscii(text)) {
+        // No letter of an ASCII text carries a mark, so every match ends on a letter boundary.
+        const std::string haystack = asciiFolded(text, options_);
+        const std::string_view needle = foldedValue_;
+        switch (op_) {
+            case Operator::Contains:
+                return haystack.find(needle) != std::string::npos;
+            case Operator::BeginsWith:
+                return std::string_view(haystack).starts_with(needle);
+            case Operator::EndsWith:
+                return std::string_view(haystack).ends_with(needle);
+            case Operator::Equal:
+                return haystack == needle;
+        }
+        return false;
+    }
+    const QString haystack = folded(text, options_);
+    const QString& needle = foldedNeedle_;
     switch (op_) {
         case Operator::Contains:
             for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ public:
     std::string description() const;
 
     bool matches(const std::optional<std::string>& text) const;
+    // The same for a present text.
+    bool matchesText(std::string_view text) const;
 
 private:
     std::string key_;
@@ -44,6 +47,7 @@ private:
     std::string value_;
     Options options_;
     std::string foldedValue_;
+    QString foldedNeedle_;
 };
 
 // The text as compared under the options: canonically decomposed, combining marks dropped when

@@ -90,6 +90,37 @@ TEST_F(ResultListTest, AFailedFetchKeepsThePreviousContent) {
     EXPECT_EQ(list.sections().at(0).numberOfObjects, 1u);
 }
 
+TEST_F(ResultListTest, ABatchedListBuildsOnlyTheRowsAskedFor) {
+    for (const auto& [title, score] :
+         std::vector<std::pair<const char*, double>>{{"e", 5}, {"d", 4}, {"c", 3}, {"b", 2}, {"a", 1}}) {
+        insertItem(context(), title, score);
+    }
+    ASSERT_FALSE(context().save().has_value());
+    insertItem(context(), "z", 3.5);  // unsaved, so built already
+
+    auto request = itemsBy("score", false);
+    request.fetchBatchSize = 2;
+    os::FetchedResultsController list(request, context());
+    ASSERT_FALSE(list.performFetch().has_value());
+    EXPECT_EQ(list.sections().at(0).numberOfObjects, 6u);
+    EXPECT_EQ(list.numberOfBuiltObjects(), 1u);
+
+    EXPECT_EQ(list.objectAtIndexPath({0, 3})->text("title"), "c");
+    EXPECT_EQ(list.numberOfBuiltObjects(), 2u) << "the batch of rows 2 and 3";
+    EXPECT_EQ(list.objectAtIndexPath({0, 3}), context().fetch(request).objects.at(3)) << "one object per row";
+
+    // A row deleted and saved after the fetch has no object any more.
+    auto a = context().fetch(itemsBy("title")).objects.at(0);
+    ASSERT_EQ(a->text("title"), "a");
+    context().deleteObject(a);
+    ASSERT_FALSE(context().save().has_value());
+    a.reset();
+    EXPECT_EQ(list.objectAtIndexPath({0, 5}), nullptr);
+    EXPECT_EQ(titles({list.objectAtIndexPath({0, 0}), list.objectAtIndexPath({0, 1}),
+                      list.objectAtIndexPath({0, 2})}),
+              (std::vector<std::string>{"e", "d", "z"}));
+}
+
 TEST_F(ResultListTest, RefusesARequestWithoutSortDescriptor) {
     os::FetchedResultsController list(os::FetchRequest{"Item", std::nullopt, std::nullopt}, context());
     EXPECT_TRUE(list.performFetch().has_value());

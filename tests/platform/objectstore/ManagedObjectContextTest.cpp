@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "ItemStore.h"
 #include "platform/foundation/Diagnostic.h"
@@ -43,6 +44,33 @@ TEST_F(ContextTest, FetchesSeeUnsavedInsertsChangesAndDeletes) {
     EXPECT_FALSE(context().hasChanges());
     EXPECT_EQ(rowsOnDisk(), 2);
     EXPECT_EQ(RawDatabase(store.file()).integer("SELECT count(*) FROM Item WHERE title = 'b2'"), 1);
+}
+
+// The file sorts and filters the saved rows; objects changed, deleted or inserted since are judged
+// by their values in the context, and ties keep the stored order with unsaved inserts last.
+TEST_F(ContextTest, SortedAndFilteredFetchesJudgeUnsavedChangesByTheirNewValues) {
+    std::map<std::string, std::shared_ptr<os::ManagedObject>> items;
+    for (const auto& [title, score] : std::vector<std::pair<std::string, double>>{
+             {"Coffee", 5}, {"Cocoa", 3}, {"Tea", 4}, {"Cola", 1}, {"Café", 2}, {"Chocolate", 2}}) {
+        items[title] = insertItem(context(), title, score);
+    }
+    ASSERT_FALSE(context().save().has_value());
+    items["Tea"]->setText("title", "Iced coffee");  // now matches
+    items["Cola"]->setText("title", "Water");       // no longer matches
+    items["Coffee"]->setNumber("score", 0);         // moves to the other end
+    context().deleteObject(items["Cocoa"]);
+    insertItem(context(), "Coconut", 4);  // ties with the stored "Iced coffee"
+    insertItem(context(), "Tonic", 9);
+
+    const auto matching = os::Predicate::fromFormat("title CONTAINS[cd] %@", "CO").value();
+    auto filtered = context().fetch(itemsBy("score", false, matching));
+    ASSERT_TRUE(filtered.ok());
+    EXPECT_EQ(titles(filtered.objects),
+              (std::vector<std::string>{"Iced coffee", "Coconut", "Chocolate", "Coffee"}));
+    auto all = context().fetch(itemsBy("score", true));
+    ASSERT_TRUE(all.ok());
+    EXPECT_EQ(titles(all.objects), (std::vector<std::string>{"Coffee", "Water", "Café", "Chocolate",
+                                                             "Iced coffee", "Coconut", "Tonic"}));
 }
 
 TEST_F(ContextTest, UnsavedChangesAreLostWhenTheContainerGoes) {

@@ -30,6 +30,7 @@ TEST(Predicate, MatchesUnicodeTextUnderItsOptions) {
         {"title CONTAINS[c] %@", "CAFE", "cafe\u0301", false},
         {"title CONTAINS[c] %@", "CAFÉ", "Café", true},
         {"title CONTAINS[c] %@", "e", "Café", false},
+        {"title CONTAINS[c] %@", "É", "CAFE", false},    // a plain ASCII text holds no accent either
         {"title CONTAINS %@", "é", "Cafe\u0301", true},  // composed and decomposed forms agree
         {"title CONTAINS[c] %@", "ПОПУЛ", "популярное", true},
         {"title CONTAINS[d] %@", "Cafe", "Café", true},

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace peregra {
+
+// A JSON key as a template argument.
+template <std::size_t N>
+struct FieldKey {
+    char text[N];
+    constexpr FieldKey(const char (&key)[N]) { std::copy_n(key, N, text); }  // NOLINT: implicit on purpose
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+namespace fields_detail {
+
+template <class M>
+struct MemberOf;
+template <class R, class T>
+struct MemberOf<T R::*> {
+    using Record = R;
+    using Type = T;
+};
+
+}  // namespace fields_detail
+
+// One field of a record: its JSON key and the member that holds it. Whether it may be absent
+// follows from the member's type: a std::optional is optional, anything else is required. A
+// nested record held by shared_ptr is required unless declared with NullableField, which reads
+// a missing or null key as nullptr and leaves the key out when the pointer is null.
+template <FieldKey Key, auto Member>
+struct Field {
+    static constexpr std::string_view key = Key.view();
+    static constexpr auto member = Member;
+    using Record = typename fields_detail::MemberOf<decltype(Member)>::Record;
+    using Type = typename fields_detail::MemberOf<decltype(Member)>::Type;
+    static constexpr bool nullable = false;
+};
+
+template <FieldKey Key, auto Member>
+struct NullableField : Field<Key, Member> {
+    static constexpr bool nullable = true;
+};
+
+// A record's fields in the order they are declared, which is also the order in which decoding
+// looks for the first failure. Each record lists its members here once, right beside their
+// declarations; decoding, encoding and copying between records all read this list.
+template <class... F>
+struct RecordFields {
+    static constexpr std::size_t size = sizeof...(F);
+
+    template <class Visit>
+    static void forEach(Visit&& visit) {
+        (visit(F{}), ...);
+    }
+
+    // One entry per field, in order, made by `make(field)`.
+    template <class Make>
+    static constexpr auto table(Make make) {
+        return std::array{make(F{})...};
+    }
+};
+
+// Copies every field that `target`'s record names alike (same key, same type) in `source`'s
+// record: the conversions between the shapes of a place copy what both shapes carry this way and
+// set the rest by hand.
+template <class Source, class Target>
+void copyFieldsNamedAlike(const Source& source, Target& target) {
+    Target::Fields::forEach([&]<class TargetField>(TargetField) {
+        Source::Fields::forEach([&]<class SourceField>(SourceField) {
+            if constexpr (TargetField::key == SourceField::key &&
+                          std::is_same_v<typename TargetField::Type, typename SourceField::Type>) {
+                target.*TargetField::member = source.*SourceField::member;
+            }
+        });
+    });
+}
+
+}  // namespace peregra
