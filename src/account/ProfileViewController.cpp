@@ -28,6 +28,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableViewCell.h"
 #include "routing/PropertiesTableViewController.h"
+#include "routing/RouteDescriptionViewController.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ShowAlert.h"
@@ -211,6 +212,10 @@ void ProfileViewController::prepareForSegue(ui::Segue& segue, const std::any& se
     if (auto* place = segue.destinationAs<PlaceDescriptionViewController>()) {
         if (selected && user_ && static_cast<std::size_t>(selected->row) < user_->places.size()) {
             place->placeRoute = user_->places[static_cast<std::size_t>(selected->row)];
+        }
+    } else if (auto* route = segue.destinationAs<RouteDescriptionViewController>()) {
+        if (selected && user_ && static_cast<std::size_t>(selected->row) < user_->routes.size()) {
+            route->route = user_->routes[static_cast<std::size_t>(selected->row)];
         }
     } else if (auto* editor = segue.destinationAs<EditProfileViewController>()) {
         editor->user = user_;

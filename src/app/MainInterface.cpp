@@ -10,6 +10,7 @@
 
 #include "app/MainScreens.h"
 #include "platform/foundation/DataDirectory.h"
+#include "platform/location/LocationManager.h"
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
@@ -41,8 +42,9 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("FILE"));
     const QCommandLineOption dataDirectory(QStringLiteral("data-dir"), {}, QStringLiteral("DIR"));
+    const QCommandLineOption replay(QStringLiteral("location-replay"), {}, QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
-    parser.addOptions({settings, dataDirectory, help});
+    parser.addOptions({settings, dataDirectory, replay, help});
 
     const auto failure = [](const std::string& message) { return Result<StartupOptions>::failure(message); };
     if (!parser.parse(words)) {
@@ -60,6 +62,9 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
             return failure("option --settings needs a file");
         if (parser.errorText().contains(QLatin1String("data-dir"))) {
             return failure("option --data-dir needs a directory");
+        }
+        if (parser.errorText().contains(QLatin1String("location-replay"))) {
+            return failure("option --location-replay needs a file");
         }
         return failure(parser.errorText().toStdString());
     }
@@ -79,11 +84,16 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
         if (directory.isEmpty()) return failure("option --data-dir needs a directory");
         options.dataDirectory = fs::path(directory.toStdString());
     }
+    if (parser.isSet(replay)) {
+        const QString file = parser.value(replay);
+        if (file.isEmpty()) return failure("option --location-replay needs a file");
+        options.locationReplay = fs::path(file.toStdString());
+    }
     return options;
 }
 
 std::string usageText() {
-    return "Usage: peregra [--settings FILE] [--data-dir DIR] [Qt options]\n"
+    return "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE] [Qt options]\n"
            "\n"
            "  --settings FILE  read the settings from FILE; without it from $PEREGRA_SETTINGS,\n"
            "                   else from " +
@@ -91,6 +101,10 @@ std::string usageText() {
            "\n"
            "  --data-dir DIR   keep the local store in DIR; without it in $PEREGRA_DATA_DIR,\n"
            "                   else in the user's data directory\n"
+           "  --location-replay FILE\n"
+           "                   replay the NMEA log FILE as the user's position; without it\n"
+           "                   $PEREGRA_LOCATION_REPLAY, else the settings' locationReplayFile,\n"
+           "                   else the system's location service\n"
            "  --help           show this text\n"
            "\n"
            "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n";
@@ -128,6 +142,10 @@ int runApplication(int argc, char** argv) {
     if (options.dataDirectory) {
         platform::foundation::setApplicationDataDirectory(*options.dataDirectory);
     }
+
+    if (!options.locationReplay) options.locationReplay = environmentPath("PEREGRA_LOCATION_REPLAY");
+    if (!options.locationReplay) options.locationReplay = AppSettings::current().locationReplayFile;
+    if (options.locationReplay) platform::location::LocationManager::useReplay(*options.locationReplay);
 
     return loop.run([] { return std::make_unique<AppDelegate>(AppSettings::current()); }, loadMainInterface);
 }

@@ -11,9 +11,10 @@ namespace peregra {
 
 // What the command line asks of a run.
 struct StartupOptions {
-    std::optional<std::filesystem::path> settingsFile;   // --settings FILE
-    std::optional<std::filesystem::path> dataDirectory;  // --data-dir DIR
-    bool showHelp = false;                               // --help, -h
+    std::optional<std::filesystem::path> settingsFile;    // --settings FILE
+    std::optional<std::filesystem::path> dataDirectory;   // --data-dir DIR
+    std::optional<std::filesystem::path> locationReplay;  // --location-replay FILE
+    bool showHelp = false;                                // --help, -h
 };
 
 // Reads the arguments of a run as the Qt application leaves them (its own options taken out),

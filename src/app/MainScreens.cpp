@@ -1,13 +1,21 @@
 #include "app/MainScreens.h"
 
+#include <QFile>
+#include <QStandardPaths>
 #include <memory>
 #include <string>
 
+#include "BaseMapData.h"
 #include "account/EditProfileViewController.h"
 #include "account/LoginViewController.h"
 #include "account/ProfileViewController.h"
 #include "account/SignUpViewController.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "platform/foundation/Diagnostic.h"
+#include "platform/maps/BaseMapFile.h"
+#include "platform/mapview/MapView.h"
+#include "platform/mapview/RasterTileLayer.h"
+#include "platform/mapview/VectorBaseMap.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -16,8 +24,11 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "routing/MyMapViewController.h"
 #include "routing/PropertiesTableViewController.h"
+#include "routing/RouteDescriptionViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
 #include "shell/GoViewController.h"
 #include "shell/PeregraTabBarViewController.h"
 
@@ -66,7 +77,9 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto go = std::make_shared<GoViewController>();
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
-    auto map = stack(std::make_shared<PlaceholderViewController>("Map"), "Map", "tab_map");
+    auto mapScreen = std::make_shared<MyMapViewController>();
+    mapScreen->setTitle("Map");
+    auto map = stack(mapScreen, "Map", "tab_map");
     auto routeEditor = std::make_shared<PropertiesTableViewController>();
     routeEditor->setTitle("Route");
     auto editor = stack(routeEditor, "Route", "tab_route");
@@ -92,12 +105,45 @@ void registerAccountSegues(ui::SegueRegistry& segues) {
     segues.registerSegue<ProfileViewController>(
         ProfileViewController::placeDescriptionSegue, ui::SegueKind::show,
         [] { return std::make_shared<PlaceDescriptionViewController>(); });
+    segues.registerSegue<ProfileViewController>(
+        ProfileViewController::routeDescriptionSegue, ui::SegueKind::show,
+        [] { return std::make_shared<RouteDescriptionViewController>(); });
+}
+
+std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
+    namespace mapview = platform::mapview;
+    if (!settings.mapTileURLTemplate.empty()) {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/tiles";
+        return std::make_shared<mapview::RasterTileLayer>(QString::fromStdString(settings.mapTileURLTemplate),
+                                                          QString::fromStdString(settings.mapTileAttribution),
+                                                          cache);
+    }
+    linkCityBaseMap();
+    QFile in(cityBaseMapResource());
+    if (!in.open(QIODevice::ReadOnly)) {
+        platform::foundation::diagnostic("Error: the city's base map is missing");
+        return nullptr;
+    }
+    auto file = platform::maps::BaseMapFile::open(in.readAll().toStdString());
+    if (!file.ok()) {
+        platform::foundation::diagnostic("Error: " + file.error());
+        return nullptr;
+    }
+    return std::make_shared<mapview::VectorBaseMap>(file.value(),
+                                                    QStringLiteral("© OpenStreetMap contributors"));
 }
 
 void loadMainInterface(ui::Application& application) {
+    platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings::current()));
     registerAccountSegues(ui::SegueRegistry::shared());
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
+    for (const auto& registerFrom : {&ui::SegueRegistry::registerSegue<MyMapViewController>,
+                                     &ui::SegueRegistry::registerSegue<RouteDescriptionViewController>}) {
+        (ui::SegueRegistry::shared().*registerFrom)("placeDescriptionSegue", ui::SegueKind::show, [] {
+            return std::make_shared<PlaceDescriptionViewController>();
+        });
+    }
     ui::Window& window = application.window();
     window.setRootViewController(std::make_shared<LoginViewController>());
     if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;

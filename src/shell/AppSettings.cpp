@@ -46,6 +46,64 @@ std::string keyMessage(const fs::path& file, std::string_view key, std::string_v
     return "settings file " + file.string() + ": key \"" + std::string(key) + "\": " + std::string(problem);
 }
 
+// The optional map and location keys; an empty text on success, else the failure's message.
+std::string readMapOptions(const nlohmann::json& document, const fs::path& file, AppSettings& settings) {
+    if (const auto camera = document.find("mapCamera"); camera != document.end()) {
+        const auto number = [&](const char* name, double low, double high, double& target) {
+            const auto found = camera->find(name);
+            if (found == camera->end() || !found->is_number()) return false;
+            target = found->get<double>();
+            return target >= low && target <= high;
+        };
+        AppSettings::MapCamera value;
+        double zoom = value.zoom;
+        if (!camera->is_object() || !number("latitude", -85.05, 85.05, value.latitude) ||
+            !number("longitude", -180, 180, value.longitude) || !number("zoom", 1, 21, zoom)) {
+            return keyMessage(file, "mapCamera",
+                              "must be an object of latitude (-85.05 to 85.05), longitude (-180 to 180) and "
+                              "zoom (1 to 21)");
+        }
+        value.zoom = static_cast<float>(zoom);
+        settings.mapCamera = value;
+    }
+    const auto text = [&](const char* key, std::string& target) -> std::string {
+        const auto found = document.find(key);
+        if (found == document.end()) return {};
+        if (!found->is_string() || found->get<std::string>().empty()) {
+            return keyMessage(file, key, "must be a non-empty string");
+        }
+        target = found->get<std::string>();
+        return {};
+    };
+    if (std::string problem = text("mapTileURLTemplate", settings.mapTileURLTemplate); !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = text("mapTileAttribution", settings.mapTileAttribution); !problem.empty()) {
+        return problem;
+    }
+    if (!settings.mapTileURLTemplate.empty()) {
+        const std::string& tiles = settings.mapTileURLTemplate;
+        if (QString::fromStdString(tiles.substr(0, 8)).toLower() != QLatin1String("https://"))
+            return keyMessage(file, "mapTileURLTemplate", "must begin with https://");
+        for (const char* part : {"{z}", "{x}", "{y}"}) {
+            if (tiles.find(part) == std::string::npos) {
+                return keyMessage(file, "mapTileURLTemplate", std::string("must hold ") + part);
+            }
+        }
+        if (settings.mapTileAttribution.empty()) {
+            return keyMessage(file, "mapTileAttribution", "missing: tiles must be credited");
+        }
+    }
+    std::string replay;
+    if (std::string problem = text("locationReplayFile", replay); !problem.empty()) return problem;
+    if (!replay.empty()) {
+        fs::path path(replay);
+        if (path.is_relative()) path = file.parent_path() / path;
+        settings.locationReplayFile = path.lexically_normal();
+    }
+    return {};
+}
+
 }  // namespace
 
 const AppSettings& AppSettings::current() { return installed(); }
@@ -136,6 +194,9 @@ Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& fi
             }
         }
         settings.*entry.field = std::move(value);
+    }
+    if (std::string problem = readMapOptions(document, file, settings); !problem.empty()) {
+        return Result<AppSettings>::failure(problem);
     }
     return settings;
 }

@@ -20,6 +20,22 @@ struct AppSettings {
     std::string directionsServiceBaseURL;
     std::string navigationLinkBaseURL;
 
+    // Optional values of the map, each absent when the file leaves it out.
+    // Where the map looks before the user's position is known.
+    struct MapCamera {
+        double latitude = 0;
+        double longitude = 0;
+        float zoom = 15;
+    };
+    std::optional<MapCamera> mapCamera;
+    // An https address of raster tiles with {z}, {x} and {y} in it, and the line that credits
+    // them; without it the map draws the city of the local data.
+    std::string mapTileURLTemplate;
+    std::string mapTileAttribution;
+    // An NMEA log replayed as the user's position; a relative path is read from the settings
+    // file's folder.
+    std::optional<std::filesystem::path> locationReplayFile;
+
     // The settings of this run, read-only for the screens. Start-up installs them once with
     // setCurrent before anything reads them; a program that never installs any (a test) sees
     // empty values.

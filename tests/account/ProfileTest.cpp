@@ -17,6 +17,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "routing/PropertiesTableViewController.h"
+#include "routing/RouteDescriptionViewController.h"
 #include "support/DiagnosticLines.h"
 
 namespace peregra::test {
@@ -197,15 +198,24 @@ TEST_F(ProfileTest, FavouritesCallsSayOkOrShowTheirAlert) {
     EXPECT_EQ(server.requests().back().target, "/api/profile/updateroute");
 }
 
-TEST_F(ProfileTest, SelectingAPlaceOpensItsDescription) {
+TEST_F(ProfileTest, SelectingARowOpensThatPlaceOrRoute) {
     signInWithPlaces(2);
     table->userTapRow({0, 1});
-    auto* stack = screen->navigationController();
+    ui::NavigationController* stack = screen->navigationController();
     ASSERT_NE(stack, nullptr);
-    auto* shown = dynamic_cast<PlaceDescriptionViewController*>(stack->topViewController());
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->placeRoute, screen->user()->places[1]);
+    auto* place = dynamic_cast<PlaceDescriptionViewController*>(stack->topViewController());
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->placeRoute, screen->user()->places[1]);
     EXPECT_FALSE(table->indexPathForSelectedRow());
+    stack->popViewController(false);
+    drainEvents();
+
+    for (int i = 0; i < 2; ++i) screen->user()->routes.push_back(std::make_shared<DBRoute>());
+    showRoutes();
+    table->userTapRow({0, 1});
+    auto* route = dynamic_cast<RouteDescriptionViewController*>(stack->topViewController());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->route, screen->user()->routes[1]);
 }
 
 }  // namespace

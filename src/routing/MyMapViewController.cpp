@@ -1,0 +1,376 @@
+#include "routing/MyMapViewController.h"
+
+#include <charconv>
+
+#include "api/RouteServerCalls.h"
+#include "model/DBPlaceRouteResponse.h"
+#include "model/DBRoute.h"
+#include "model/DBUser.h"
+#include "model/PlaceRoute.h"
+#include "places/PlaceDescriptionViewController.h"
+#include "platform/foundation/Diagnostic.h"
+#include "platform/mapview/Marker.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
+#include "routing/NavigationHandOff.h"
+#include "routing/PropertiesTableViewController.h"
+#include "shell/AppSettings.h"
+#include "shell/PeregraTabBarViewController.h"
+#include "shell/ProfileScreen.h"
+#include "shell/ShowAlert.h"
+
+namespace peregra {
+
+namespace ui = platform::ui;
+namespace mapview = platform::mapview;
+namespace location = platform::location;
+using platform::foundation::diagnostic;
+
+namespace {
+const char* const routeErrorTitle = "Route Error";
+const char* const routeErrorMessage = "Cannot build the route";
+constexpr double handOffSize = 48;
+}  // namespace
+
+MyMapViewController::MyMapViewController()
+    : googleDirectionAPIKey(AppSettings::current().googleDirectionAPIKey) {
+    if (const auto& camera = AppSettings::current().mapCamera) {
+        defaultLocation = {camera->latitude, camera->longitude};
+    }
+}
+
+MyMapViewController::~MyMapViewController() {
+    locationManager.setDelegate(nullptr);
+    if (auto* map = mapView.data()) map->setDelegate(nullptr);
+}
+
+PeregraTabBarViewController* MyMapViewController::tabBar() const {
+    return dynamic_cast<PeregraTabBarViewController*>(tabBarController());
+}
+
+void MyMapViewController::viewDidLoad() {
+    locationManager.requestWhenInUseAuthorization();
+    if (location::LocationManager::locationServicesEnabled()) {
+        locationManager.setDesiredAccuracy(location::LocationManager::accuracyBest);
+        locationManager.setDistanceFilter(50);
+        locationManager.startUpdatingLocation();
+        locationManager.setDelegate(this);
+    }
+
+    ui::View& root = *view();
+    const auto& configured = AppSettings::current().mapCamera;
+    const mapview::CameraPosition camera = mapview::CameraPosition::make(
+        defaultLocation.latitude, defaultLocation.longitude, configured ? configured->zoom : zoomLevel);
+    auto* map = new mapview::MapView(root.bounds(), camera);
+    map->setMyLocationButton(true);
+    map->setMyLocationEnabled(true);
+    map->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
+    map->setDelegate(this);
+    root.addSubview(map);
+    map->setHidden(true);
+    mapView = map;
+
+    auto* button = new ui::Button(QRectF(root.bounds().width() - handOffSize - 5, root.bounds().height() / 2,
+                                         handOffSize, handOffSize));
+    button->setImage(ui::Image::named("google_map"));
+    button->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleTopMargin | ui::flexibleBottomMargin);
+    button->setAction([this, button] { googleButtonPressed(*button); });
+    root.addSubview(button);
+    googleButton_ = button;
+
+    auto* indicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray);
+    indicator->setCenter(root.bounds().center());
+    indicator->setHidesWhenStopped(true);
+    indicator->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleRightMargin | ui::flexibleTopMargin |
+                                   ui::flexibleBottomMargin);
+    root.addSubview(indicator);
+    activityIndicator = indicator;
+
+    makeBarTransparent();
+    auto back = ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain);
+    back->setTintColor(Qt::white);
+    navigationItem().setBackBarButtonItem(back);
+    const auto& right = navigationItem().rightBarButtonItems();
+    if (!right.empty()) {
+        right.front()->setTintColor(Qt::white);
+        right.back()->setTintColor(Qt::white);
+    }
+}
+
+void MyMapViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    makeBarTransparent();
+}
+
+void MyMapViewController::makeBarTransparent() {
+    ui::NavigationController* navigation = navigationController();
+    if (navigation == nullptr) return;
+    ui::NavigationBar& bar = navigation->navigationBar();
+    bar.setBackgroundImage(ui::Image());
+    bar.setShadowImage(ui::Image());
+    bar.setTranslucent(true);
+}
+
+// --- Location
+
+void MyMapViewController::didUpdateLocations(location::LocationManager&,
+                                             const std::vector<location::Location>& locations) {
+    if (locations.empty()) return;
+    const location::Location& last = locations.back();
+    diagnostic("Location: " + last.description());
+    const auto camera =
+        mapview::CameraPosition::make(last.coordinate.latitude, last.coordinate.longitude, zoomLevel);
+    if (auto* map = mapView.data()) {
+        if (map->isHidden()) {
+            map->setHidden(false);
+            map->setCamera(camera);
+        } else {
+            map->animateToCamera(camera);
+        }
+    }
+    locationManager.stopUpdatingLocation();
+}
+
+void MyMapViewController::didChangeAuthorizationStatus(location::LocationManager&,
+                                                       location::AuthorizationStatus status) {
+    switch (status) {
+        case location::AuthorizationStatus::notDetermined:
+            diagnostic("Location status not determined.");
+            break;
+        case location::AuthorizationStatus::restricted:
+            diagnostic("Location access was restricted.");
+            break;
+        case location::AuthorizationStatus::denied:
+            diagnostic("User denied access to location.");
+            if (auto* map = mapView.data()) map->setHidden(false);
+            break;
+        case location::AuthorizationStatus::authorizedAlways:
+        case location::AuthorizationStatus::authorizedWhenInUse:
+            diagnostic("Location status is OK.");
+            break;
+    }
+}
+
+void MyMapViewController::didFailWithError(location::LocationManager&, const std::string& error) {
+    locationManager.stopUpdatingLocation();
+    diagnostic("Error: " + error);
+}
+
+// --- Route computation
+
+void MyMapViewController::clearMap() {
+    if (auto* map = mapView.data()) map->clear();
+}
+
+void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
+    if (!composed) return;
+    route = DBRoute::copyOf(*composed);
+    responseRoute = DBRoute::copyOf(*composed);
+    // The path and bounds of an earlier route must not be kept with this one.
+    polylinePoints.reset();
+    coordinateBounds.reset();
+    if (composed->polylinePoints) {
+        polylinePoints = composed->polylinePoints;
+        if (composed->coordBounds) coordinateBounds = *composed->coordBounds;
+        if (auto* map = mapView.data()) drawStoredRoute(*map, *composed);
+        return;
+    }
+    startLoading();
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    requestRoute(AppSettings::current().routeServerBaseURL, *composed,
+                 [this, weak](CallOutcome<PlaceResponses> outcome) {
+                     if (weak.expired()) return;
+                     if (!outcome.succeeded()) {
+                         failBuild(outcome.description);
+                         return;
+                     }
+                     // Element i is the stop at position i + 1; answers past the last stop are ignored.
+                     const PlaceResponses& answer = *outcome.value;
+                     for (std::size_t i = 0; i < answer.size() && i < responseRoute->route.size(); ++i) {
+                         if (answer[i] && answer[i]->id) {
+                             if (auto stop = PlaceRoute::fromRouteResponse(*answer[i]))
+                                 responseRoute->route[i] = std::move(stop);
+                         }
+                     }
+                     syncRouteEditor(*responseRoute);
+                     requestDirections(responseRoute->route);
+                 });
+}
+
+void MyMapViewController::failBuild(const std::string& problem) {
+    if (!problem.empty()) diagnostic("Error: " + problem);
+    showAlert(*this, routeErrorTitle, routeErrorMessage);
+    clearMap();
+    stopLoading(false);
+}
+
+void MyMapViewController::requestDirections(const Stops& stops) {
+    // A stop without two numbers (a tag the server did not resolve) cannot be walked to.
+    if (!canBeWalked(stops)) {
+        failBuild("a stop of the route has no coordinates");
+        return;
+    }
+    if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    peregra::requestDirections(
+        stops, [this, weak](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+            if (weak.expired()) return;
+            if (!answer.ok()) {
+                failBuild(answer.error());
+                return;
+            }
+            for (const DirectionsRoute& found : answer.value()) {
+                if (found.points) {
+                    polylinePoints = found.points;
+                    if (auto* map = mapView.data()) drawPath(*map, *found.points);
+                }
+                if (found.bounds) {
+                    stopLoading(true);
+                    coordinateBounds = found.bounds;
+                    if (auto* map = mapView.data()) fitCamera(*map, *found.bounds);
+                }
+            }
+        });
+}
+
+void MyMapViewController::startLoading() {
+    if (auto* indicator = activityIndicator.data()) indicator->startAnimating();
+    if (auto* map = mapView.data()) map->setAllGesturesEnabled(false);
+    if (PeregraTabBarViewController* tabs = tabBar();
+        tabs != nullptr && tabs->viewControllers().size() > PeregraTabBarViewController::goTab) {
+        tabs->viewControllers()[PeregraTabBarViewController::goTab]->tabBarItem().setEnabled(false);
+    }
+}
+
+void MyMapViewController::stopLoading(bool succeeded) {
+    if (auto* indicator = activityIndicator.data()) indicator->stopAnimating();
+    if (auto* map = mapView.data()) map->setAllGesturesEnabled(true);
+    PeregraTabBarViewController* tabs = tabBar();
+    if (tabs == nullptr) return;
+    if (tabs->viewControllers().size() > PeregraTabBarViewController::goTab) {
+        tabs->viewControllers()[PeregraTabBarViewController::goTab]->tabBarItem().setEnabled(true);
+    }
+    if (!succeeded) tabs->leaveRouteMode();
+}
+
+void MyMapViewController::syncRouteEditor(const DBRoute& source) {
+    PeregraTabBarViewController* tabs = tabBar();
+    if (tabs == nullptr) return;
+    tabs->routePlaces->copyFrom(source);
+    reloadRouteEditor();
+}
+
+void MyMapViewController::reloadRouteEditor() {
+    PeregraTabBarViewController* tabs = tabBar();
+    if (tabs == nullptr || tabs->viewControllers().size() <= PeregraTabBarViewController::editorTab) return;
+    ui::ViewController* editorTab = tabs->viewControllers()[PeregraTabBarViewController::editorTab].get();
+    if (auto* stack = dynamic_cast<ui::NavigationController*>(editorTab))
+        editorTab = stack->rootViewController();
+    if (auto* editor = dynamic_cast<PropertiesTableViewController*>(editorTab);
+        editor && editor->isViewLoaded()) {
+        editor->tableView().reloadData();
+    }
+}
+
+// --- Favourites
+
+void MyMapViewController::askFavoriteRoute() {
+    if (!route || route->polylinePoints) {
+        clearMap();
+        if (PeregraTabBarViewController* tabs = tabBar()) tabs->routePlaces->clear();
+        return;
+    }
+    auto alert =
+        ui::AlertController::make("Favorite routes", "Do you want to add this route to your favorites?",
+                                  ui::AlertController::Style::alert);
+    alert->setModalInPresentation(true);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    alert->addAction({"No", ui::AlertAction::Style::destructive, [this, weak](const ui::AlertAction&) {
+                          if (weak.expired()) return;
+                          clearMap();
+                          if (route) syncRouteEditor(*route);
+                      }});
+    alert->addAction({"Yes", ui::AlertAction::Style::defaultStyle, [this, weak](const ui::AlertAction&) {
+                          if (weak.expired()) return;
+                          showRatingPicker();
+                          clearMap();
+                      }});
+    present(alert, true);
+}
+
+void MyMapViewController::showRatingPicker() {
+    auto alert =
+        ui::AlertController::make("Please rate the route", "\n\n\n\n\n\n", ui::AlertController::Style::alert);
+    alert->setModalInPresentation(true);
+    auto* picker = new ui::PickerView(QRectF(10, 30, 250, 150));
+    picker->setDelegate(this);
+    picker->setDataSource(this);
+    picker->selectRow(0, 0, false);
+    alert->view()->addSubview(picker);
+    ratingPicker_ = picker;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    alert->addAction({"Done", ui::AlertAction::Style::defaultStyle,
+                      [this, weak, picker = QPointer(picker)](const ui::AlertAction&) {
+                          if (weak.expired() || !picker) return;
+                          saveRatedRoute(*picker);
+                      }});
+    alert->addAction({"Cancel", ui::AlertAction::Style::destructive, {}});
+    present(alert, true);
+}
+
+std::string MyMapViewController::titleForRow(ui::PickerView&, int row, int) {
+    if (row < 0 || static_cast<std::size_t>(row) >= ratingOptions.size()) return {};
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, ratingOptions[static_cast<std::size_t>(row)],
+                                       std::chars_format::fixed, 1);
+    return std::string(text, written.ptr);
+}
+
+void MyMapViewController::saveRatedRoute(ui::PickerView& picker) {
+    const int index = picker.selectedRowInComponent(0);
+    if (index < 0 || static_cast<std::size_t>(index) >= ratingOptions.size() || !responseRoute) return;
+    auto rated = DBRoute::copyOf(*responseRoute);
+    rated->polylinePoints = polylinePoints;
+    rated->coordBounds = coordinateBounds ? std::make_shared<CoordinateBounds>(*coordinateBounds) : nullptr;
+    rated->rating = ratingOptions[static_cast<std::size_t>(index)];
+    PeregraTabBarViewController* tabs = tabBar();
+    if (tabs == nullptr) return;
+    if (ProfileScreen* profile = tabs->profileScreen()) {
+        profile->addFavoriteRoute(rated);
+        if (const auto user = profile->user()) user->routes.push_back(rated);
+    }
+    tabs->routePlaces->clear();
+    reloadRouteEditor();
+}
+
+void MyMapViewController::googleButtonPressed(ui::Button&) {
+    if (!responseRoute || responseRoute->route.size() < 2) return;
+    openNavigation(responseRoute->route);
+}
+
+// --- Map and segues
+
+void MyMapViewController::didTapInfoWindowOfMarker(mapview::MapView&, mapview::Marker& marker) {
+    const auto* stop = std::any_cast<std::shared_ptr<PlaceRoute>>(&marker.userData);
+    if (stop == nullptr || !*stop) return;
+    selectedPlace = *stop;
+    performSegue("placeDescriptionSegue");
+}
+
+void MyMapViewController::prepareForSegue(ui::Segue& segue, const std::any& sender) {
+    ViewController::prepareForSegue(segue, sender);
+    if (segue.identifier() != "placeDescriptionSegue") return;
+    if (auto* description = segue.destinationAs<PlaceDescriptionViewController>()) {
+        description->placeRoute = selectedPlace;
+    }
+}
+
+}  // namespace peregra

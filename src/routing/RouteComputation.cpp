@@ -1,0 +1,215 @@
+#include "routing/RouteComputation.h"
+
+#include <nlohmann/json.hpp>
+
+#include "model/CodableCoord.h"
+#include "model/CoordinateText.h"
+#include "model/DBRoute.h"
+#include "model/PlaceRoute.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/maps/CoordinateRect.h"
+#include "platform/maps/EncodedPath.h"
+#include "platform/mapview/MapView.h"
+#include "platform/mapview/Marker.h"
+#include "platform/mapview/Polyline.h"
+#include "platform/net/HttpClient.h"
+#include "shell/AppSettings.h"
+
+namespace peregra {
+
+namespace mapview = platform::mapview;
+namespace maps = platform::maps;
+using platform::foundation::Result;
+
+std::optional<std::string> coordinateParameter(const PlaceRoute& stop) {
+    const auto pair = stop.coordinatePair();
+    if (!pair) return std::nullopt;
+    return coordinateNumberText(pair->first) + "," + coordinateNumberText(pair->second);
+}
+
+std::string encodeQueryText(std::string_view text) {
+    static const std::string_view allowed = "-._~!$&'()*+,;=:@/?";
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n') continue;
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || allowed.find(c) != std::string_view::npos;
+        if (plain) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0x0f]);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// "origin=...&destination=...[&waypoints=a|b...]" in route order, or nothing.
+std::optional<std::string> stopsQuery(const Stops& stops) {
+    if (stops.size() < 2) return std::nullopt;
+    std::vector<std::string> positions;
+    for (const auto& stop : stops) {
+        if (!stop) return std::nullopt;
+        auto parameter = coordinateParameter(*stop);
+        if (!parameter) return std::nullopt;
+        positions.push_back(std::move(*parameter));
+    }
+    if (positions.size() < 2) return std::nullopt;
+    std::string query = "origin=" + positions.front() + "&destination=" + positions.back();
+    if (positions.size() > 2) {
+        query += "&waypoints=";
+        for (std::size_t i = 1; i + 1 < positions.size(); ++i) {
+            if (i > 1) query += "|";
+            query += positions[i];
+        }
+    }
+    return query;
+}
+
+// The member `name` of an object, or null.
+const nlohmann::json* member(const nlohmann::json& object, const char* name) {
+    return object.is_object() && object.contains(name) ? &object.at(name) : nullptr;
+}
+
+CodableCoord corner(const nlohmann::json& bounds, const char* name) {
+    const nlohmann::json* found = member(bounds, name);
+    if (found == nullptr || !found->is_object()) return {};
+    for (const auto& value : *found) {
+        if (!value.is_number()) return {};
+    }
+    const nlohmann::json* lat = member(*found, "lat");
+    const nlohmann::json* lng = member(*found, "lng");
+    if (lat == nullptr || lng == nullptr) return {};
+    return CodableCoord{lat->get<double>(), lng->get<double>()};
+}
+
+}  // namespace
+
+bool canBeWalked(const Stops& stops) { return stopsQuery(stops).has_value(); }
+
+std::optional<std::string> directionsAddress(const Stops& stops, const std::string& baseURL,
+                                             const std::string& key) {
+    const auto query = stopsQuery(stops);
+    if (!query) return std::nullopt;
+    return encodeQueryText(baseURL + "/maps/api/directions/json?" + *query + "&mode=walking&key=" + key);
+}
+
+std::optional<std::string> navigationLink(const Stops& stops, const std::string& baseURL) {
+    const auto query = stopsQuery(stops);
+    if (!query) return std::nullopt;
+    return encodeQueryText(baseURL + "/maps/dir/?api=1&" + *query + "&mode=walking&dir_action=navigate");
+}
+
+void addRouteMarkers(mapview::MapView& map, const Stops& stops) {
+    const auto place = [&](const std::shared_ptr<PlaceRoute>& stop, const QColor& color) {
+        if (!stop) return;
+        const auto pair = stop->coordinatePair();
+        if (!pair) return;
+        auto marker = std::make_shared<mapview::Marker>(maps::Coordinate{pair->first, pair->second});
+        marker->title = stop->title.value_or("");
+        marker->snippet = stop->address.value_or("");
+        marker->icon = mapview::Marker::markerImage(color);
+        marker->userData = stop;
+        map.addMarker(std::move(marker));
+    };
+    if (stops.empty()) return;
+    place(stops.front(), routeStyle::firstStopColor());
+    place(stops.back(), routeStyle::lastStopColor());
+    for (std::size_t i = 1; i + 1 < stops.size(); ++i) place(stops[i], routeStyle::middleStopColor());
+}
+
+bool drawPath(mapview::MapView& map, const std::string& encoded) {
+    auto path = maps::EncodedPath::decode(encoded);
+    if (!path.ok()) return false;
+    auto line = std::make_shared<mapview::Polyline>(std::move(path).value());
+    line->strokeWidth = routeStyle::pathWidth;
+    line->strokeColor = routeStyle::pathColor();
+    map.addPolyline(std::move(line));
+    return true;
+}
+
+void fitCamera(mapview::MapView& map, const CoordinateBounds& bounds) {
+    const CodableCoord northeast = bounds.northeast ? *bounds.northeast : CodableCoord{};
+    const CodableCoord southwest = bounds.southwest ? *bounds.southwest : CodableCoord{};
+    map.fitBounds(maps::CoordinateRect({northeast.latitude, northeast.longitude},
+                                       {southwest.latitude, southwest.longitude}));
+}
+
+void drawStoredRoute(mapview::MapView& map, const DBRoute& route) {
+    if (route.coordBounds) {
+        fitCamera(map, *route.coordBounds);
+    } else if (route.polylinePoints) {
+        // Without bounds the path itself says where the route lies.
+        if (auto path = maps::EncodedPath::decode(*route.polylinePoints); path.ok() && !path->empty()) {
+            map.fitBounds(maps::CoordinateRect::enclosing(path.value()));
+        }
+    }
+    if (route.polylinePoints) drawPath(map, *route.polylinePoints);
+    addRouteMarkers(map, route.route);
+}
+
+Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer) {
+    using Outcome = Result<std::vector<DirectionsRoute>>;
+    if (!answer.is_object()) return Outcome::failure("the directions answer is not a JSON object");
+    const nlohmann::json* routes = member(answer, "routes");
+    if (routes == nullptr || !routes->is_array())
+        return Outcome::failure("the directions answer has no routes");
+    std::vector<DirectionsRoute> read;
+    bool anyBounds = false;
+    for (const auto& element : *routes) {
+        if (!element.is_object()) return Outcome::failure("the directions answer has no routes");
+        DirectionsRoute route;
+        if (const nlohmann::json* overview = member(element, "overview_polyline");
+            overview != nullptr && overview->is_object()) {
+            bool ofStrings = true;
+            for (const auto& value : *overview) ofStrings = ofStrings && value.is_string();
+            if (const nlohmann::json* points = member(*overview, "points"); ofStrings && points != nullptr) {
+                route.points = points->get<std::string>();
+                if (!maps::EncodedPath::decode(*route.points).ok()) {
+                    return Outcome::failure("the directions answer holds a malformed path");
+                }
+            }
+        }
+        if (const nlohmann::json* bounds = member(element, "bounds");
+            bounds != nullptr && bounds->is_object()) {
+            route.bounds = CoordinateBounds{std::make_shared<CodableCoord>(corner(*bounds, "northeast")),
+                                            std::make_shared<CodableCoord>(corner(*bounds, "southwest"))};
+            anyBounds = true;
+        }
+        read.push_back(std::move(route));
+    }
+    if (!anyBounds) return Outcome::failure("the directions answer has no route with bounds");
+    return read;
+}
+
+void requestDirections(const Stops& stops,
+                       std::function<void(Result<std::vector<DirectionsRoute>>)> completion) {
+    const AppSettings& settings = AppSettings::current();
+    const auto address =
+        directionsAddress(stops, settings.directionsServiceBaseURL, settings.googleDirectionAPIKey);
+    if (!address) {
+        platform::foundation::dispatchMain([completion = std::move(completion)] {
+            completion(
+                Result<std::vector<DirectionsRoute>>::failure("a stop of the route has no coordinates"));
+        });
+        return;
+    }
+    platform::net::HttpRequest request;
+    request.url = *address;
+    platform::net::HttpClient::shared().sendForJson(
+        std::move(request), [completion = std::move(completion)](Result<platform::net::JsonAnswer> answer) {
+            if (!answer.ok()) {
+                completion(Result<std::vector<DirectionsRoute>>::failure(answer.error()));
+                return;
+            }
+            completion(readDirections(answer->value));
+        });
+}
+
+}  // namespace peregra

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "platform/mapview/MapView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+namespace peregra::platform::ui {
+class BarButtonItem;
+}
+
+namespace peregra {
+
+struct DBRoute;
+
+// A stored route (a favourite opened from the profile): a fixed map preview of its path and
+// stops, its stops as place cards, and a go button that makes it the route under composition
+// and starts route mode. A route without a path gets one from the directions service, kept in
+// the record itself so that later views and the go button need no request.
+class RouteDescriptionViewController : public platform::ui::ViewController,
+                                       public platform::ui::TableViewDataSource,
+                                       public platform::ui::TableViewDelegate {
+    Q_OBJECT
+
+public:
+    // The preview's height at the top of the screen.
+    static constexpr double previewHeight = 260;
+
+    RouteDescriptionViewController();
+    ~RouteDescriptionViewController() override;
+
+    QPointer<platform::ui::View> contentView;
+    QPointer<platform::ui::TableView> tableView;
+    std::shared_ptr<platform::ui::BarButtonItem> goButton;
+    // Set by the opening screen before the view loads: the record itself, not a copy.
+    std::shared_ptr<DBRoute> route;
+    QPointer<platform::mapview::MapView> mapView;
+    float zoomLevel = 15.0F;
+    std::string googleDirectionAPIKey;
+
+    int numberOfRowsInSection(platform::ui::TableView&, int section) override;
+    std::unique_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(
+        platform::ui::TableView&, platform::ui::IndexPath indexPath) override;
+    void didSelectRowAtIndexPath(platform::ui::TableView& tableView,
+                                 platform::ui::IndexPath indexPath) override;
+    void prepareForSegue(platform::ui::Segue& segue, const std::any& sender) override;
+    void goButtonPressed(platform::ui::BarButtonItem& sender);
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    void drawRoute();
+    std::optional<platform::ui::IndexPath> selectedRow_;
+};
+
+}  // namespace peregra

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include "BaseMapData.h"
+#include "platform/maps/BaseMapFile.h"
+#include "platform/mapview/MapView.h"
+#include "platform/mapview/VectorBaseMap.h"
+#include "support/Screenshots.h"
+
+namespace peregra::platform::mapview {
+namespace {
+
+using maps::BaseMapBand;
+using maps::BaseMapClass;
+using maps::BaseMapFile;
+using maps::BaseMapTile;
+
+std::vector<BaseMapBand> sampleBands() {
+    BaseMapTile harbour{
+        {0.52, 0.36, 0.53, 0.37},
+        {{BaseMapClass::water, true, {{{0.52, 0.36}, {0.53, 0.36}, {0.53, 0.37}, {0.52, 0.36}}}},
+         {BaseMapClass::steps, false, {{{0.521, 0.361}, {0.5215, 0.3612}}, {{0.5, 0.4}, {0.6, 0.3}}}}}};
+    BaseMapTile empty{{0.1, 0.1, 0.1, 0.1}, {}};
+    return {{12, 12, {harbour}}, {16, 15, {harbour, empty}}};
+}
+
+TEST(BaseMapFileTest, KeepsBandsTilesAndFeaturesToTheQuantum) {
+    const auto file = BaseMapFile::open(BaseMapFile::write(sampleBands()));
+    ASSERT_TRUE(file.ok()) << file.error();
+    const auto& bands = file.value()->bands();
+    ASSERT_EQ(bands.size(), 2U);
+    EXPECT_EQ(bands[1].level, 16);
+    EXPECT_EQ(bands[1].tileZoom, 15);
+    ASSERT_EQ(bands[1].tiles.size(), 2U);
+    EXPECT_DOUBLE_EQ(bands[0].tiles[0].bounds.right, 0.53);
+
+    const auto features = file.value()->decodeTile(1, 0);
+    ASSERT_TRUE(features.ok()) << features.error();
+    const auto expected = sampleBands()[1].tiles[0].features;
+    ASSERT_EQ(features->size(), expected.size());
+    for (std::size_t f = 0; f < expected.size(); ++f) {
+        EXPECT_EQ(features.value()[f].featureClass, expected[f].featureClass);
+        EXPECT_EQ(features.value()[f].area, expected[f].area);
+        ASSERT_EQ(features.value()[f].rings.size(), expected[f].rings.size());
+        for (std::size_t r = 0; r < expected[f].rings.size(); ++r) {
+            ASSERT_EQ(features.value()[f].rings[r].size(), expected[f].rings[r].size());
+            for (std::size_t p = 0; p < expected[f].rings[r].size(); ++p) {
+                EXPECT_NEAR(features.value()[f].rings[r][p].x, expected[f].rings[r][p].x, 1e-9);
+                EXPECT_NEAR(features.value()[f].rings[r][p].y, expected[f].rings[r][p].y, 1e-9);
+            }
+        }
+    }
+    EXPECT_TRUE(file.value()->decodeTile(1, 1)->empty());
+    EXPECT_FALSE(file.value()->decodeTile(2, 0).ok());
+    // The first band whose level reaches zoom - 1, else the last.
+    EXPECT_EQ(file.value()->bandForZoom(10), 0U);
+    EXPECT_EQ(file.value()->bandForZoom(14), 1U);
+    EXPECT_EQ(file.value()->bandForZoom(20), 1U);
+}
+
+TEST(BaseMapFileTest, DamagedFilesFailInsteadOfReadingAstray) {
+    const std::string good = BaseMapFile::write(sampleBands());
+    // Offsets: magic 8, band count 4; band 0: level, zoom, tile count 4, then 48 per tile.
+    const std::size_t firstTileOffset = 8 + 4 + 6 + 32;
+    const std::size_t firstBlock = good.size() - (good.size() - 8 - 4 - 6 - 48 - 6 - 96);
+    struct Case {
+        const char* name;
+        std::function<std::string()> damage;
+    };
+    const std::vector<Case> cases{
+        {"empty", [] { return std::string(); }},
+        {"other magic", [&] { return "NOTAMAP1" + good.substr(8); }},
+        {"index cut off", [&] { return good.substr(0, 40); }},
+        {"huge tile count",
+         [&] {
+             std::string s = good;
+             s[8 + 4 + 2 + 3] = '\x7f';
+             return s;
+         }},
+        {"tile past the end",
+         [&] {
+             std::string s = good;
+             s[firstTileOffset + 5] = '\x7f';
+             return s;
+         }},
+        {"no bands", [] { return std::string("PRGBMAP1") + std::string(4, '\0'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(BaseMapFile::open(c.damage()).ok());
+    }
+    // A damaged block opens (its index is sound) but does not decode.
+    for (const char junk : {'\x7f', '\xff', '\x0b'}) {
+        std::string s = good;
+        s[firstBlock + 1] = junk;  // the first feature's class
+        const auto file = BaseMapFile::open(s);
+        ASSERT_TRUE(file.ok());
+        EXPECT_FALSE(file.value()->decodeTile(0, 0).ok()) << int(junk);
+    }
+}
+
+std::shared_ptr<VectorBaseMap> cityBaseMap() {
+    linkCityBaseMap();
+    QFile in(cityBaseMapResource());
+    if (!in.open(QIODevice::ReadOnly)) return nullptr;
+    const QByteArray bytes = in.readAll();
+    auto file = BaseMapFile::open(bytes.toStdString());
+    if (!file.ok()) return nullptr;
+    return std::make_shared<VectorBaseMap>(file.value(), "© OpenStreetMap contributors");
+}
+
+QImage frameAt(MapView& map, const CameraPosition& camera) {
+    map.setCamera(camera);
+    QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    map.render(painter);
+    painter.end();
+    return image;
+}
+
+TEST(CityBaseMapTest, DrawsTheSeaTheHarbourAndTheLandOfTheCity) {
+    const auto layer = cityBaseMap();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->attribution(), "© OpenStreetMap contributors");
+    MapView map(QRectF(0, 0, 300, 300), {});
+    map.setBaseMap(layer);
+    const QColor water(179, 209, 220);
+    struct Place {
+        const char* name;
+        double latitude;
+        double longitude;
+        bool isWater;
+    };
+    const std::vector<Place> places{
+        {"open sea off the city", 43.7200, 7.4400, true},
+        {"the sea past the edge of the data", 43.6900, 7.4400, true},
+        {"the middle of the harbour basin", 43.7355, 7.4240, true},
+        {"the square before the palace", 43.7314, 7.4197, false},
+        {"inland above the city", 43.7500, 7.4300, false},
+    };
+    for (const Place& place : places) {
+        for (const float zoom : {13.0F, 16.0F}) {
+            SCOPED_TRACE(testing::Message() << place.name << " at zoom " << zoom);
+            const QImage frame = frameAt(map, CameraPosition::make(place.latitude, place.longitude, zoom));
+            EXPECT_EQ(frame.pixelColor(150, 150) == water, place.isWater)
+                << frame.pixelColor(150, 150).name().toStdString();
+        }
+    }
+}
+
+// For a person to look at (support/Screenshots.h: only with PEREGRA_SHOTS_DIR set).
+TEST(CityBaseMapTest, Shots) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
+    const auto layer = cityBaseMap();
+    ASSERT_NE(layer, nullptr);
+    MapView map(QRectF(0, 0, 390, 700), {});
+    map.setBaseMap(layer);
+    for (const float zoom : {13.0F, 15.0F, 17.0F}) {
+        map.setCamera(CameraPosition::make(43.7360, 7.4230, zoom));
+        EXPECT_TRUE(test::saveShot(map, *directory, "basemap-z" + std::to_string(static_cast<int>(zoom))));
+    }
+}
+
+}  // namespace
+}  // namespace peregra::platform::mapview

@@ -1,0 +1,7 @@
+#include "BaseMapData.h"
+
+namespace peregra {
+
+void linkCityBaseMap() {}
+
+}  // namespace peregra
