@@ -17,6 +17,7 @@
 #include "places/RouteCardViewCell.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/keychain/Keychain.h"
+#include "platform/location/LocationManager.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ContextualAction.h"
@@ -46,7 +47,10 @@ const char* const placesErrorMessage = "Cannot update favorite places";
 bool hasToken(const DBUser& user) { return user.token && !user.token->empty(); }
 }  // namespace
 
-ProfileViewController::ProfileViewController() { setTitle("Profile"); }
+ProfileViewController::ProfileViewController()
+    : locationManager(std::make_unique<platform::location::LocationManager>()) {
+    setTitle("Profile");
+}
 
 ProfileViewController::~ProfileViewController() {
     if (tableView != nullptr) {
@@ -56,7 +60,7 @@ ProfileViewController::~ProfileViewController() {
 }
 
 void ProfileViewController::viewDidLoad() {
-    // Location permission is asked by the map screen, which is what uses the position.
+    locationManager->requestWhenInUseAuthorization();
     ui::View* root = view();
     root->setBackgroundColor(Qt::white);
     if (auto* tabs = dynamic_cast<PeregraTabBarViewController*>(tabBarController()))

@@ -8,6 +8,9 @@
 #include "platform/ui/ViewController.h"
 #include "shell/ProfileScreen.h"
 
+namespace peregra::platform::location {
+class LocationManager;
+}
 namespace peregra::platform::ui {
 class LayoutConstraint;
 }
@@ -44,6 +47,8 @@ public:
     void addFavoriteRoute(const std::shared_ptr<DBRoute>& route) override;
     void updateFavoritePlace(const std::shared_ptr<PlaceRoute>& place, PlaceUpdate update) override;
 
+    // Asked once, at load, for the position while the application is in use.
+    const std::unique_ptr<platform::location::LocationManager> locationManager;
     std::shared_ptr<DBRoute> routePlaces;
     platform::ui::TableView* tableView = nullptr;
     platform::ui::LayoutConstraint* headerHeightConstraint = nullptr;
