@@ -11,14 +11,16 @@
 #include "account/ProfileViewController.h"
 #include "account/SignUpViewController.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "places/PlacesSegues.h"
+#include "places/SearchViewController.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/maps/BaseMapFile.h"
 #include "platform/mapview/MapView.h"
 #include "platform/mapview/RasterTileLayer.h"
 #include "platform/mapview/VectorBaseMap.h"
+#include "platform/placepicker/PlacePickerViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TabBarItem.h"
@@ -38,25 +40,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Stands in for a tab's screen that comes later: its name as title and in the middle.
-class PlaceholderViewController : public ui::ViewController {
-public:
-    explicit PlaceholderViewController(std::string name) : name_(std::move(name)) { setTitle(name_); }
-
-protected:
-    void viewDidLoad() override {
-        auto* label = new ui::Label(view());  // owned by the view
-        label->setText(name_);
-        label->setTextAlignment(Qt::AlignCenter);
-        label->setTextColor(QColor(142, 142, 147));
-        label->setFrame(view()->bounds());
-        label->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
-    }
-
-private:
-    std::string name_;
-};
-
 void setTab(ui::ViewController& tab, const std::string& title, const std::string& image) {
     tab.tabBarItem().setTitle(title);
     tab.tabBarItem().setImage(ui::Image::named(image));
@@ -72,8 +55,9 @@ std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewControll
 std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto tabs = std::make_shared<PeregraTabBarViewController>();
     auto profile = stack(std::make_shared<ProfileViewController>(), "Profile", "tab_profile");
-    auto search = std::make_shared<PlaceholderViewController>("Search");
-    setTab(*search, "Search", "tab_search");
+    auto searchScreen = std::make_shared<SearchViewController>();
+    searchScreen->setTitle("Search");
+    auto search = stack(searchScreen, "Search", "tab_search");
     auto go = std::make_shared<GoViewController>();
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
@@ -135,6 +119,11 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
 
 void loadMainInterface(ui::Application& application) {
     platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings::current()));
+    if (const auto& camera = AppSettings::current().mapCamera) {
+        platform::placepicker::PlacePickerViewController::setDefaultCamera(
+            platform::mapview::CameraPosition::make(camera->latitude, camera->longitude, camera->zoom));
+    }
+    registerPlacesSegues();
     registerAccountSegues(ui::SegueRegistry::shared());
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });

@@ -1,14 +1,20 @@
 // The collapsing header rule on a real table below a real header in a form-like layout.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 
 #include "PlaceTestEnvironment.h"
 #include "places/CollapsingHeader.h"
+#include "places/CollapsingView.h"
+#include "places/CollapsingViewController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "support/Wait.h"
 
 namespace peregra {
@@ -79,6 +85,14 @@ TEST_F(CollapsingHeaderTest, TheHeaderAbsorbsScrollingDownAndTheListStays) {
     EXPECT_EQ(screen.rule.previousScrollOffset, 100);
 }
 
+TEST_F(CollapsingHeaderTest, SixtyPointsDownFromTheTallestHeaderStopAtTheShortest) {
+    Screen screen(40);
+    screen.scrollTo(60);
+    EXPECT_EQ(screen.height->constant(), 44);
+    EXPECT_EQ(screen.offset(), 0);
+    EXPECT_EQ(screen.rule.previousScrollOffset, 0);
+}
+
 TEST_F(CollapsingHeaderTest, GrowsBackOnlyWhenPulledAtOrAboveTheTop) {
     Screen screen(40);
     screen.scrollTo(44);
@@ -120,6 +134,35 @@ TEST(CollapsingHeaderFractionTest, RunsFromZeroClosedToOneOpen) {
     EXPECT_DOUBLE_EQ(rule.expandedFraction(170), 0.7);
     EXPECT_EQ(rule.expandedFraction(100), 0);
     EXPECT_EQ(rule.expandedFraction(90), 0);
+}
+
+}  // namespace
+}  // namespace peregra
+
+namespace peregra {
+namespace {
+
+TEST_F(CollapsingHeaderTest, TheStandAloneScreenCollapsesOnlyWhenItsOffsetIsSetByCode) {
+    auto screen = std::make_shared<CollapsingViewController>();
+    platform::ui::Window window;
+    window.setRootViewController(screen);
+    window.makeKeyAndVisible();
+    test::drainEvents();
+    CollapsingView& view = *screen->collapsingView;
+    EXPECT_EQ(view.imageTitle->text(), "Hello");
+    EXPECT_EQ(view.imageView->image().name(), "Background");
+    EXPECT_EQ(view.headerHeightConstraint->constant(), 88);
+    ui::TableView& list = *view.tableView;
+    ASSERT_EQ(list.numberOfRowsInSection(0), 40);
+    EXPECT_EQ(list.cellForRowAtIndexPath({0, 0})->textLabel()->text(), "Cell 0");
+    EXPECT_EQ(screen->cellForRowAtIndexPath(list, {0, 39})->textLabel()->text(), "Cell 39");
+
+    list.userScroll(200);  // a drag does nothing
+    EXPECT_EQ(list.contentOffset().y(), 0);
+    list.setContentOffset(QPointF(0, 10));
+    EXPECT_EQ(view.headerHeightConstraint->constant(), 78);
+    EXPECT_EQ(list.contentOffset().y(), 0);
+    EXPECT_EQ(view.header->height(), 78);
 }
 
 }  // namespace

@@ -86,6 +86,11 @@ public:
     // A modal screen is not dismissed by a tap outside it.
     bool isModalInPresentation() const { return modalInPresentation_; }
     void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
+    // Whether what is shown on behalf of this screen (a search controller's results) covers
+    // only this screen rather than the whole window. Search results show in the owning screen
+    // itself in this layer, so nothing else reads it yet.
+    bool definesPresentationContext() const { return definesPresentationContext_; }
+    void setDefinesPresentationContext(bool defines) { definesPresentationContext_ = defines; }
 
     // --- Segues
     // Performs the segue `identifier`: registered for this screen (SegueRegistry), it makes
@@ -143,6 +148,7 @@ private:
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::overCurrentContext;
     // The outermost container of this screen, when what this screen presents covers it.
     ViewController* coveredByPresented_ = nullptr;
+    bool definesPresentationContext_ = false;
     ViewController* parent_ = nullptr;
     std::vector<std::shared_ptr<ViewController>> children_;
     std::shared_ptr<ViewController> presented_;
