@@ -54,8 +54,8 @@ SearchViewController::~SearchViewController() {
         tableView->setDataSource(nullptr);
         tableView->setDelegate(nullptr);
     }
-    searchController->setSearchResultsUpdater(nullptr);
-    searchController->searchBar().setDelegate(nullptr);
+    // The search controller, which holds this screen as its bar's delegate and its results
+    // updater, goes with it; its bar may be gone already with the navigation bar it sat in.
 }
 
 void SearchViewController::loadView() {

@@ -72,7 +72,11 @@ TableView::TableView(QWidget* parent) : View(parent) {
     setBackgroundColor(Qt::white);
 }
 
-TableView::~TableView() = default;
+TableView::~TableView() {
+    // Neither is asked anything while the cells go: either may be going already.
+    dataSource_ = nullptr;
+    delegate_ = nullptr;
+}
 
 void TableView::setDataSource(TableViewDataSource* dataSource) {
     dataSource_ = dataSource;

@@ -99,7 +99,14 @@ ViewController::~ViewController() {
         if (presented_->view_ != nullptr) presented_->view_->setParent(nullptr);
     }
     delete presentationHost_.data();
-    for (const auto& child : children_) child->parent_ = nullptr;
+    // Each screen deletes its own view, as a window and a presenter leave it to the screen: a
+    // child's view placed in this one is taken out first, so that it is still whole when the
+    // child's own destructor runs and lets its widgets go.
+    for (const auto& child : children_) {
+        child->parent_ = nullptr;
+        if (child->view_ != nullptr && view_ != nullptr && view_->isAncestorOf(child->view_))
+            child->view_->setParent(nullptr);
+    }
     delete view_.data();
 }
 

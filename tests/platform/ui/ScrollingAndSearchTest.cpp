@@ -139,10 +139,6 @@ public:
         search.searchBar().setPlaceholder("Search places");
         navigationItem().setSearchController(&search);
     }
-    ~Searching() override {
-        search.setSearchResultsUpdater(nullptr);
-        search.searchBar().setDelegate(nullptr);
-    }
     void updateSearchResults(SearchController& controller) override {
         told.push_back((controller.isActive() ? "active:" : "inactive:") +
                        controller.searchBar().text().value_or("<none>"));
