@@ -155,21 +155,28 @@ TEST_F(CoreDataManagerTest, InsertingAPlaceMapsTheServerFields) {
     full.source = "server";
     full.dateTime = "2020-01-01 10:00";
 
-    PlaceModel stored = manager().insertPlaceModel(full);
-    EXPECT_EQ(stored.id(), "42");
-    EXPECT_EQ(stored.title(), "Cafe Pushkin");
-    EXPECT_EQ(stored.coordinates(), "55.7539 37.6208");
-    EXPECT_EQ(stored.address(), "Tverskoy Blvd 26");
-    EXPECT_EQ(stored.descript(), "Russian cuisine");
-    EXPECT_EQ(stored.contacts(), "+7 495 739-00-33");
-    EXPECT_EQ(stored.englishTags(), "food");
-    EXPECT_EQ(stored.russianTags(), "еда");
-    EXPECT_EQ(stored.feedbacks(), "tasty;pricey");
-    EXPECT_EQ(stored.limitations(), "none");
-    EXPECT_EQ(stored.rating(), 4.8);
-    EXPECT_EQ(stored.imageURL(), "https://example.org/p.jpg");
-    EXPECT_EQ(stored.dateTime(), "2020-01-01 10:00");
-    EXPECT_FALSE(stored.object()->entity().attributeIndex("source").has_value()) << "source is not kept";
+    // A place the caller keeps is copied; a temporary gives its texts up. Both map alike.
+    DBPlace handedOver = full;
+    for (const auto& [name, stored] :
+         {std::pair{"kept", manager().insertPlaceModel(full)},
+          std::pair{"handed over", manager().insertPlaceModel(std::move(handedOver))}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(stored.id(), "42");
+        EXPECT_EQ(stored.title(), "Cafe Pushkin");
+        EXPECT_EQ(stored.coordinates(), "55.7539 37.6208");
+        EXPECT_EQ(stored.address(), "Tverskoy Blvd 26");
+        EXPECT_EQ(stored.descript(), "Russian cuisine");
+        EXPECT_EQ(stored.contacts(), "+7 495 739-00-33");
+        EXPECT_EQ(stored.englishTags(), "food");
+        EXPECT_EQ(stored.russianTags(), "еда");
+        EXPECT_EQ(stored.feedbacks(), "tasty;pricey");
+        EXPECT_EQ(stored.limitations(), "none");
+        EXPECT_EQ(stored.rating(), 4.8);
+        EXPECT_EQ(stored.imageURL(), "https://example.org/p.jpg");
+        EXPECT_EQ(stored.dateTime(), "2020-01-01 10:00");
+        EXPECT_FALSE(stored.object()->entity().attributeIndex("source").has_value()) << "source is not kept";
+    }
+    EXPECT_EQ(full.title, "Cafe Pushkin") << "a kept place keeps its texts";
 
     struct Case {
         const char* name;
