@@ -7,11 +7,14 @@
 
 #include "BaseMapData.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "places/PlacesSegues.h"
+#include "places/SearchViewController.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/maps/BaseMapFile.h"
 #include "platform/mapview/MapView.h"
 #include "platform/mapview/RasterTileLayer.h"
 #include "platform/mapview/VectorBaseMap.h"
+#include "platform/placepicker/PlacePickerViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -68,8 +71,9 @@ std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewControll
 std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto tabs = std::make_shared<PeregraTabBarViewController>();
     auto profile = stack(std::make_shared<PlaceholderViewController>("Profile"), "Profile", "tab_profile");
-    auto search = std::make_shared<PlaceholderViewController>("Search");
-    setTab(*search, "Search", "tab_search");
+    auto searchScreen = std::make_shared<SearchViewController>();
+    searchScreen->setTitle("Search");
+    auto search = stack(searchScreen, "Search", "tab_search");
     auto go = std::make_shared<GoViewController>();
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
@@ -110,6 +114,11 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
 
 void loadMainInterface(ui::Application& application) {
     platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings::current()));
+    if (const auto& camera = AppSettings::current().mapCamera) {
+        platform::placepicker::PlacePickerViewController::setDefaultCamera(
+            platform::mapview::CameraPosition::make(camera->latitude, camera->longitude, camera->zoom));
+    }
+    registerPlacesSegues();
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
     for (const auto& registerFrom : {&ui::SegueRegistry::registerSegue<MyMapViewController>,

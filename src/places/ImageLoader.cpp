@@ -40,7 +40,7 @@ bool isDownloadablePictureAddress(const std::string& address) {
 }
 
 bool loadImage(const std::string& address, QObject& owner,
-               std::function<void(const platform::ui::Image&)> show) {
+               std::function<void(const platform::ui::Image&)> show, const std::string& fallback) {
     if (!isDownloadablePictureAddress(address)) return false;
     platform::net::HttpRequest request;
     request.method = "GET";
@@ -49,13 +49,13 @@ bool loadImage(const std::string& address, QObject& owner,
     auto guard = std::make_shared<QPointer<QObject>>(&owner);
     auto shared = std::make_shared<std::function<void(const platform::ui::Image&)>>(std::move(show));
     platform::net::HttpClient::shared().send(
-        std::move(request), [guard, shared](const platform::net::HttpResponse& answer) {
+        std::move(request), [guard, shared, fallback](const platform::net::HttpResponse& answer) {
             // The answer is handed over by value: the background work must not borrow it.
             auto response = std::make_shared<platform::net::HttpResponse>(answer);
-            QThreadPool::globalInstance()->start([guard, shared, response] {
+            QThreadPool::globalInstance()->start([guard, shared, response, fallback] {
                 std::optional<QImage> picture = acceptedPicture(*response);
                 platform::ui::Image image = picture ? platform::ui::Image::fromQImage(*picture)
-                                                    : platform::ui::Image::named("default_place");
+                                                    : platform::ui::Image::named(fallback);
                 platform::foundation::dispatchMain([guard, shared, image] {
                     if (*guard) (*shared)(image);
                 });

@@ -19,9 +19,10 @@ bool isDownloadablePictureAddress(const std::string& address);
 // The answer is accepted only with status 200, a MIME type beginning with "image", a body, no
 // transfer error, and a body that decodes to an image; the checks and the decoding run on a
 // background thread. `show` then runs on the main thread with the decoded image, or with the
-// "default_place" image on any rejection, unless `owner` has been destroyed by then, in which
+// image asset `fallback` on any rejection, unless `owner` has been destroyed by then, in which
 // case nothing runs. Returns false, starting nothing, when the address is not downloadable.
 bool loadImage(const std::string& address, QObject& owner,
-               std::function<void(const platform::ui::Image&)> show);
+               std::function<void(const platform::ui::Image&)> show,
+               const std::string& fallback = "default_place");
 
 }  // namespace peregra

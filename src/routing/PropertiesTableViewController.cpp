@@ -128,7 +128,7 @@ std::unique_ptr<ui::TableViewCell> PropertiesTableViewController::cellForRowAtIn
     if (row >= route->route.size() || !route->route[row]) return card;
     const auto& stop = route->route[row];
     card->configure(*stop);
-    if (stop->trueType == toText(PlaceTypes::Tag))
+    if (stop->placeType() == PlaceTypes::Tag)
         card->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
     return card;
 }
@@ -136,10 +136,9 @@ std::unique_ptr<ui::TableViewCell> PropertiesTableViewController::cellForRowAtIn
 void PropertiesTableViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     const std::shared_ptr<PlaceRoute> stop = row < route->route.size() ? route->route[row] : nullptr;
-    if (stop && stop->type == "unknown") {
+    if (stop && stop->type == kPlaceStopKind) {
         if (auto back = navigationItem().backBarButtonItem()) {
-            back->setTintColor(stop->trueType == toText(PlaceTypes::PlaceModel) ? QColor(Qt::white)
-                                                                                : QColor());
+            back->setTintColor(stop->placeType() == PlaceTypes::PlaceModel ? QColor(Qt::white) : QColor());
         }
         performSegue("placeSegue");
     }

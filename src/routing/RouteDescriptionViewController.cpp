@@ -2,6 +2,7 @@
 
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "model/PlaceTypes.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/foundation/Diagnostic.h"
@@ -126,7 +127,8 @@ void RouteDescriptionViewController::prepareForSegue(ui::Segue& segue, const std
     const auto& stop = route->route[row];
     description->placeRoute = stop;
     if (auto back = navigationItem().backBarButtonItem()) {
-        back->setTintColor(stop && stop->trueType == "PlaceModel" ? QColor(Qt::white) : QColor());
+        back->setTintColor(stop && stop->placeType() == PlaceTypes::PlaceModel ? QColor(Qt::white)
+                                                                               : QColor());
     }
 }
 

@@ -68,7 +68,7 @@ bool PeregraTabBarViewController::validateRoute(const std::vector<std::shared_pt
         return false;
     }
     const auto isTag = [](const std::shared_ptr<PlaceRoute>& stop) {
-        return stop != nullptr && stop->trueType == toText(PlaceTypes::Tag);
+        return stop != nullptr && stop->placeType() == PlaceTypes::Tag;
     };
     if (isTag(route.front()) || isTag(route.back())) {
         showAlert(*this, routeErrorTitle, "Route cannot start or end on tag");

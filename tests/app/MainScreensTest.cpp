@@ -7,11 +7,9 @@
 #include <memory>
 
 #include "TestSettings.h"
-#include "shell/AppDelegate.h"
-#include "shell/GoViewController.h"
-#include "shell/PeregraTabBarViewController.h"
 #include "app/MainScreens.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "places/SearchViewController.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -21,6 +19,9 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "routing/PropertiesTableViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/GoViewController.h"
+#include "shell/PeregraTabBarViewController.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -66,12 +67,18 @@ TEST_F(MainScreensTest, TheWindowOpensOnTheFiveTabsInTheirFixedOrder) {
     ASSERT_EQ(screens.size(), 5U);
     EXPECT_EQ(tabs->selectedIndex(), Tabs::profileTab);
 
-    // Navigation stacks at 0, 3 and 4; the search screen and the go tab stand alone.
-    for (const int index : {Tabs::profileTab, Tabs::mapTab, Tabs::editorTab}) {
+    // Navigation stacks at 0, 1, 3 and 4 (the search screen pushes the tag lists and place
+    // descriptions and carries its search bar in its navigation item); the go tab stands alone.
+    for (const int index : {Tabs::profileTab, Tabs::searchTab, Tabs::mapTab, Tabs::editorTab}) {
         SCOPED_TRACE(index);
         EXPECT_NE(rootOf(screens[static_cast<std::size_t>(index)].get()), nullptr);
     }
-    EXPECT_EQ(rootOf(screens[Tabs::searchTab].get()), nullptr);
+    auto* search = dynamic_cast<SearchViewController*>(rootOf(screens[Tabs::searchTab].get()));
+    ASSERT_NE(search, nullptr);
+    for (const char* identifier : {"showPlaceDescription", "tagPlacesSegue"}) {
+        SCOPED_TRACE(identifier);
+        EXPECT_NE(ui::SegueRegistry::shared().find(*search, identifier), nullptr);
+    }
     ui::ViewController& go = *screens[Tabs::goTab];
     EXPECT_NE(dynamic_cast<GoViewController*>(&go), nullptr);
     EXPECT_EQ(go.tabBarItem().image().name(), "play");

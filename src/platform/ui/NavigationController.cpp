@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ReleaseLater.h"
+#include "platform/ui/SearchController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -79,8 +80,28 @@ void NavigationController::layoutContent() {
     bar_->setFrame(QRectF(0, 0, w, NavigationBar::height));
     // A transparent, translucent bar lets the screen reach up under it.
     const bool under = bar_->isTransparent() && bar_->isTranslucent();
-    const double top = under ? 0 : NavigationBar::height;
+    double top = under ? 0 : NavigationBar::height;
+    // The top screen's search bar sits below the bar; the others' bars are hidden.
+    SearchController* search = stack_.empty() ? nullptr : stack_.back()->navigationItem().searchController();
+    for (SearchBar* other : root->findChildren<SearchBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (search == nullptr || other != &search->searchBar()) other->hide();
+    }
+    if (search != nullptr) {
+        connect(search, &SearchController::presentationChanged, this, &NavigationController::layoutContent,
+                Qt::UniqueConnection);
+        SearchBar& searchBar = search->searchBar();
+        if (searchBar.parentWidget() != root) searchBar.setParent(root);
+        searchBar.setFrame(QRectF(0, NavigationBar::height, w, SearchBar::height));
+        searchBar.show();
+        top = NavigationBar::height + SearchBar::height;
+    }
     content_->setFrame(QRectF(0, top, w, std::max(0.0, h - top)));
+    if (View* veil = search != nullptr ? search->dimmingView() : nullptr) {
+        if (veil->parentWidget() != content_) veil->setParent(content_);
+        veil->setFrame(content_->bounds());
+        veil->show();
+        veil->raise();
+    }
     for (const auto& controller : stack_) {
         if (View* shown = controller->viewIfLoaded(); shown != nullptr && shown->parentWidget() == content_) {
             shown->setFrame(content_->bounds());
@@ -114,6 +135,7 @@ void NavigationController::refreshBar() {
         }
     }
     bar_->showItem(&top->navigationItem(), backTitle, backTint, [this] { popViewController(true); });
+    layoutContent();
 }
 
 void NavigationController::transition(ViewController* leaving, ViewController* arriving, bool animated,

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationItem.h"
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/SearchController.h"
 
 namespace peregra::platform::ui {
 
@@ -61,6 +62,13 @@ void NavigationItem::setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) {
 
 void NavigationItem::setHidesBackButton(bool hides) {
     hidesBackButton_ = hides;
+    emit changed();
+}
+
+SearchController* NavigationItem::searchController() const { return searchController_.data(); }
+
+void NavigationItem::setSearchController(SearchController* controller) {
+    searchController_ = controller;
     emit changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 namespace peregra::platform::ui {
 
 class BarButtonItem;
+class SearchController;
 
 // What a screen shows in the navigation bar while it is on top of a navigation stack. Right
 // items are listed from the right edge inwards (the first is the rightmost), left items from
@@ -39,6 +41,11 @@ public:
     bool hidesBackButton() const { return hidesBackButton_; }
     void setHidesBackButton(bool hides);
 
+    // The search controller whose bar shows below the navigation bar while this item's screen
+    // is on top; not owned (the screen owns it). Null removes it.
+    SearchController* searchController() const;
+    void setSearchController(SearchController* controller);
+
 signals:
     void changed();
 
@@ -50,6 +57,7 @@ private:
     std::vector<std::shared_ptr<BarButtonItem>> right_;
     std::shared_ptr<BarButtonItem> back_;
     bool hidesBackButton_ = false;
+    QPointer<SearchController> searchController_;
 };
 
 }  // namespace peregra::platform::ui

@@ -302,7 +302,13 @@ void TableView::installCell(IndexPath indexPath) {
     cells_[indexPath] = cell;
     applyCellState(*cell, indexPath);
     positionCell(*cell, indexPath);
-    if (delegate_) delegate_->willDisplayCell(*this, *cell, indexPath);
+    if (delegate_) {
+        // The delegate may change the table's footer or background here; the layout that is
+        // running places them when it ends.
+        ++updating_;
+        delegate_->willDisplayCell(*this, *cell, indexPath);
+        --updating_;
+    }
     cell->show();
 }
 
@@ -346,15 +352,19 @@ void TableView::positionSupplementaryViews() {
                           static_cast<int>(std::lround(footer.bottom - footer.top)));
         view->show();
     }
+    // The table header and footer show unless they hid themselves (an indicator that stopped).
+    const auto showUnlessHidden = [](QWidget& view) {
+        if (!(view.isHidden() && view.testAttribute(Qt::WA_WState_ExplicitShowHide))) view.show();
+    };
     if (QWidget* header = tableHeaderView_.data()) {
         header->setGeometry(-dx, -dy, w, header->height());
-        header->show();
+        showUnlessHidden(*header);
     }
     if (QWidget* footer = tableFooterView_.data()) {
         const int footerHeight = footer->height();
         footer->setGeometry(-dx, static_cast<int>(std::lround(contentHeight())) - footerHeight - dy, w,
                             footerHeight);
-        footer->show();
+        showUnlessHidden(*footer);
     }
 }
 
@@ -691,6 +701,7 @@ void TableView::userTapRow(IndexPath indexPath) {
 }
 
 void TableView::userScroll(double dy) {
+    if (!scrollEnabled_) return;
     if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
     const double y = std::clamp(contentOffset_.y() + dy, 0.0, maxOffsetY());
     applyOffset(QPointF(contentOffset_.x(), y));
@@ -713,6 +724,9 @@ void TableView::moveTo(QPointF viewportPoint) {
         if (std::abs(delta.x()) < kDragThreshold && std::abs(delta.y()) < kDragThreshold) return;
         if (delta.x() < 0 && std::abs(delta.x()) > std::abs(delta.y()) && gesture_.row && !editing_) {
             gesture_.kind = Gesture::Kind::Swipe;
+        } else if (!scrollEnabled_) {
+            gesture_.active = false;  // neither a scroll nor, on release, a tap
+            return;
         } else {
             gesture_.kind = Gesture::Kind::Scroll;
             if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
@@ -756,10 +770,12 @@ void TableView::releaseAt(QPointF viewportPoint) {
 }
 
 void TableView::wheelEvent(QWheelEvent* event) {
-    const double dy = -event->angleDelta().y() / 120.0 * 3 * rowHeight_ / 2;
-    const double y = std::clamp(contentOffset_.y() + dy, 0.0, maxOffsetY());
-    if (y != contentOffset_.y()) applyOffset(QPointF(contentOffset_.x(), y));
+    // A list that does not scroll leaves the wheel to what holds it.
+    if (!scrollEnabled_) return event->ignore();
     event->accept();
+    if (event->angleDelta().y() == 0) return;
+    const double dy = -event->angleDelta().y() / 120.0 * 3 * rowHeight_ / 2;
+    userScroll(dy);
 }
 
 void TableView::resizeEvent(QResizeEvent* event) {

@@ -147,7 +147,8 @@ public:
     SeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(SeparatorStyle style);
     // Views above the first and below the last section, as wide as the table and as high as
-    // their own height; owned by the table. Null removes them.
+    // their own height; owned by the table. Null removes them. They show unless they hide
+    // themselves (hide() on the view), and keep their place in the content while hidden.
     void setTableHeaderView(std::unique_ptr<QWidget> view);
     QWidget* tableHeaderView() const { return tableHeaderView_; }
     void setTableFooterView(std::unique_ptr<QWidget> view);
@@ -159,6 +160,11 @@ public:
     QPointF contentOffset() const { return contentOffset_; }
     void setContentOffset(QPointF offset, bool animated = false);
     double contentHeight() const { return geometry_.contentHeight(); }
+    QSizeF contentSize() const { return QSizeF(width(), contentHeight()); }
+    // Off: the user's drags and the wheel no longer move the content (taps and swipes still
+    // work); offsets set by code still do.
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
     void scrollToRow(IndexPath indexPath, bool animated = false);
 
     // What the user's gestures end in, for callers that drive the table as a user would.
@@ -174,6 +180,8 @@ public:
     void closeSwipeActions();
     // The user drags the content by dy points (positive moves the content up) and lets go.
     void userScroll(double dy);
+    // A turn of the mouse wheel reads as a short drag: will-begin, the scroll, did-end (not
+    // decelerating), so that "dragged to the end" works with the wheel as with the finger.
 
     // Row currently asking for a delete confirmation (the delete control was tapped).
     std::optional<IndexPath> indexPathForDeleteConfirmation() const { return confirming_; }
@@ -233,6 +241,7 @@ private:
     bool allowsSelectionDuringEditing_ = false;
     bool editing_ = false;
     bool loaded_ = false;
+    bool scrollEnabled_ = true;
     int updating_ = 0;  // > 0 while the table is inside an update; layout waits for its end
     bool needsLayout_ = false;
     SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;

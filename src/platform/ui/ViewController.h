@@ -80,6 +80,11 @@ public:
     // A modal screen is not dismissed by a tap outside it.
     bool isModalInPresentation() const { return modalInPresentation_; }
     void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
+    // Whether what is shown on behalf of this screen (a search controller's results) covers
+    // only this screen rather than the whole window. Search results show in the owning screen
+    // itself in this layer, so nothing else reads it yet.
+    bool definesPresentationContext() const { return definesPresentationContext_; }
+    void setDefinesPresentationContext(bool defines) { definesPresentationContext_ = defines; }
 
     // --- Segues
     // Performs the segue `identifier`: registered for this screen (SegueRegistry), it makes
@@ -134,6 +139,7 @@ private:
     std::shared_ptr<BarButtonItem> editButtonItem_;
     bool editing_ = false;
     bool modalInPresentation_ = false;
+    bool definesPresentationContext_ = false;
     ViewController* parent_ = nullptr;
     std::vector<std::shared_ptr<ViewController>> children_;
     std::shared_ptr<ViewController> presented_;

@@ -1,0 +1,372 @@
+#include "places/SearchViewController.h"
+
+#include <QString>
+#include <algorithm>
+
+#include "api/RouteServerCalls.h"
+#include "model/DBPlace.h"
+#include "model/DBPlaceRouteResponse.h"
+#include "model/DBRoute.h"
+#include "model/PlaceRoute.h"
+#include "places/PlaceCardViewCell.h"
+#include "places/PlaceDescriptionViewController.h"
+#include "places/RowActions.h"
+#include "places/TagPlacesTableViewController.h"
+#include "platform/foundation/Diagnostic.h"
+#include "platform/maps/PickedPlace.h"
+#include "platform/objectstore/FetchedResultsController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegmentedControl.h"
+#include "shell/AppSettings.h"
+#include "shell/MainTabBar.h"
+#include "store/CoreDataManager.h"
+#include "store/PlaceModel.h"
+#include "store/TagModel.h"
+
+namespace peregra {
+
+namespace ui = platform::ui;
+namespace os = platform::objectstore;
+using platform::foundation::diagnostic;
+
+namespace {
+
+constexpr double kSwitcherMargin = 8;
+constexpr double kSwitcherHeight = 32;
+
+std::unique_ptr<os::FetchedResultsController> allTags() {
+    return CoreDataManager::shared().makeFetchedResultsController(TagModel::entityName, "title");
+}
+
+std::unique_ptr<os::FetchedResultsController> allPlaces() {
+    return CoreDataManager::shared().makeFetchedResultsController(PlaceModel::entityName, "rating");
+}
+
+}  // namespace
+
+SearchViewController::SearchViewController() : searchController(std::make_unique<ui::SearchController>()) {}
+
+SearchViewController::~SearchViewController() {
+    if (tableView != nullptr) {
+        tableView->setDataSource(nullptr);
+        tableView->setDelegate(nullptr);
+    }
+    searchController->setSearchResultsUpdater(nullptr);
+    searchController->searchBar().setDelegate(nullptr);
+}
+
+void SearchViewController::loadView() {
+    auto* root = new ui::View;  // owned through setView
+    root->setBackgroundColor(Qt::white);
+    root->setSize(390, 700);
+    const double w = root->bounds().width();
+    switcher = new ui::SegmentedControl({"Places", "Tags"}, root);
+    switcher->setFrame(QRectF(kSwitcherMargin, kSwitcherMargin, w - 2 * kSwitcherMargin, kSwitcherHeight));
+    switcher->setAutoresizingMask(ui::flexibleWidth);
+    switcher->setSelectedSegmentIndex(placesSegment);
+    const double top = kSwitcherHeight + 2 * kSwitcherMargin;
+    tableView = new ui::TableView(root);
+    tableView->setFrame(QRectF(0, top, w, root->bounds().height() - top));
+    tableView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
+    setView(root);
+}
+
+void SearchViewController::viewDidLoad() {
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) route = tabBar->routeUnderComposition();
+    if (!route) route = std::make_shared<DBRoute>();
+    navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
+    navigationItem().setRightBarButtonItem(ui::BarButtonItem::makeImage(
+        ui::Image::named("google-places").withRenderingMode(ui::Image::RenderingMode::alwaysOriginal),
+        ui::BarButtonItem::Style::plain, [this](ui::BarButtonItem&) { pickPlace(); }));
+    // Made here rather than with the screen, so that the store opens only once the screen is
+    // used.
+    tagsFetchedResultsController = allTags();
+    placesFetchedResultsController = allPlaces();
+    tableView->setDataSource(this);
+    tableView->setDelegate(this);
+    installFooterIndicator();
+    performFetches();
+
+    searchController->setSearchResultsUpdater(this);
+    searchController->setObscuresBackgroundDuringPresentation(false);
+    ui::SearchBar& bar = searchController->searchBar();
+    bar.setPlaceholder("Search places");
+    bar.sizeToFit();
+    bar.setDelegate(this);
+    navigationItem().setSearchController(searchController.get());
+    setDefinesPresentationContext(true);
+
+    switcher->setAction([this] { segmentedValueChanged(); });
+    loadNextPage();
+}
+
+std::string SearchViewController::searchText() const {
+    return searchController->searchBar().text().value_or("");
+}
+
+void SearchViewController::performFetches() {
+    if (auto error = placesFetchedResultsController->performFetch()) {
+        diagnostic(error->description);
+        return;
+    }
+    if (auto error = tagsFetchedResultsController->performFetch()) diagnostic(error->description);
+}
+
+void SearchViewController::installFooterIndicator() {
+    auto indicator = std::make_unique<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::gray);
+    indicator->setSize(tableView->width(), 44);
+    ui::ActivityIndicatorView* shown = indicator.get();
+    tableView->setTableFooterView(std::move(indicator));
+    shown->startAnimating();  // once it is inside the table, so that it never shows as a window
+}
+
+void SearchViewController::startFooterIndicator() {
+    if (auto* indicator = qobject_cast<ui::ActivityIndicatorView*>(tableView->tableFooterView()))
+        indicator->startAnimating();
+}
+
+void SearchViewController::stopFooterIndicator() {
+    if (auto* indicator = qobject_cast<ui::ActivityIndicatorView*>(tableView->tableFooterView()))
+        indicator->stopAnimating();
+}
+
+void SearchViewController::loadNextPage() {
+    if (switcher->selectedSegmentIndex() != placesSegment) return;
+    startFooterIndicator();
+    isNowLoadingData = true;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    fetchPlacesPage(AppSettings::current().routeServerBaseURL, currentObjectNumber,
+                    [weak](CallOutcome<std::vector<std::shared_ptr<DBPlace>>> outcome) {
+                        auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
+                        if (!self) return;
+                        if (!outcome.succeeded()) {
+                            diagnostic("Error: " + outcome.description);
+                        } else if (outcome.value->empty()) {
+                            // The end of the server's list.
+                            self->stopFooterIndicator();
+                        } else {
+                            for (const auto& place : *outcome.value) {
+                                if (place) CoreDataManager::shared().insertPlaceModel(*place);
+                                ++self->currentObjectNumber;
+                            }
+                            CoreDataManager::shared().saveContext();
+                            self->performFetches();
+                            self->tableView->reloadData();
+                        }
+                        self->isNowLoadingData = false;
+                    });
+}
+
+void SearchViewController::scrollViewDidEndDragging(ui::TableView& scrollView, bool) {
+    if (&scrollView != tableView) return;
+    if (searchController->isActive() && !searchText().empty()) return;
+    const bool atEnd =
+        scrollView.contentHeight() <= scrollView.contentOffset().y() + scrollView.frame().height();
+    if (atEnd && switcher->selectedSegmentIndex() == placesSegment && !isNowLoadingData) loadNextPage();
+}
+
+void SearchViewController::updateSearchResults(ui::SearchController& controller) {
+    filterContentForSearchText(controller.searchBar().text().value_or(""));
+}
+
+void SearchViewController::searchBarSearchButtonClicked(ui::SearchBar&) { searchButtonPressed(); }
+
+void SearchViewController::filterContentForSearchText(const std::string& text) {
+    // Rows of a title search must not stay on screen once the cache is what they stand for.
+    const bool wasShowingFound = shown() == Shown::foundPlaces;
+    didEnteredTitle = false;
+    if (text.empty() || wasShowingFound) tableView->reloadData();
+    if (switcher->selectedSegmentIndex() != tagsSegment) return;
+    if (text.empty()) {
+        tagsFetchedResultsController = allTags();
+    } else {
+        auto predicate = os::Predicate::fromFormat("title CONTAINS[cd] %@",
+                                                   QString::fromStdString(text).toLower().toStdString());
+        tagsFetchedResultsController = CoreDataManager::shared().makeFetchedResultsController(
+            TagModel::entityName, "title", predicate ? std::optional(predicate.value()) : std::nullopt);
+    }
+    performFetches();
+    tableView->reloadData();
+}
+
+void SearchViewController::searchButtonPressed() {
+    if (switcher->selectedSegmentIndex() != placesSegment) return;
+    const std::string text = searchText();
+    if (text.empty()) {
+        placesFetchedResultsController = allPlaces();
+        performFetches();
+        tableView->reloadData();
+        return;
+    }
+    didEnteredTitle = true;
+    filteredPlaces.clear();
+    tableView->reloadData();
+    searchPlacesByTitle(text);
+}
+
+void SearchViewController::searchPlacesByTitle(const std::string& title) {
+    startFooterIndicator();
+    filteredPlaces.clear();
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    fetchPlacesByTitle(AppSettings::current().routeServerBaseURL, title,
+                       [weak, title](CallOutcome<PlaceResponses> outcome) {
+                           auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
+                           if (!self) return;
+                           if (!outcome.succeeded()) {
+                               diagnostic("Error: " + outcome.description);
+                               return;
+                           }
+                           if (outcome.value->empty()) {
+                               self->stopFooterIndicator();
+                               return;
+                           }
+                           // An answer to a text the user has changed since is dropped.
+                           if (self->searchText() != title) return;
+                           self->filteredPlaces.clear();
+                           for (const auto& found : *outcome.value) {
+                               if (!found) continue;
+                               if (auto stop = PlaceRoute::fromRouteResponse(*found))
+                                   self->filteredPlaces.push_back(std::move(stop));
+                           }
+                           self->stopFooterIndicator();
+                           self->tableView->reloadData();
+                       });
+}
+
+void SearchViewController::segmentedValueChanged() {
+    if (switcher->selectedSegmentIndex() == tagsSegment) {
+        auto empty = std::make_unique<ui::View>();
+        empty->setSize(tableView->width(), 0);
+        tableView->setTableFooterView(std::move(empty));
+    } else {
+        installFooterIndicator();
+    }
+    tableView->reloadData();
+}
+
+SearchViewController::Shown SearchViewController::shown() const {
+    if (switcher->selectedSegmentIndex() == tagsSegment) return Shown::tags;
+    if (didEnteredTitle && !searchText().empty()) return Shown::foundPlaces;
+    return Shown::cachedPlaces;
+}
+
+std::size_t SearchViewController::shownCount() const {
+    switch (shown()) {
+        case Shown::tags:
+            return tagsFetchedResultsController->fetchedObjects().size();
+        case Shown::foundPlaces:
+            return filteredPlaces.size();
+        case Shown::cachedPlaces:
+            break;
+    }
+    return placesFetchedResultsController->fetchedObjects().size();
+}
+
+std::shared_ptr<PlaceRoute> SearchViewController::placeAt(ui::IndexPath indexPath) const {
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    switch (shown()) {
+        case Shown::tags:
+            return nullptr;
+        case Shown::foundPlaces:
+            return row < filteredPlaces.size() ? filteredPlaces[row] : nullptr;
+        case Shown::cachedPlaces:
+            break;
+    }
+    auto object = placesFetchedResultsController->objectAtIndexPath({0, indexPath.row});
+    return object ? fromPlaceModel(PlaceModel(object)) : nullptr;
+}
+
+int SearchViewController::numberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(shownCount());
+}
+
+double SearchViewController::heightForRowAtIndexPath(ui::TableView&, ui::IndexPath) {
+    return PlaceCardViewCell::height;
+}
+
+std::unique_ptr<ui::TableViewCell> SearchViewController::cellForRowAtIndexPath(ui::TableView&,
+                                                                               ui::IndexPath indexPath) {
+    auto card = std::make_unique<PlaceCardViewCell>();
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    switch (shown()) {
+        case Shown::tags:
+            if (auto tag = tagsFetchedResultsController->objectAtIndexPath({0, indexPath.row}))
+                card->configure(TagModel(tag));
+            break;
+        case Shown::foundPlaces:
+            if (row < filteredPlaces.size() && filteredPlaces[row]) card->configure(*filteredPlaces[row]);
+            break;
+        case Shown::cachedPlaces:
+            if (auto place = placesFetchedResultsController->objectAtIndexPath({0, indexPath.row}))
+                card->configure(PlaceModel(place));
+            break;
+    }
+    return card;
+}
+
+void SearchViewController::willDisplayCell(ui::TableView&, ui::TableViewCell&, ui::IndexPath indexPath) {
+    if (switcher->selectedSegmentIndex() != placesSegment) return;
+    if (static_cast<std::size_t>(indexPath.row) + 1 == shownCount()) installFooterIndicator();
+}
+
+void SearchViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
+    const bool tags = switcher->selectedSegmentIndex() == tagsSegment;
+    if (auto back = navigationItem().backBarButtonItem())
+        back->setTintColor(tags ? QColor() : QColor(Qt::white));
+    performSegue(tags ? "tagPlacesSegue" : "showPlaceDescription");
+    table.deselectRow(indexPath, false);
+}
+
+std::shared_ptr<ui::SwipeActionsConfiguration>
+SearchViewController::trailingSwipeActionsConfigurationForRowAtIndexPath(ui::TableView&,
+                                                                         ui::IndexPath indexPath) {
+    return addActionConfiguration([this, indexPath] { addRowToRoute(indexPath); });
+}
+
+void SearchViewController::addRowToRoute(ui::IndexPath indexPath) {
+    if (switcher->selectedSegmentIndex() == tagsSegment) {
+        // The same tag may stand several times in a route.
+        if (auto object = tagsFetchedResultsController->objectAtIndexPath({0, indexPath.row})) {
+            if (auto stop = fromTagModel(TagModel(object))) route->route.push_back(std::move(stop));
+        }
+    } else if (auto place = placeAt(indexPath)) {
+        appendUnlessPresent(*route, std::move(place));
+    }
+    if (MainTabBar* tabBar = MainTabBar::of(*this)) tabBar->reloadRouteEditor();
+}
+
+void SearchViewController::pickPlace() {
+    auto picker = std::make_shared<platform::placepicker::PlacePickerViewController>();
+    picker->setDelegate(this);
+    present(picker, true);
+}
+
+void SearchViewController::didPickPlace(platform::placepicker::PlacePickerViewController& picker,
+                                        const platform::maps::PickedPlace& place) {
+    picker.setDelegate(nullptr);
+    picker.dismiss(true);
+    if (auto stop = PlaceRoute::fromPickedPlace(place)) appendUnlessPresent(*route, std::move(stop));
+}
+
+void SearchViewController::didCancel(platform::placepicker::PlacePickerViewController& picker) {
+    picker.setDelegate(nullptr);
+    picker.dismiss(true);
+    diagnostic("No place selected");
+}
+
+void SearchViewController::prepareForSegue(ui::Segue& segue, const std::any& sender) {
+    ViewController::prepareForSegue(segue, sender);
+    const auto selected = tableView->indexPathForSelectedRow();
+    if (!selected) return;
+    if (auto* description = segue.destinationAs<PlaceDescriptionViewController>()) {
+        description->placeRoute = placeAt(*selected);
+    } else if (auto* tagPlaces = segue.destinationAs<TagPlacesTableViewController>()) {
+        if (auto tag = tagsFetchedResultsController->objectAtIndexPath({0, selected->row}))
+            tagPlaces->category = TagModel(tag).title();
+    }
+}
+
+}  // namespace peregra

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TableViewController.h"
+
+namespace peregra {
+
+struct DBRoute;
+struct PlaceRoute;
+
+// The route server's places of one tag category, in the server's order, loaded once when the
+// view loads. A row opens the place's description; a swipe "Add" puts the place into the route
+// under composition unless it is there already.
+class TagPlacesTableViewController : public platform::ui::TableViewController {
+    Q_OBJECT
+
+public:
+    TagPlacesTableViewController();
+    ~TagPlacesTableViewController() override;
+
+    // The tag's English title, e.g. "Trending"; set before the view loads. Without one the
+    // screen asks the server for nothing and stays empty.
+    std::optional<std::string> category;
+    // The tab bar's route under composition, taken when the view loads.
+    std::shared_ptr<DBRoute> route;
+    std::vector<std::shared_ptr<PlaceRoute>> places;
+
+    int numberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
+    std::unique_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(
+        platform::ui::TableView& tableView, platform::ui::IndexPath indexPath) override;
+    double heightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath) override;
+    void didSelectRowAtIndexPath(platform::ui::TableView& tableView,
+                                 platform::ui::IndexPath indexPath) override;
+    std::shared_ptr<platform::ui::SwipeActionsConfiguration>
+    trailingSwipeActionsConfigurationForRowAtIndexPath(platform::ui::TableView& tableView,
+                                                       platform::ui::IndexPath indexPath) override;
+    void prepareForSegue(platform::ui::Segue& segue, const std::any& sender) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void stopFooterIndicator();
+};
+
+}  // namespace peregra
