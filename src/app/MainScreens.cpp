@@ -1,6 +1,6 @@
 #include "app/MainScreens.h"
 
-#include <QFile>
+#include <QResource>
 #include <QStandardPaths>
 #include <memory>
 #include <string>
@@ -98,12 +98,15 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
                                                           cache);
     }
     linkCityBaseMap();
-    QFile in(cityBaseMapResource());
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Read straight from the resource's bytes (stored uncompressed): one copy, made at start.
+    const QResource resource(cityBaseMapResource());
+    if (!resource.isValid()) {
         platform::foundation::diagnostic("Error: the city's base map is missing");
         return nullptr;
     }
-    auto file = platform::maps::BaseMapFile::open(in.readAll().toStdString());
+    const QByteArray bytes = resource.uncompressedData();
+    auto file = platform::maps::BaseMapFile::open(
+        std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!file.ok()) {
         platform::foundation::diagnostic("Error: " + file.error());
         return nullptr;

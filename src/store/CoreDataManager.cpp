@@ -65,6 +65,23 @@ std::vector<os::AttributeValue> placeValues(Place&& place) {
     return values;
 }
 
+// Whether the context sees exactly the catalogue's tags, in the order written (a fetch without
+// sort keeps that order). A failed fetch counts as no.
+bool holdsTagCatalogue(os::ManagedObjectContext& context) {
+    const os::FetchResult stored =
+        context.fetch(os::FetchRequest{TagModel::entityName, std::nullopt, std::nullopt});
+    if (!stored.ok() || stored.objects.size() != std::size(kTagCatalogue)) return false;
+    for (std::size_t i = 0; i < stored.objects.size(); ++i) {
+        const TagModel tag(stored.objects[i]);
+        const CatalogueTag& expected = kTagCatalogue[i];
+        if (tag.id() != expected.id || tag.title() != expected.title || tag.descript() != expected.descript ||
+            tag.imageURL() != expected.imageURL) {
+            return false;
+        }
+    }
+    return true;
+}
+
 [[noreturn]] void stopProcess() {
     // abort() rather than a plain exit marks the stop as abnormal to whoever started us.
     std::fflush(nullptr);
@@ -152,8 +169,10 @@ PlaceModel CoreDataManager::insertPlaceModel(DBPlace&& place) {
 }
 
 void CoreDataManager::seedTagCatalogue() {
-    deleteAllData(TagModel::entityName);
-    for (const auto& tag : kTagCatalogue) insertTagModel(tag.id, tag.title, tag.descript, tag.imageURL);
+    if (!holdsTagCatalogue(managedObjectContext())) {
+        deleteAllData(TagModel::entityName);
+        for (const auto& tag : kTagCatalogue) insertTagModel(tag.id, tag.title, tag.descript, tag.imageURL);
+    }
     deleteAllData(PlaceModel::entityName);
 }
 

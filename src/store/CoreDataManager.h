@@ -63,7 +63,9 @@ public:
     PlaceModel insertPlaceModel(DBPlace&& place);
 
     // Replaces the tag catalogue with the seven tags and empties the place cache, in the context;
-    // the caller saves (after loading the screens that read it).
+    // the caller saves (after loading the screens that read it). A catalogue that the context
+    // already sees as the seven tags, in their order, is left as it is, so that a later start
+    // whose cache is empty has nothing to save.
     void seedTagCatalogue();
 
     CoreDataManager(const CoreDataManager&) = delete;

@@ -76,10 +76,25 @@ TEST_F(CoreDataManagerTest, SeedingLeavesExactlyTheSevenTagsAndNoPlacesWhateverW
     EXPECT_EQ(disk.integer("SELECT count(*) FROM TagModel WHERE descript = ''"), 3);
     EXPECT_EQ(disk.integer("SELECT count(*) FROM TagModel WHERE descript IS NULL"), 0);
 
-    // Seeding twice never duplicates.
+    // Seeding twice never duplicates, and a catalogue already in place is not written again: a
+    // later start has nothing to save.
+    const long long keys = disk.integer("SELECT sum(_pk) FROM TagModel");
     manager().seedTagCatalogue();
+    EXPECT_FALSE(manager().managedObjectContext().hasChanges());
     manager().saveContext();
     EXPECT_EQ(disk.integer("SELECT count(*) FROM TagModel"), 7);
+    EXPECT_EQ(disk.integer("SELECT sum(_pk) FROM TagModel"), keys);
+
+    // A catalogue that differs in one text, or in its order, is written afresh.
+    for (const char* change : {"UPDATE TagModel SET descript = NULL WHERE title = 'Museum'",
+                               "UPDATE TagModel SET _pk = -_pk WHERE title = 'Drinks'"}) {
+        SCOPED_TRACE(change);
+        disk.execute(change);
+        manager().seedTagCatalogue();
+        manager().saveContext();
+        EXPECT_EQ(tagRows(all("TagModel")), catalogue);
+        EXPECT_EQ(disk.integer("SELECT count(*) FROM TagModel"), 7);
+    }
 }
 
 TEST_F(CoreDataManagerTest, TagListIsSortedByTitleDescendingAndNotFetchedYet) {
