@@ -98,15 +98,17 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
                                                           cache);
     }
     linkCityBaseMap();
-    // Read straight from the resource's bytes (stored uncompressed): one copy, made at start.
+    // Read where the resource lies in the program (it is stored uncompressed), without a copy.
     const QResource resource(cityBaseMapResource());
     if (!resource.isValid()) {
         platform::foundation::diagnostic("Error: the city's base map is missing");
         return nullptr;
     }
-    const QByteArray bytes = resource.uncompressedData();
-    auto file = platform::maps::BaseMapFile::open(
-        std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    auto file =
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? platform::maps::BaseMapFile::openInPlace(std::string_view(
+                  reinterpret_cast<const char*>(resource.data()), static_cast<std::size_t>(resource.size())))
+            : platform::maps::BaseMapFile::open(resource.uncompressedData().toStdString());
     if (!file.ok()) {
         platform::foundation::diagnostic("Error: " + file.error());
         return nullptr;
