@@ -184,6 +184,9 @@ void ContextState::attach(std::unique_ptr<StoreConnection> store) {
     sqlite3_create_function_v2(connection->handle(), "objectstore_matches", 2,
                                SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, matchesFunction, nullptr, nullptr,
                                nullptr);
+    // In one transaction, so that a new file waits for the disk once for all of them; a file that
+    // has them already is not written.
+    connection->execute("BEGIN");
     for (const auto& entity : model.entities()) {
         for (const auto& attribute : entity->attributes) {
             if (!attribute.descendingIndex) continue;
@@ -192,6 +195,7 @@ void ContextState::attach(std::unique_ptr<StoreConnection> store) {
                                 " ON " + quoted(entity->name) + " (" + quoted(attribute.name) + " DESC)");
         }
     }
+    connection->execute("COMMIT");
 }
 
 std::shared_ptr<ManagedObject> ContextState::registered(const EntityDescription& entity,
