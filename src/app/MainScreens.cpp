@@ -6,6 +6,10 @@
 #include <string>
 
 #include "BaseMapData.h"
+#include "account/EditProfileViewController.h"
+#include "account/LoginViewController.h"
+#include "account/ProfileViewController.h"
+#include "account/SignUpViewController.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "places/PlacesSegues.h"
 #include "places/SearchViewController.h"
@@ -17,7 +21,6 @@
 #include "platform/placepicker/PlacePickerViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TabBarItem.h"
@@ -37,25 +40,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Stands in for a tab's screen that comes later: its name as title and in the middle.
-class PlaceholderViewController : public ui::ViewController {
-public:
-    explicit PlaceholderViewController(std::string name) : name_(std::move(name)) { setTitle(name_); }
-
-protected:
-    void viewDidLoad() override {
-        auto* label = new ui::Label(view());  // owned by the view
-        label->setText(name_);
-        label->setTextAlignment(Qt::AlignCenter);
-        label->setTextColor(QColor(142, 142, 147));
-        label->setFrame(view()->bounds());
-        label->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
-    }
-
-private:
-    std::string name_;
-};
-
 void setTab(ui::ViewController& tab, const std::string& title, const std::string& image) {
     tab.tabBarItem().setTitle(title);
     tab.tabBarItem().setImage(ui::Image::named(image));
@@ -70,7 +54,7 @@ std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewControll
 
 std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto tabs = std::make_shared<PeregraTabBarViewController>();
-    auto profile = stack(std::make_shared<PlaceholderViewController>("Profile"), "Profile", "tab_profile");
+    auto profile = stack(std::make_shared<ProfileViewController>(), "Profile", "tab_profile");
     auto searchScreen = std::make_shared<SearchViewController>();
     searchScreen->setTitle("Search");
     auto search = stack(searchScreen, "Search", "tab_search");
@@ -84,10 +68,31 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     routeEditor->setTitle("Route");
     auto editor = stack(routeEditor, "Route", "tab_route");
     tabs->setViewControllers({profile, search, go, map, editor});
+    // Each log-in opens new main screens over the log-in screen, which the log-out shows again.
+    tabs->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
     return tabs;
 }
 
 }  // namespace
+
+void registerAccountSegues(ui::SegueRegistry& segues) {
+    segues.registerSegue<LoginViewController>(LoginViewController::loginSegue, ui::SegueKind::presentModally,
+                                              [] { return makeMainTabBar(); });
+    segues.registerSegue<LoginViewController>(
+        LoginViewController::signUpSegue, ui::SegueKind::presentModally, [] {
+            auto form = std::make_shared<ui::NavigationController>(std::make_shared<SignUpViewController>());
+            form->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
+            return form;
+        });
+    segues.registerSegue<ProfileViewController>(ProfileViewController::editProfileSegue, ui::SegueKind::show,
+                                                [] { return std::make_shared<EditProfileViewController>(); });
+    segues.registerSegue<ProfileViewController>(
+        ProfileViewController::placeDescriptionSegue, ui::SegueKind::show,
+        [] { return std::make_shared<PlaceDescriptionViewController>(); });
+    segues.registerSegue<ProfileViewController>(
+        ProfileViewController::routeDescriptionSegue, ui::SegueKind::show,
+        [] { return std::make_shared<RouteDescriptionViewController>(); });
+}
 
 std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
     namespace mapview = platform::mapview;
@@ -124,6 +129,7 @@ void loadMainInterface(ui::Application& application) {
             platform::mapview::CameraPosition::make(camera->latitude, camera->longitude, camera->zoom));
     }
     registerPlacesSegues();
+    registerAccountSegues(ui::SegueRegistry::shared());
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
         "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
     for (const auto& registerFrom : {&ui::SegueRegistry::registerSegue<MyMapViewController>,
@@ -133,7 +139,7 @@ void loadMainInterface(ui::Application& application) {
         });
     }
     ui::Window& window = application.window();
-    window.setRootViewController(makeMainTabBar());
+    window.setRootViewController(std::make_shared<LoginViewController>());
     if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;
 }
 

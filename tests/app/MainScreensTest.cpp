@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "TestSettings.h"
+#include "account/LoginViewController.h"
 #include "app/MainScreens.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "places/SearchViewController.h"
@@ -61,7 +62,12 @@ protected:
 };
 
 TEST_F(MainScreensTest, TheWindowOpensOnTheFiveTabsInTheirFixedOrder) {
-    auto* tabs = dynamic_cast<Tabs*>(ui::Application::shared()->window().rootViewController());
+    // The window opens on the log-in screen, which opens the main tab bar.
+    auto* login =
+        dynamic_cast<LoginViewController*>(ui::Application::shared()->window().rootViewController());
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(login->performSegue(LoginViewController::loginSegue));
+    auto* tabs = dynamic_cast<PeregraTabBarViewController*>(login->presentedViewController());
     ASSERT_NE(tabs, nullptr);
     const auto& screens = tabs->viewControllers();
     ASSERT_EQ(screens.size(), 5U);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "account/LoginViewController.h"
 #include "app/MainScreens.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
@@ -56,7 +57,11 @@ TEST(TabBarShots, MainInterface) {
     loadMainInterface(application);
     ui::Window& window = application.window();
     window.makeKeyAndVisible();
-    auto* tabs = dynamic_cast<PeregraTabBarViewController*>(window.rootViewController());
+    // The window opens on the log-in screen, which opens the main tab bar.
+    auto* login = dynamic_cast<LoginViewController*>(window.rootViewController());
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(login->performSegue(LoginViewController::loginSegue));
+    auto* tabs = dynamic_cast<PeregraTabBarViewController*>(login->presentedViewController());
     ASSERT_NE(tabs, nullptr);
     shot("main-profile");
 

@@ -72,6 +72,12 @@ void NavigationController::placeTop() {
     }
 }
 
+void NavigationController::setNavigationBarHidden(bool hidden, bool /*animated*/) {
+    barHidden_ = hidden;
+    navigationBar().setHidden(hidden);
+    layoutContent();
+}
+
 void NavigationController::layoutContent() {
     if (!isViewLoaded() || bar_ == nullptr) return;
     View* root = viewIfLoaded();
@@ -79,7 +85,7 @@ void NavigationController::layoutContent() {
     const double h = root->height();
     bar_->setFrame(QRectF(0, 0, w, NavigationBar::height));
     // A transparent, translucent bar lets the screen reach up under it.
-    const bool under = bar_->isTransparent() && bar_->isTranslucent();
+    const bool under = (bar_->isTransparent() && bar_->isTranslucent()) || barHidden_;
     double top = under ? 0 : NavigationBar::height;
     // The top screen's search bar sits below the bar; the others' bars are hidden.
     SearchController* search = stack_.empty() ? nullptr : stack_.back()->navigationItem().searchController();

@@ -37,6 +37,9 @@ public:
 
     // The bar; its look (background and shadow images, translucency, tints) is set on it.
     NavigationBar& navigationBar();
+    // A hidden bar gives its place to the screens.
+    bool isNavigationBarHidden() const { return barHidden_; }
+    void setNavigationBarHidden(bool hidden, bool animated);
 
 protected:
     void loadView() override;
@@ -52,7 +55,8 @@ private:
 
     std::vector<std::shared_ptr<ViewController>> stack_;
     NavigationBar* bar_ = nullptr;  // owned by the view
-    View* content_ = nullptr;       // owned by the view
+    bool barHidden_ = false;
+    View* content_ = nullptr;  // owned by the view
 };
 
 }  // namespace peregra::platform::ui

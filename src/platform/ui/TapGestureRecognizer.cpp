@@ -33,7 +33,9 @@ bool TapGestureRecognizer::isInsideView(QObject* object) const {
 bool TapGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && isInsideView(watched)) pressedInside_ = true;
+        if (mouse->button() == Qt::LeftButton && isInsideView(watched)) {
+            pressedInside_ = !shouldReceive_ || shouldReceive_(*static_cast<QWidget*>(watched));
+        }
     } else if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && pressedInside_) {

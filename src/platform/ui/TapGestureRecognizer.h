@@ -27,6 +27,12 @@ public:
     bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
     void setCancelsTouchesInView(bool cancels) { cancelsTouchesInView_ = cancels; }
 
+    // Asked with the widget a touch lands on before the touch counts towards a tap; without a
+    // hook every touch counts (say no for the controls that handle the tap themselves).
+    void setShouldReceiveTouch(std::function<bool(QWidget& touched)> hook) {
+        shouldReceive_ = std::move(hook);
+    }
+
     View* view() const;
     // Runs the action as a recognised tap does.
     void fire();
@@ -39,6 +45,7 @@ private:
 
     QPointer<View> view_;
     std::function<void()> action_;
+    std::function<bool(QWidget&)> shouldReceive_;
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
     bool pressedInside_ = false;

@@ -15,11 +15,15 @@ QPointer<TextField> firstResponder;
 bool keyboardShown = false;
 QRectF keyboardFrame;
 
-QRectF keyboardFrameFor(const QWidget& field) {
+// The keyboard, or the field's input view in its place, with the accessory bar on top.
+QRectF keyboardFrameFor(const TextField& field) {
     const QWidget* window = field.window();
     const double width = window->width();
     const double height = window->height();
-    return QRectF(0, height - keyboard::height, width, keyboard::height);
+    double shown = keyboard::height;
+    if (const View* input = field.inputView()) shown = input->frame().height();
+    if (const View* accessory = field.inputAccessoryView()) shown += accessory->frame().height();
+    return QRectF(0, height - shown, width, shown);
 }
 
 QVariantMap keyboardInfo(const QRectF& frame) {

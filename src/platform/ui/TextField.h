@@ -37,6 +37,14 @@ public:
     void setTextColor(const QColor& color);
     void setFontSize(double points);
 
+    // Shown by the window instead of the keyboard while this field has the focus (a date
+    // picker, say), and a bar above it (a toolbar); not owned: the window holds them while they
+    // are shown and then gives them back to their parent.
+    View* inputView() const { return inputView_.data(); }
+    void setInputView(View* view) { inputView_ = view; }
+    View* inputAccessoryView() const { return inputAccessoryView_.data(); }
+    void setInputAccessoryView(View* view) { inputAccessoryView_ = view; }
+
     // The field that Return moves to (the form's next field); not owned.
     TextField* nextField() const { return nextField_.data(); }
     void setNextField(TextField* field) { nextField_ = field; }
@@ -70,6 +78,8 @@ private:
 
     QLineEdit* edit_ = nullptr;  // owned by this view
     QPointer<TextField> nextField_;
+    QPointer<View> inputView_;
+    QPointer<View> inputAccessoryView_;
     std::function<bool(TextField&)> shouldReturn_;
     std::function<void(TextField&)> didBegin_;
     std::function<void(TextField&)> changed_;

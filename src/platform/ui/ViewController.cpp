@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QtGlobal>
+#include <utility>
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
@@ -17,11 +18,52 @@
 
 namespace peregra::platform::ui {
 
+namespace {
+
+// What releaseLater holds, kept here rather than inside a posted event: Qt deletes the posted
+// events of a dying application while it holds their lock, and a screen released from there
+// would take that lock again as its widgets go (a deadlock on quitting).
+struct PendingReleases {
+    std::vector<std::shared_ptr<void>> objects;
+    bool drainPosted = false;
+    bool cleanupAdded = false;
+};
+
+PendingReleases& pendingReleases() {
+    static PendingReleases pending;
+    return pending;
+}
+
+void releasePending() {
+    PendingReleases& pending = pendingReleases();
+    pending.drainPosted = false;
+    // Releasing may release more; those wait for the next round.
+    std::vector<std::shared_ptr<void>> objects;
+    objects.swap(pending.objects);
+    objects.clear();
+}
+
+}  // namespace
+
 void releaseLater(std::shared_ptr<void> object) {
     if (!object) return;
     if (QCoreApplication::instance() == nullptr) return;
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [held = std::move(object)]() mutable { held.reset(); });
+    PendingReleases& pending = pendingReleases();
+    pending.objects.push_back(std::move(object));
+    if (!pending.cleanupAdded) {
+        // Runs first thing when the application object goes, with no lock held, should the loop
+        // never come round again.
+        pending.cleanupAdded = true;
+        qAddPostRoutine([] {
+            pendingReleases().cleanupAdded = false;
+            pendingReleases().drainPosted = false;
+            while (!pendingReleases().objects.empty()) releasePending();
+        });
+    }
+    if (!pending.drainPosted) {
+        pending.drainPosted = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { releasePending(); });
+    }
 }
 
 namespace {
@@ -224,20 +266,42 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     controller->presenting_ = this;
     controller->loadViewIfNeeded();
     controller->placeInPresentation(*host);
-    // A screen appears only in a shown window; the presenter stays in place underneath.
+    // A screen appears only in a shown window; the presenter stays in place underneath unless
+    // the presented screen covers it.
     const bool shown = window->isVisible();
+    ViewController* covered = nullptr;
+    if (controller->modalPresentationStyle_ == ModalPresentationStyle::fullScreen) {
+        covered = this;
+        while (covered->parent_ != nullptr) covered = covered->parent_;
+        coveredByPresented_ = covered;
+    }
     if (shown) controller->beginAppearanceTransition(true, animated);
+    if (covered != nullptr) {
+        covered->beginAppearanceTransition(false, animated);
+        if (covered->view_ != nullptr) covered->view_->hide();
+    }
     if (shown) controller->endAppearanceTransition();
+    if (covered != nullptr) covered->endAppearanceTransition();
     if (completion) completion();
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
     if (!presented_) {
-        if (presenting_ != nullptr) presenting_->dismiss(animated, std::move(completion));
+        // A screen inside a presented container closes the container.
+        if (presenting_ != nullptr) {
+            presenting_->dismiss(animated, std::move(completion));
+        } else if (parent_ != nullptr) {
+            parent_->dismiss(animated, std::move(completion));
+        }
         return;
     }
     std::shared_ptr<ViewController> leaving = presented_;
     if (leaving->presented_) leaving->dismiss(false, {});
+    ViewController* uncovered = std::exchange(coveredByPresented_, nullptr);
+    if (uncovered != nullptr && uncovered->view_ != nullptr) {
+        uncovered->view_->show();
+        if (uncovered->view_->window()->isVisible()) uncovered->beginAppearanceTransition(true, animated);
+    }
     leaving->beginAppearanceTransition(false, animated);
     if (leaving->view_ != nullptr) {
         leaving->view_->hide();
@@ -249,6 +313,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     }
     presentationHost_ = nullptr;
     leaving->endAppearanceTransition();
+    if (uncovered != nullptr) uncovered->endAppearanceTransition();
     leaving->presenting_ = nullptr;
     presented_.reset();
     releaseLater(std::move(leaving));

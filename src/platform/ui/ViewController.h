@@ -73,10 +73,16 @@ public:
     void present(std::shared_ptr<ViewController> controller, bool animated,
                  std::function<void()> completion = {});
     // Dismisses what this screen presents or, when it presents nothing, this screen itself
-    // (with everything it presents).
+    // (with everything it presents), or the presented container it sits in.
     void dismiss(bool animated, std::function<void()> completion = {});
     ViewController* presentedViewController() const { return presented_.get(); }
     ViewController* presentingViewController() const { return presenting_; }
+    // How a presented screen covers its presenter: overCurrentContext (alerts, sheets) leaves the
+    // presenter in place; fullScreen takes it off the screen (it disappears, and appears again
+    // when the presented screen is dismissed).
+    enum class ModalPresentationStyle { overCurrentContext, fullScreen };
+    ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { modalPresentationStyle_ = style; }
     // A modal screen is not dismissed by a tap outside it.
     bool isModalInPresentation() const { return modalInPresentation_; }
     void setModalInPresentation(bool modal) { modalInPresentation_ = modal; }
@@ -139,6 +145,9 @@ private:
     std::shared_ptr<BarButtonItem> editButtonItem_;
     bool editing_ = false;
     bool modalInPresentation_ = false;
+    ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::overCurrentContext;
+    // The outermost container of this screen, when what this screen presents covers it.
+    ViewController* coveredByPresented_ = nullptr;
     bool definesPresentationContext_ = false;
     ViewController* parent_ = nullptr;
     std::vector<std::shared_ptr<ViewController>> children_;

@@ -10,6 +10,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/ReleaseLater.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
 namespace peregra::platform::ui {
@@ -75,15 +76,60 @@ Window::Window(QWidget* parent) : View(parent) {
     keyboardView_ = new KeyboardView(this);  // owned by the window
     keyboardView_->hide();
     auto& center = NotificationCenter::defaultCenter();
-    keyboardShows_ = center.addObserver(keyboard::willShowNotification, [this](const Notification&) {
-        keyboardView_->setFrame(QRectF(0, height() - keyboard::height, width(), keyboard::height));
+    keyboardShows_ =
+        center.addObserver(keyboard::willShowNotification, [this](const Notification&) { showInputViews(); });
+    keyboardHides_ = center.addObserver(keyboard::willHideNotification, [this](const Notification&) {
+        keyboardView_->hide();
+        returnInputViews();
+    });
+    keyboardGone_ = center.addObserver(keyboard::goneNotification, [this](const Notification&) {
+        keyboardView_->hide();
+        returnInputViews();
+    });
+}
+
+void Window::showInputViews() {
+    returnInputViews();
+    TextField* field = TextField::currentFirstResponder();
+    // Only the field's own window shows its input views.
+    const bool ours = field != nullptr && field->window() == this;
+    View* input = ours ? field->inputView() : nullptr;
+    View* accessory = ours ? field->inputAccessoryView() : nullptr;
+    double top = height();
+    const auto place = [this, &top](View* shown) {
+        borrowed_.push_back(Borrowed{shown, shown->parentWidget(), shown->parentWidget() != nullptr});
+        shown->setParent(this);
+        top -= shown->height();
+        shown->setFrame(QRectF(0, top, width(), shown->height()));
+        shown->raise();
+        shown->show();
+    };
+    if (input != nullptr) {
+        keyboardView_->hide();
+        place(input);
+    } else {
+        top -= keyboard::height;
+        keyboardView_->setFrame(QRectF(0, top, width(), keyboard::height));
         keyboardView_->raise();
         keyboardView_->show();
-    });
-    keyboardHides_ = center.addObserver(keyboard::willHideNotification,
-                                        [this](const Notification&) { keyboardView_->hide(); });
-    keyboardGone_ = center.addObserver(keyboard::goneNotification,
-                                       [this](const Notification&) { keyboardView_->hide(); });
+    }
+    if (accessory != nullptr) place(accessory);
+}
+
+void Window::returnInputViews() {
+    for (Borrowed& entry : borrowed_) {
+        View* shown = entry.view.data();
+        if (shown == nullptr) continue;
+        shown->hide();
+        if (!entry.hadParent) {
+            shown->setParent(nullptr);
+        } else if (entry.parent != nullptr) {
+            shown->setParent(entry.parent.data());
+        } else {
+            shown->deleteLater();  // the parent that owned it is gone
+        }
+    }
+    borrowed_.clear();
 }
 
 Window::~Window() {

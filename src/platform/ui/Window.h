@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/View.h"
@@ -40,9 +42,19 @@ protected:
 
 private:
     void layoutRoot();
+    void showInputViews();
+    void returnInputViews();
 
     std::shared_ptr<ViewController> root_;
     View* keyboardView_ = nullptr;  // owned by the window
+    // A focused field's input view and accessory while the window shows them, with the parents
+    // they go back to.
+    struct Borrowed {
+        QPointer<View> view;
+        QPointer<QWidget> parent;
+        bool hadParent = false;
+    };
+    std::vector<Borrowed> borrowed_;
     NotificationCenter::Observation keyboardShows_;
     NotificationCenter::Observation keyboardHides_;
     NotificationCenter::Observation keyboardGone_;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "account/LoginSignUpViewController.h"
+
+namespace peregra::platform::ui {
+class ActivityIndicatorView;
+class Button;
+class Label;
+}  // namespace peregra::platform::ui
+
+namespace peregra {
+
+struct DBLoginResponse;
+struct DBUser;
+
+// The first screen: logs a user in with name and password, or by itself with the token kept in
+// the credential store, fetches the profile and opens the main screens with "loginSegue",
+// handing them the signed-in user. The sign-up screen unwinds here ("unwingLoginSegue") and
+// the new user is logged in at once; the log-out brings this screen back.
+class LoginViewController : public LoginSignUpViewController {
+    Q_OBJECT
+
+public:
+    static constexpr const char* loginSegue = "loginSegue";
+    static constexpr const char* signUpSegue = "signUpSegue";
+    static constexpr const char* errorTitle = "Login error";
+
+    LoginViewController();
+    ~LoginViewController() override;
+
+    platform::ui::TextField* loginField = nullptr;
+    platform::ui::TextField* passwordField = nullptr;
+    platform::ui::Button* loginButton = nullptr;
+    platform::ui::Button* signUpButton = nullptr;
+    platform::ui::Label* accountValidationLabel = nullptr;
+    platform::ui::ActivityIndicatorView* activityIndicator = nullptr;
+    std::shared_ptr<DBLoginResponse> response;
+    std::shared_ptr<DBUser> user;
+
+    void fieldEditingDidEnd(platform::ui::TextField& sender);
+    void loginButtonPressed();
+    void unwindToLogin(platform::ui::Segue& segue);
+    void prepareForSegue(platform::ui::Segue& segue, const std::any& sender) override;
+
+    void logIn();
+    void fetchProfile();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+private:
+    void setFormBusy();
+    void restoreForm();
+    void showLoginError(const std::string& message);
+    void setLoginButtonEnabled(bool enabled);
+};
+
+}  // namespace peregra

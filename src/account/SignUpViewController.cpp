@@ -1,0 +1,169 @@
+#include "account/SignUpViewController.h"
+
+#include <QLabel>
+#include <optional>
+#include <string>
+
+#include "api/AccountCalls.h"
+#include "model/DBSignUpRequest.h"
+#include "model/DBSignUpResponse.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+#include "shell/AppSettings.h"
+#include "shell/ShowAlert.h"
+
+namespace peregra {
+
+namespace ui = platform::ui;
+
+namespace {
+
+ui::Label* makeValidationLabel(ui::View& content, double y) {
+    auto* label = new ui::Label(QRectF(44, y, 306, 20), &content);  // owned by the content
+    label->setTextColor(QColor(214, 48, 49));
+    label->setFontSize(13);
+    label->setHidden(true);
+    return label;
+}
+
+}  // namespace
+
+SignUpViewController::SignUpViewController() { setTitle("Sign Up"); }
+
+SignUpViewController::~SignUpViewController() = default;
+
+void SignUpViewController::viewDidLoad() {
+    LoginSignUpViewController::viewDidLoad();
+    ui::View& content = *contentView;
+    loginField = addFormField(190, "User name");
+    loginValidationLabel = makeValidationLabel(content, 232);
+    passwordField = addFormField(260, "Password");
+    passwordField->setSecureTextEntry(true);
+    passwordValidationLabel = makeValidationLabel(content, 302);
+    confirmField = addFormField(330, "Confirm password");
+    confirmField->setSecureTextEntry(true);
+    confirmValidationLabel = makeValidationLabel(content, 372);
+    emailField = addFormField(400, "E-mail");
+    emailValidationLabel = makeValidationLabel(content, 442);
+    loginField->setNextField(passwordField);
+    passwordField->setNextField(confirmField);
+    confirmField->setNextField(emailField);
+    for (ui::TextField* field : {loginField, passwordField, confirmField, emailField}) {
+        field->setEditingDidEndAction([this](ui::TextField& sender) { fieldEditingDidEnd(sender); });
+    }
+    registerButton = new ui::Button(QRectF(40, 480, 310, 48), &content);  // owned by the content
+    registerButton->setTitle("Register");
+    registerButton->setBold(true);
+    registerButton->setAction([this] { signUp(); });
+    activityIndicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, &content);
+    activityIndicator->setFrame(QRectF(180, 540, 30, 30));
+
+    activityIndicator->setHidesWhenStopped(true);
+    registerButton->setEnabled(false);
+    registerButton->setAlpha(0.5);
+    loginField->setTextContentType("username");
+    emailField->setTextContentType("emailAddress");
+    passwordField->setTextContentType("password");
+    confirmField->setTextContentType("password");
+    for (ui::Label* label :
+         {loginValidationLabel, passwordValidationLabel, confirmValidationLabel, emailValidationLabel}) {
+        label->setHidden(true);
+    }
+    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::makeTitle(
+        "Cancel", ui::BarButtonItem::Style::plain, [this](ui::BarButtonItem&) { cancelPressed(); }));
+}
+
+void SignUpViewController::fieldEditingDidEnd(ui::TextField& sender) { validateField(sender); }
+
+bool SignUpViewController::textFieldShouldReturn(ui::TextField& field) {
+    validateField(field);
+    moveFocus(field.nextField());
+    return true;
+}
+
+bool SignUpViewController::validateField(ui::TextField& field) {
+    ui::Label* label = nullptr;
+    std::optional<std::string> message;
+    if (&field == loginField || &field == emailField || &field == passwordField) {
+        label = &field == loginField   ? loginValidationLabel
+                : &field == emailField ? emailValidationLabel
+                                       : passwordValidationLabel;
+        if (field.text().empty()) message = requiredMessage;
+    } else if (&field == confirmField) {
+        label = confirmValidationLabel;
+        if (confirmField->text().empty()) {
+            message = requiredMessage;
+        } else if (confirmField->text() != passwordField->text()) {
+            message = mismatchMessage;
+        }
+    } else {
+        setRegisterButtonEnabled(true);
+        return true;
+    }
+    const bool valid = !message;
+    if (!valid) {
+        label->setText(*message);
+        ui::shake(field, 4, 0.4, -5);
+    }
+    ui::View::animate(0.25, [label, valid] { label->setHidden(valid); });
+    setRegisterButtonEnabled(valid);
+    return valid;
+}
+
+void SignUpViewController::setRegisterButtonEnabled(bool enabled) {
+    registerButton->setEnabled(enabled);
+    registerButton->setAlpha(enabled ? 1.0 : 0.5);
+}
+
+void SignUpViewController::setFormBusy() {
+    activityIndicator->startAnimating();
+    for (ui::TextField* field : {loginField, passwordField, confirmField, emailField})
+        field->setEnabled(false);
+    registerButton->setEnabled(false);
+    registerButton->setAlpha(0.5);
+}
+
+void SignUpViewController::restoreForm() {
+    for (ui::TextField* field : {loginField, passwordField, confirmField, emailField})
+        field->setEnabled(true);
+    registerButton->setEnabled(true);
+    registerButton->setAlpha(1.0);
+}
+
+void SignUpViewController::signUp() {
+    const bool ok =
+        validateField(*loginField) && validateField(*passwordField) && validateField(*confirmField);
+    registerButton->setEnabled(ok);
+    if (!ok) return;
+    setFormBusy();
+    DBSignUpRequest request;
+    request.userName = loginField->text();
+    request.password = passwordField->text();
+    request.email = emailField->text();
+    request.name = "";
+    request.surname = "";
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    createAccount(AppSettings::current().routeServerBaseURL, request,
+                  [weak](platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> outcome) {
+                      auto held = std::static_pointer_cast<SignUpViewController>(weak.lock());
+                      if (!held) return;
+                      if (!outcome.ok()) {
+                          showAlert(*held, "SignUp error", outcome.error());
+                          held->activityIndicator->stopAnimating();
+                          held->restoreForm();
+                          return;
+                      }
+                      held->restoreForm();
+                      held->performSegue(unwindSegue, std::any(held.get()));
+                  });
+}
+
+void SignUpViewController::cancelPressed() { dismiss(true); }
+
+}  // namespace peregra

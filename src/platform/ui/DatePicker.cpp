@@ -1,0 +1,44 @@
+#include "platform/ui/DatePicker.h"
+
+#include <QCalendarWidget>
+
+namespace peregra::platform::ui {
+
+DatePicker::DatePicker(QWidget* parent) : Control(parent) {
+    setBackgroundColor(Qt::white);
+    calendar_ = new QCalendarWidget(this);  // owned by this view
+    calendar_->setGridVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate&) { sendAction(); });
+    connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate&) { sendAction(); });
+    setSize(390, static_cast<int>(defaultHeight));
+}
+
+DatePicker::~DatePicker() = default;
+
+QDate DatePicker::date() const { return calendar_->selectedDate(); }
+
+void DatePicker::setDate(const QDate& date) { calendar_->setSelectedDate(date); }
+
+QDate DatePicker::maximumDate() const {
+    const QDate maximum = calendar_->maximumDate();
+    return maximum == QDate(7999, 12, 31) ? QDate() : maximum;
+}
+
+void DatePicker::setMaximumDate(const QDate& date) {
+    calendar_->setMaximumDate(date.isValid() ? date : QDate(7999, 12, 31));
+}
+
+bool DatePicker::userPick(const QDate& date) {
+    if (!date.isValid() || date > calendar_->maximumDate() || date < calendar_->minimumDate()) return false;
+    calendar_->setSelectedDate(date);
+    sendAction();
+    return true;
+}
+
+void DatePicker::resizeEvent(QResizeEvent* event) {
+    Control::resizeEvent(event);
+    calendar_->setGeometry(rect());
+}
+
+}  // namespace peregra::platform::ui
