@@ -105,8 +105,7 @@ std::string BaseMapFile::write(const std::vector<BaseMapBand>& bands) {
     std::vector<std::vector<std::string>> blocks;
     std::size_t indexSize = magicSize + sizeof(std::uint32_t);
     for (const BaseMapBand& band : bands) {
-        indexSize +=
-            2 + sizeof(std::uint32_t) + band.tiles.size() * (4 * sizeof(double) + 2 * sizeof(std::uint64_t));
+        indexSize += 2 + sizeof(std::uint32_t) + band.tiles.size() * (4 * sizeof(double) + 2 * sizeof(std::uint64_t));
         auto& encoded = blocks.emplace_back();
         for (const BaseMapTile& tile : band.tiles) encoded.push_back(encodeTile(tile));
     }
@@ -162,8 +161,7 @@ foundation::Result<std::shared_ptr<const BaseMapFile>> BaseMapFile::indexed(
         band.tileZoom = cursor.get<std::uint8_t>();
         const auto tileCount = cursor.get<std::uint32_t>();
         // Each index entry takes 48 bytes: a count the rest of the file cannot hold is false.
-        if (!cursor.ok() || tileCount > cursor.remaining() / 48)
-            return Outcome::failure("base map: index cut off");
+        if (!cursor.ok() || tileCount > cursor.remaining() / 48) return Outcome::failure("base map: index cut off");
         for (std::uint32_t t = 0; t < tileCount; ++t) {
             TileEntry tile;
             tile.bounds.left = cursor.get<double>();
@@ -191,11 +189,9 @@ std::size_t BaseMapFile::bandForZoom(double zoom) const {
     return bands_.size() - 1;
 }
 
-foundation::Result<std::vector<BaseMapFeature>> BaseMapFile::decodeTile(std::size_t band,
-                                                                        std::size_t tile) const {
+foundation::Result<std::vector<BaseMapFeature>> BaseMapFile::decodeTile(std::size_t band, std::size_t tile) const {
     using Outcome = foundation::Result<std::vector<BaseMapFeature>>;
-    if (band >= bands_.size() || tile >= bands_[band].tiles.size())
-        return Outcome::failure("base map: no such tile");
+    if (band >= bands_.size() || tile >= bands_[band].tiles.size()) return Outcome::failure("base map: no such tile");
     const TileEntry& entry = bands_[band].tiles[tile];
     Cursor cursor(bytes_.substr(entry.offset, entry.length));
     std::vector<BaseMapFeature> features;
