@@ -249,7 +249,8 @@ TEST_F(JourneyTest, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
     list.setContentOffset(QPointF(0, 0));
     shot("4-search");
 
-    // Stops by the swipe's "Add": two places, the museum tag, two more places.
+    // Stops by the swipe's "Add": two places, the museum tag, two more places. The route editor,
+    // once shown, lists them as they come.
     selectTab(Tabs::editorTab);
     selectTab(Tabs::searchTab);
     swipeAndTapAdd(list, 0);
