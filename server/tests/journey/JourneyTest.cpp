@@ -24,6 +24,7 @@
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"
 #include "model/UserDefaultsKeys.h"
+#include "places/PlaceDescriptionViewController.h"
 #include "places/SearchViewController.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/keychain/Keychain.h"
@@ -248,6 +249,18 @@ TEST_F(JourneyTest, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
     EXPECT_EQ(search->currentObjectNumber, 61);
     list.setContentOffset(QPointF(0, 0));
     shot("4-search");
+    // The best rated place's description, and back.
+    auto* searchStack = dynamic_cast<ui::NavigationController*>(bar.viewControllers()[Tabs::searchTab].get());
+    ASSERT_NE(searchStack, nullptr);
+    list.userTapRow({0, 0});
+    test::drainEvents();
+    auto* description = dynamic_cast<PlaceDescriptionViewController*>(searchStack->topViewController());
+    ASSERT_NE(description, nullptr);
+    ASSERT_TRUE(description->placeRoute);
+    EXPECT_FALSE(description->placeRoute->description.value_or("").empty());
+    shot("4-place-description");
+    searchStack->popViewController(false);
+    test::drainEvents();
 
     // Stops by the swipe's "Add": two places, the museum tag, two more places. The route editor,
     // once shown, lists them as they come.
