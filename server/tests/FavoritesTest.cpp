@@ -71,7 +71,12 @@ TEST(FavoritePlaces, AreAddedOnceRemovedAndKeptPerUser) {
     auto stranger = std::make_shared<DBUser>(*boris);
     favoritePlace(server.baseURL(), *stranger, *casino, PlaceUpdate::removeplace);
     stranger->token = "not-a-token";
-    favoritePlace(server.baseURL(), *stranger, *palace, PlaceUpdate::addplace);
+    // Refused with an error status, which the call reports as a failure.
+    auto refused = awaitCompletion<CallOutcome<nlohmann::json>>([&](auto done) {
+        updateFavoritePlace(server.baseURL(), *stranger, *palace, PlaceUpdate::addplace, done);
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, CallStatus::failed) << refused->description;
     EXPECT_EQ(placeIds(profileOf(server.baseURL(), *anna->token).value()->places),
               (std::vector<std::string>{"p-casino", "ChIJ-picked"}));
 }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/JsonReader.h"
+
 namespace peregra::callSupport {
 
 namespace {
@@ -35,7 +37,9 @@ platform::foundation::Result<std::string> encodeBody(const nlohmann::json& body)
 }
 
 std::optional<std::string> joinedErrorTexts(std::string_view body, std::string_view key) {
-    const nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
+    const auto parsed = platform::foundation::parseJsonText(body);
+    if (!parsed.ok()) return std::nullopt;
+    const nlohmann::json& value = parsed.value();
     if (!value.is_object() || value.empty()) return std::nullopt;
     for (const auto& [name, texts] : value.items()) {
         if (!texts.is_array()) return std::nullopt;

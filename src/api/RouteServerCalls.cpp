@@ -91,8 +91,14 @@ void sendFavorite(const std::string& baseURL, const DBUser& user, std::string_vi
     request.url = baseURL + std::string(path);
     request.headers = {jsonContent, callSupport::bearer(*user.token)};
     request.body = std::move(text).value();
-    send<nlohmann::json>(std::move(request), std::move(completion),
-                         [](const JsonAnswer& answer) { return Outcome::success(answer.value); });
+    send<nlohmann::json>(std::move(request), std::move(completion), [](const JsonAnswer& answer) {
+        // Nothing is decoded, so the status is the only sign that the server stored nothing.
+        if (answer.statusCode < 200 || answer.statusCode > 299) {
+            return Outcome::problem(CallStatus::failed, "the server answered with HTTP status " +
+                                                            std::to_string(answer.statusCode));
+        }
+        return Outcome::success(answer.value);
+    });
 }
 
 }  // namespace
@@ -136,6 +142,12 @@ void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
 
 void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
                         PlaceResponsesCompletion completion) {
+    // "/api/places/title/" alone is another request than a search.
+    if (text.empty()) {
+        deliverLater(std::move(completion),
+                     CallOutcome<PlaceResponses>::problem(CallStatus::failed, "the search text is empty"));
+        return;
+    }
     sendForArray<DBPlaceRouteResponse>(getRequest(baseURL, routeServerPath::placesByTitle(text)),
                                        std::move(completion));
 }

@@ -23,6 +23,7 @@ enum class PlaceUpdate;
 // base address (the settings' value; the path is appended to it as it is), sends one request
 // and hands `completion` exactly one outcome, on the main thread and never inside the call.
 // The HTTP status is not examined: an error status with a JSON body normally ends undecodable.
+// The favourites calls, which decode nothing, are the exception: a status outside 2xx fails.
 // Records are encoded when the call is made; later changes to them do not travel.
 
 using PlaceResponses = std::vector<std::shared_ptr<DBPlaceRouteResponse>>;
@@ -37,8 +38,8 @@ void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceRespons
 void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
                       PlaceResponsesCompletion completion);
 
-// `text` as the user typed it; it travels as one percent-encoded path segment. A text that is
-// exactly "." or ".." would name another address and fails without sending.
+// `text` as the user typed it; it travels as one percent-encoded path segment. An empty text,
+// and one that is exactly "." or ".." (it would name another address), fails without sending.
 void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
                         PlaceResponsesCompletion completion);
 
@@ -46,7 +47,7 @@ void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
 void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion);
 
 // Adds or removes `place` among the user's favourites. Without a token in `user` nothing is
-// sent and the outcome is notSignedIn.
+// sent and the outcome is notSignedIn; an answer with a status outside 2xx is a failure.
 void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,
                          PlaceUpdate update, FavoriteCompletion completion);
 

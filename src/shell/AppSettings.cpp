@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/foundation/JsonReader.h"
+
 namespace peregra {
 
 namespace fs = std::filesystem;
@@ -17,13 +19,14 @@ using platform::foundation::Result;
 
 namespace {
 
+constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
+
 AppSettings& installed() {
     static AppSettings settings;
     return settings;
 }
 
-// Line and column (both from 1) of a byte offset, for parse errors: the position is all a
-// message may say, since the text around it could be a key.
+// Line and column (both from 1) of a byte offset, for parse errors.
 std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
     std::size_t line = 1;
     std::size_t column = 1;
@@ -38,12 +41,37 @@ std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::si
     return {line, column};
 }
 
+// The path as one line: a line break or another control character in a file name is written as
+// an escape, so that the message stays the one line it promises to be.
+std::string printablePath(const fs::path& file) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    for (const char c : file.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            text += "\\n";
+        } else if (c == '\r') {
+            text += "\\r";
+        } else if (c == '\t') {
+            text += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            text += "\\x";
+            text += hex[byte >> 4];
+            text += hex[byte & 0x0f];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 std::string fileMessage(const fs::path& file, std::string_view problem) {
-    return "settings file " + file.string() + ": " + std::string(problem);
+    return "settings file " + printablePath(file) + ": " + std::string(problem);
 }
 
 std::string keyMessage(const fs::path& file, std::string_view key, std::string_view problem) {
-    return "settings file " + file.string() + ": key \"" + std::string(key) + "\": " + std::string(problem);
+    return "settings file " + printablePath(file) + ": key \"" + std::string(key) +
+           "\": " + std::string(problem);
 }
 
 // The optional map and location keys; an empty text on success, else the failure's message.
@@ -146,16 +174,27 @@ std::string AppSettings::addressProblem(std::string_view address) {
 }
 
 Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& file) {
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& error) {
-        // The library's own message quotes the text it read last; only the position is safe.
-        const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
+    // The position is all a message may say: the text around it could be a key.
+    const auto notJsonAt = [&](std::size_t offset) {
         const auto [line, column] = lineAndColumn(text, offset);
         return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (error at line " +
                                                                   std::to_string(line) + ", column " +
                                                                   std::to_string(column) + ")"));
+    };
+    // The parser would take a NUL for the end of the text and ignore what follows it.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) return notJsonAt(nul);
+    if (!platform::foundation::jsonNestingWithin(text)) {
+        return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (nested too deeply)"));
+    }
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        // The library's own message quotes the text it read last.
+        return notJsonAt(error.byte > 0 ? error.byte - 1 : 0);
+    } catch (const nlohmann::json::exception&) {
+        // A number beyond a double's range, for one; the message would quote it.
+        return Result<AppSettings>::failure(fileMessage(file, "not valid JSON (a value is out of range)"));
     }
     if (!document.is_object()) {
         return Result<AppSettings>::failure(fileMessage(file, "the top level is not a JSON object"));
@@ -218,7 +257,14 @@ Result<AppSettings> AppSettings::load(const fs::path& file) {
         return Result<AppSettings>::failure(
             fileMessage(file, "cannot be read (" + in.errorString().toStdString() + ")"));
     }
-    const QByteArray bytes = in.readAll();
+    // Far above any real settings file; a huge one is refused, not parsed.
+    const auto tooLarge = [&file] {
+        return Result<AppSettings>::failure(fileMessage(
+            file, "too large (more than " + std::to_string(kMaxSettingsFileBytes / 1024) + " KiB)"));
+    };
+    if (in.size() > kMaxSettingsFileBytes) return tooLarge();
+    const QByteArray bytes = in.read(kMaxSettingsFileBytes + 1);
+    if (bytes.size() > kMaxSettingsFileBytes) return tooLarge();
     if (in.error() != QFileDevice::NoError) {
         return Result<AppSettings>::failure(
             fileMessage(file, "cannot be read (" + in.errorString().toStdString() + ")"));

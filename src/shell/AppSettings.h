@@ -44,8 +44,9 @@ struct AppSettings {
 
     // Reads and checks a settings file: a JSON object holding the six keys as non-empty
     // strings, with the three addresses in https (plain http only for a loopback host) and
-    // nothing after the host and port. A failure's message names the file and, where one is at
-    // fault, the key; it never holds a value from the file.
+    // nothing after the host and port. A failure's message is one line that names the file and,
+    // where one is at fault, the key; it never holds a value from the file. A file of more than
+    // 1 MiB, or nested deeper than JSON from outside may be, is refused unread.
     static platform::foundation::Result<AppSettings> load(const std::filesystem::path& file);
 
     // The same checks on text already read; `file` only names the source in messages.

@@ -194,8 +194,8 @@ TEST_F(RouteServerCallsTest, PlaceListsAskForTheirPathsWithoutAuthorisation) {
     }
 }
 
-TEST_F(RouteServerCallsTest, TitleThatWouldNameAnotherAddressIsNotSent) {
-    for (const std::string text : {".", ".."}) {
+TEST_F(RouteServerCallsTest, TitleThatIsEmptyOrWouldNameAnotherAddressIsNotSent) {
+    for (const std::string text : {"", ".", ".."}) {
         SCOPED_TRACE(text);
         auto outcome = awaitCompletion<RouteOutcome>(
             [&](auto done) { fetchPlacesByTitle(server.baseURL(), text, done); });
@@ -289,7 +289,11 @@ TEST_F(FavoriteCallsTest, OutcomesOfTheFavouritesCalls) {
     };
     const std::vector<Case> cases = {
         {"no token", std::nullopt, std::nullopt, CallStatus::notSignedIn},
-        {"error status with JSON", "t", StubAnswer::json(R"({"error": 1})", 500), CallStatus::succeeded},
+        // The server stored nothing: an error status with a JSON body is no success.
+        {"server error with JSON", "t", StubAnswer::json(R"({"error": 1})", 500), CallStatus::failed},
+        {"refused with JSON", "t", StubAnswer::json(R"({"error": "expired"})", 401), CallStatus::failed},
+        {"redirect answer with JSON", "t", StubAnswer::json("{}", 300), CallStatus::failed},
+        {"created", "t", StubAnswer::json("{}", 201), CallStatus::succeeded},
         {"not JSON", "t", StubAnswer::text("Unauthorized", 401), CallStatus::failed},
         {"dropped", "t", StubAnswer::dropped(), CallStatus::failed},
     };

@@ -9,8 +9,6 @@
 #include <string>
 
 #include "TestSettings.h"
-#include "shell/AppDelegate.h"
-#include "shell/AppSettings.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/maps/MapServices.h"
@@ -19,8 +17,12 @@
 #include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/ui/Application.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppSettings.h"
 #include "store/CoreDataManager.h"
+#include "store/StoreModel.h"
 #include "support/DiagnosticLines.h"
+#include "support/RawDatabase.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -150,6 +152,13 @@ TEST_F(AppDelegateTest, AStoreThatCannotBeOpenedEndsTheProcessWithUnresolvedErro
          [](const fs::path& directory) {
              std::ofstream(directory / "Model.sqlite", std::ios::binary)
                  << std::string(4096, '\x5a') << "not a database";
+         }},
+        {"store file has a damaged page",
+         [](const fs::path& directory) {
+             ASSERT_FALSE(platform::objectstore::PersistentContainer(kStoreName, makeStoreModel(), directory)
+                              .loadPersistentStores()
+                              .has_value());
+             test::RawDatabase::damageTable(directory / "Model.sqlite", "PlaceModel");
          }},
     };
     for (const BrokenStoreCase& c : cases) {

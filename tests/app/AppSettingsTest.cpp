@@ -135,6 +135,26 @@ TEST(AppSettingsTest, BadFilesFailWithAMessageNamingFileAndKeyButNoValue) {
          "must begin with https://"},
         {"blank inside", withValue("routeServerBaseURL", "https://routes example.org"), "routeServerBaseURL",
          "blank"},
+        // The library throws for a number beyond a double, and its message quotes the number.
+        {"number beyond a double",
+         [](const fs::path& path) {
+             std::string text = goodSettings().dump();
+             text.insert(1, "\"mapKitAPIKey\": 1e400, ");
+             writeFile(path, text);
+         },
+         std::nullopt, "not valid JSON"},
+        {"anything after a NUL byte",
+         [](const fs::path& path) { writeFile(path, goodSettings().dump() + std::string("\0[", 2)); },
+         std::nullopt, "not valid JSON (error at line 1"},
+        {"nested without end", [](const fs::path& path) { writeFile(path, std::string(500'000, '[')); },
+         std::nullopt, "nested too deeply"},
+        {"far too large",
+         [](const fs::path& path) {
+             std::string text = goodSettings().dump();
+             text.insert(1, std::string(2 * 1024 * 1024, ' '));
+             writeFile(path, text);
+         },
+         std::nullopt, "too large"},
     };
 
     const nlohmann::json good = goodSettings();
@@ -158,6 +178,15 @@ TEST(AppSettingsTest, BadFilesFailWithAMessageNamingFileAndKeyButNoValue) {
         EXPECT_EQ(message.find("secret"), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
+}
+
+TEST(AppSettingsTest, APathWithALineBreakStaysOneLine) {
+    test::TempDir dir;
+    const fs::path file = dir.file("two\nlines\x7f.json");
+    const auto settings = AppSettings::load(file);
+    ASSERT_FALSE(settings.ok());
+    EXPECT_EQ(settings.error(),
+              "settings file " + dir.path().string() + "/two\\nlines\\x7f.json: does not exist");
 }
 
 TEST(AppSettingsTest, AcceptsHttpsAnywhereAndPlainHttpOnLoopbackOnly) {

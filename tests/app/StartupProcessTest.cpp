@@ -81,6 +81,7 @@ TEST_F(StartupProcessTest, BadSettingsOrOptionsStopStartUpWithStatusTwoAndOneMes
         json = goodSettings();
         json["routeServerBaseURL"] = "http://routes.example.org";
         writeSettings(files / "remote-http.json", json);
+        std::ofstream(files / "overflow.json") << R"({"mapKitAPIKey": 1e400})";
     };
     const std::vector<FailureCase> cases = {
         {"file from the flag",
@@ -99,6 +100,11 @@ TEST_F(StartupProcessTest, BadSettingsOrOptionsStopStartUpWithStatusTwoAndOneMes
          {"--settings=FILES/empty-key.json"},
          {{"PEREGRA_SETTINGS", "FILES/remote-http.json"}},
          "peregra: settings file FILES/empty-key.json: key \"mapKitAPIKey\": empty value\n"},
+        {"a number beyond a double",
+         badKey,
+         {"--settings", "FILES/overflow.json"},
+         {},
+         "peregra: settings file FILES/overflow.json: not valid JSON (a value is out of range)\n"},
         {"no file in the configuration directory",
          [](const fs::path&) {},
          {},

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,24 @@ public:
         if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
         sqlite3_finalize(statement);
         return value;
+    }
+
+    // Overwrites the first page of `table` in the closed file `file` with bytes that are no
+    // page: what a failing disk or a torn write leaves behind.
+    static void damageTable(const std::filesystem::path& file, const std::string& table) {
+        long long page = 0;
+        long long pageSize = 0;
+        {
+            RawDatabase db(file);
+            page = db.integer("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'");
+            pageSize = db.integer("PRAGMA page_size");
+        }
+        if (page <= 1 || pageSize <= 0)
+            throw std::runtime_error("no table " + table + " in " + file.string());
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp((page - 1) * pageSize);
+        out << std::string(static_cast<std::size_t>(pageSize), '\x5a');
+        if (!out) throw std::runtime_error("cannot damage " + file.string());
     }
 
 private:

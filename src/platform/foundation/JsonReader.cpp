@@ -167,7 +167,45 @@ std::optional<std::vector<std::string>> JsonReader::optionalStringList(std::stri
     return optionalList<std::string>(key, readString);
 }
 
+bool jsonNestingWithin(std::string_view text, std::size_t maxDepth) {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                inString = true;
+                break;
+            case '[':
+            case '{':
+                if (++depth > maxDepth) return false;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
 Result<nlohmann::json> parseJsonText(std::string_view text) {
+    // nlohmann takes a NUL byte for the end of the input and would accept "{}" followed by a NUL
+    // and anything at all; a NUL can never be part of JSON text (not even inside a string).
+    if (text.find('\0') != std::string_view::npos) return Failure{"not JSON"};
+    if (!jsonNestingWithin(text)) return Failure{"JSON nested too deeply"};
     nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) return Failure{"not JSON"};
     return value;

@@ -138,7 +138,17 @@ private:
     std::optional<std::string> error_;
 };
 
-// Reads a JSON text; fails with "not JSON" (no position or content) when it does not parse.
+// How deep arrays and objects may nest in JSON text from outside. Every record of ours nests a
+// few levels; far deeper text only costs memory and time (each level is a heap value).
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Whether the arrays and objects of `text` nest at most `maxDepth` levels (brackets inside
+// strings do not count). One pass, no allocation, so it is safe on any input; text that is not
+// JSON may pass, and is then the parser's to refuse.
+bool jsonNestingWithin(std::string_view text, std::size_t maxDepth = kMaxJsonDepth);
+
+// Reads a JSON text; fails with "not JSON" (no position or content) when it does not parse, and
+// with "JSON nested too deeply" when it nests deeper than kMaxJsonDepth.
 Result<nlohmann::json> parseJsonText(std::string_view text);
 
 }  // namespace peregra::platform::foundation

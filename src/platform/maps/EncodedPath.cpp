@@ -113,9 +113,14 @@ foundation::Result<std::vector<Coordinate>> EncodedPath::decode(std::string_view
     };
     std::int64_t latitude = 0;
     std::int64_t longitude = 0;
+    // Added as unsigned numbers, which wrap: an overlong value may be near the 64-bit limits,
+    // and it is refused only after the sums (signed overflow would be undefined).
+    const auto add = [](std::int64_t& sum, std::int64_t value) {
+        sum = static_cast<std::int64_t>(static_cast<std::uint64_t>(sum) + static_cast<std::uint64_t>(value));
+    };
     while (at != end) {
-        latitude += next();
-        longitude += next();
+        add(latitude, next());
+        add(longitude, next());
         if (tooLong) return diagnose(bytes, size);
         path.push_back(Coordinate{static_cast<double>(latitude) / unitsPerDegree,
                                   static_cast<double>(longitude) / unitsPerDegree});

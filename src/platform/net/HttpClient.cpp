@@ -7,13 +7,16 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <limits>
 
+#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/MainQueue.h"
 
 namespace peregra::platform::net {
@@ -33,9 +36,44 @@ bool isToken(const std::string& text) {
 }
 
 bool isHeaderValue(const std::string& text) {
-    // A line break or a NUL would end the header early and let text become a header of its own.
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+    // Visible characters, blanks and tabs only (RFC 9110 field values): a line break or a NUL
+    // would end the header early and let text become a header of its own, and other control
+    // characters are read differently by different servers and proxies.
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t') || u == 0x7f;
+    });
 }
+
+// The body of one request, readable once. Qt's HTTP stack sends a request again when the
+// connection drops before an answer (and it cannot tell whether the server acted on it); it
+// first rewinds the body, so a body that refuses to rewind turns that second send into a failed
+// transfer. Every request goes with one, an empty one for a GET, so no call reaches the server
+// twice.
+class SingleUseBody : public QIODevice {
+public:
+    explicit SingleUseBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return data_.size(); }
+    qint64 bytesAvailable() const override { return data_.size() - offset_ + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min(max, data_.size() - offset_);
+        std::memcpy(out, data_.constData() + offset_, static_cast<std::size_t>(n));
+        offset_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 offset_ = 0;
+};
 
 // Why the request cannot be sent, or nothing when it can.
 std::optional<std::string> rejectionOf(const HttpRequest& request, const QUrl& url) {
@@ -57,6 +95,9 @@ std::optional<std::string> rejectionOf(const HttpRequest& request, const QUrl& u
     if (request.timeout.count() <= 0 || request.timeout.count() > std::numeric_limits<int>::max()) {
         return "the time-out is out of range";
     }
+    if (request.deadline.count() <= 0 || request.deadline.count() > std::numeric_limits<int>::max()) {
+        return "the deadline is out of range";
+    }
     return std::nullopt;
 }
 
@@ -76,7 +117,6 @@ bool isStatusError(QNetworkReply::NetworkError error) {
         case QNetworkReply::ContentOperationNotPermittedError:
         case QNetworkReply::ContentNotFoundError:
         case QNetworkReply::AuthenticationRequiredError:
-        case QNetworkReply::ContentReSendError:
         case QNetworkReply::ContentConflictError:
         case QNetworkReply::ContentGoneError:
         case QNetworkReply::UnknownContentError:
@@ -101,7 +141,11 @@ std::string describe(QNetworkReply::NetworkError error) {
         case QNetworkReply::ConnectionRefusedError:
             return "the connection was refused";
         case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ContentReSendError:  // the stack wanted to send the request again
             return "the server closed the connection";
+        case QNetworkReply::InsecureRedirectError:
+        case QNetworkReply::TooManyRedirectsError:
+            return "the server redirected the request elsewhere";
         case QNetworkReply::HostNotFoundError:
             return "the host was not found";
         default:
@@ -168,30 +212,54 @@ struct HttpClient::Private {
             qRequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
         }
         const QByteArray method = QByteArray::fromStdString(request.method);
-        const QByteArray body = QByteArray::fromStdString(request.body);
         QNetworkAccessManager& qnam = ensureManager();
         QNetworkReply* reply = nullptr;
-        if (method == "GET" && body.isEmpty()) {
-            reply = qnam.get(qRequest);
-        } else if (method == "POST") {
-            reply = qnam.post(qRequest, body);
-        } else if (method == "PUT") {
-            reply = qnam.put(qRequest, body);
-        } else if (method == "HEAD" && body.isEmpty()) {
+        if (method == "HEAD" && request.body.empty()) {
             reply = qnam.head(qRequest);
-        } else if (method == "DELETE" && body.isEmpty()) {
-            reply = qnam.deleteResource(qRequest);
         } else {
+            // Streamed, not copied into a rewindable buffer first, so the body stays single-use.
+            qRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            qRequest.setHeader(QNetworkRequest::ContentLengthHeader,
+                               QVariant::fromValue(static_cast<qint64>(request.body.size())));
+            auto* body = new SingleUseBody(QByteArray::fromStdString(request.body), &qnam);
             reply = qnam.sendCustomRequest(qRequest, method, body);
+            body->setParent(reply);
         }
 
         // The reply is a child of the manager until it finishes; then it is handed back and
-        // deleted once the event loop regains control.
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
-            HttpResponse response = responseOf(*reply);
-            reply->deleteLater();
-            dispatchMain([completion, response = std::move(response)] { completion(response); });
-        });
+        // deleted once the event loop regains control. `stop` aborts it with the reason the
+        // caller is told; the abort's own error then says nothing more.
+        auto stopped = std::make_shared<std::optional<std::string>>();
+        const auto stop = [reply, stopped](std::string reason) {
+            if (*stopped || reply->isFinished()) return;
+            *stopped = std::move(reason);
+            reply->abort();
+        };
+        const auto limit = static_cast<qint64>(std::min<std::size_t>(
+            request.maxBodyBytes, static_cast<std::size_t>(std::numeric_limits<qint64>::max())));
+        const std::string tooLarge = "the answer is larger than " + std::to_string(limit) + " bytes";
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [stop, limit, tooLarge](qint64 received, qint64 total) {
+                             if (received > limit || total > limit) stop(tooLarge);
+                         });
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply, [stop] { stop("the request timed out"); });
+        deadline->start(request.deadline);
+
+        QObject::connect(
+            reply, &QNetworkReply::finished, reply,
+            [reply, stopped, limit, tooLarge, completion = std::move(completion)] {
+                HttpResponse response = responseOf(*reply);
+                // The last piece may have come with the end, after the progress check had its say.
+                if (!*stopped && static_cast<qint64>(response.body.size()) > limit) *stopped = tooLarge;
+                if (*stopped) {
+                    response.body.clear();
+                    response.transportError = **stopped;
+                }
+                reply->deleteLater();
+                dispatchMain([completion, response = std::move(response)] { completion(response); });
+            });
     }
 };
 
@@ -218,17 +286,20 @@ void HttpClient::sendForJson(HttpRequest request,
             completion(Result<JsonAnswer>::failure(*response.transportError));
             return;
         }
-        nlohmann::json value = nlohmann::json::parse(response.body, nullptr, false);
-        if (value.is_discarded()) {
-            completion(Result<JsonAnswer>::failure("the answer is not JSON (HTTP status " +
-                                                   std::to_string(response.statusCode) + ")"));
+        const std::string status = " (HTTP status " + std::to_string(response.statusCode) + ")";
+        auto value = foundation::parseJsonText(response.body);
+        if (!value.ok()) {
+            completion(Result<JsonAnswer>::failure((foundation::jsonNestingWithin(response.body)
+                                                        ? "the answer is not JSON"
+                                                        : "the answer is JSON nested too deeply") +
+                                                   status));
             return;
         }
         JsonAnswer answer;
         answer.statusCode = response.statusCode;
         answer.mimeType = response.mimeType;
         answer.body = response.body;
-        answer.value = std::move(value);
+        answer.value = std::move(value).value();
         completion(Result<JsonAnswer>(std::move(answer)));
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,15 +28,21 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    // The platform's default; tests shorten it.
+    // How long the transfer may sit idle: the platform's default; tests shorten it.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
+    // How long the whole call may take, however steadily bytes arrive.
+    std::chrono::milliseconds deadline = std::chrono::seconds(120);
+    // The largest answer body taken; a larger one is cut off as it arrives and the call fails.
+    // Far above any real answer of ours.
+    std::size_t maxBodyBytes = 16 * 1024 * 1024;
 };
 
 // What came back. `received` says that an HTTP response (a status line) arrived; `statusCode`,
 // `mimeType` (the Content-Type without its parameters, lower-cased) and `body` are meaningful
-// only then. `transportError` describes a failed transfer (no connection, time-out, dropped
-// connection, invalid address); an HTTP error status alone is not a transport error. The
-// description never holds the address's user information or any header value.
+// only then. `transportError` describes a failed transfer (no connection, time-out, the deadline
+// passed, dropped connection, an answer over the size limit, a redirect elsewhere, invalid
+// address). An HTTP error status alone is not a transport error. The description never holds
+// the address's user information or any header value.
 struct HttpResponse {
     bool received = false;
     int statusCode = 0;
@@ -55,10 +62,14 @@ struct JsonAnswer {
 
 // Asynchronous HTTP client on QNetworkAccessManager. All transfers are driven by the main
 // thread's event loop; a call from another thread is moved there. Every call ends with exactly
-// one completion, always on the main thread and never inside the call itself. No retries; no
-// cache; TLS certificate checks are never switched off. Redirects are followed only within the
-// same scheme, host and port (so an Authorization header never travels to another host); any
-// other redirect answer is delivered as it is.
+// one completion, always on the main thread and never inside the call itself. A call reaches the
+// server at most once: no retries, and when the connection drops before an answer the call fails
+// rather than being sent again (a request with a body carries "Content-Length", a GET
+// "Content-Length: 0"; only a HEAD, which changes nothing and reads nothing, may go twice). No cache; TLS certificate checks are never switched off. Redirects are
+// followed only within the same scheme, host and port (so an Authorization header never travels
+// to another host); a redirect to another origin ends as a transport error, and so does one that
+// would need the body sent again (307, 308). A call fails when its answer grows beyond
+// `maxBodyBytes` or it outlasts its `deadline`.
 class HttpClient {
 public:
     // The one client of the process; its transfers use the Qt application's event loop.
@@ -70,8 +81,9 @@ public:
 
     void send(HttpRequest request, std::function<void(const HttpResponse&)> completion);
 
-    // As `send`, then reads the body as JSON: a failed transfer or a body that is not JSON is a
-    // failure (with a description fit for diagnostic output); otherwise the parsed answer.
+    // As `send`, then reads the body as JSON: a failed transfer, or a body that is not JSON or
+    // nests deeper than foundation::kMaxJsonDepth, is a failure (with a description fit for diagnostic
+    // output); otherwise the parsed answer.
     void sendForJson(HttpRequest request, std::function<void(foundation::Result<JsonAnswer>)> completion);
 
 private:

@@ -16,6 +16,10 @@ namespace {
 constexpr const char* kMetadataTable = "_objectstore_metadata";
 constexpr const char* kFormatKey = "format";
 constexpr const char* kFormatValue = "objectstore/1";
+// The same mark in the file header, where tools such as file(1) and other programs look: the
+// header's application id ("OBST") and the version of the table layout.
+constexpr long long kApplicationId = 0x4F425354;
+constexpr long long kUserVersion = 1;
 
 StoreError fileError(std::string description, const std::filesystem::path& file, std::string reason) {
     return StoreError{std::move(description), {{"path", file.string()}, {"reason", std::move(reason)}}};
@@ -127,9 +131,53 @@ StoreError StoreConnection::lastError(std::string description) const {
                        {"reason", sqlite3_errmsg(db_)}}};
 }
 
-std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectModel& model) {
-    // The first read tells a store (or an empty file) from a file of another kind.
+std::optional<long long> StoreConnection::pragmaValue(const char* name, std::optional<StoreError>& error) {
+    sqlite3_stmt* read = statement(std::string("PRAGMA ") + name, error);
+    if (!read) return std::nullopt;
+    const int status = sqlite3_step(read);
+    if (status != SQLITE_ROW) {
+        error = lastError("The file is not a store");
+        sqlite3_reset(read);
+        return std::nullopt;
+    }
+    const long long value = sqlite3_column_int64(read, 0);
+    sqlite3_reset(read);
+    return value;
+}
+
+std::optional<StoreError> StoreConnection::checkIntegrity() {
+    // quick_check walks every page of every table (not the indexes' contents), which is cheap
+    // on a small store and finds pages that were overwritten or cut off.
     std::optional<StoreError> error;
+    sqlite3_stmt* check = statement("PRAGMA quick_check", error);
+    if (!check) return error;
+    int status = sqlite3_step(check);
+    bool intact = status == SQLITE_ROW && sqlite3_column_text(check, 0) != nullptr &&
+                  std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    if (intact) status = sqlite3_step(check);
+    intact = intact && status == SQLITE_DONE;
+    sqlite3_reset(check);
+    if (!intact) return fileError("The store file is damaged", file_, "the integrity check failed");
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectModel& model) {
+    // The header's marks come first: they tell our files from another program's, even from an
+    // empty one, and reading them fails at once on a file that is no SQLite database at all.
+    std::optional<StoreError> error;
+    const auto applicationId = pragmaValue("application_id", error);
+    if (!applicationId) return error;
+    const auto userVersion = pragmaValue("user_version", error);
+    if (!userVersion) return error;
+    if (*applicationId != 0 && *applicationId != kApplicationId) {
+        return fileError("The file is not a store", file_, "an SQLite database of another program");
+    }
+    if (*applicationId == kApplicationId && *userVersion > kUserVersion) {
+        return fileError("The file is not a store", file_, "a store of a newer version");
+    }
+    // Nothing is written to a damaged file: the user may still want to rescue it.
+    if (auto damaged = checkIntegrity()) return damaged;
+
     sqlite3_stmt* tables = statement("SELECT name FROM sqlite_master WHERE type = 'table'", error);
     if (!tables) {
         if (error) error->description = "The file is not a store";
@@ -147,10 +195,11 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
     }
     sqlite3_reset(tables);
 
+    const bool foreignMarks = *applicationId == 0 && *userVersion != 0;
+    if (!existing.contains(kMetadataTable) && (!existing.empty() || foreignMarks)) {
+        return fileError("The file is not a store", file_, "an SQLite database of another program");
+    }
     if (!existing.empty()) {
-        if (!existing.contains(kMetadataTable)) {
-            return fileError("The file is not a store", file_, "an SQLite database of another program");
-        }
         sqlite3_stmt* format =
             statement(std::string("SELECT value FROM ") + quoted(kMetadataTable) + " WHERE key = ?1", error);
         if (!format) return error;
@@ -198,7 +247,8 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
         }
     }
 
-    bool needsTables = existing.empty();
+    // A store written before the header carried its marks gets them now.
+    bool needsTables = existing.empty() || *applicationId != kApplicationId || *userVersion != kUserVersion;
     for (const auto& entity : model.entities()) needsTables = needsTables || !existing.contains(entity->name);
     if (!needsTables) return std::nullopt;
 
@@ -221,6 +271,13 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
         const bool inserted = sqlite3_step(insert) == SQLITE_DONE;
         sqlite3_reset(insert);
         if (!inserted) return fail(lastError(""));
+    }
+    // Inside the transaction, so a file is marked as ours exactly when its tables exist.
+    if (auto failed = execute("PRAGMA application_id = " + std::to_string(kApplicationId))) {
+        return fail(std::move(failed));
+    }
+    if (auto failed = execute("PRAGMA user_version = " + std::to_string(kUserVersion))) {
+        return fail(std::move(failed));
     }
     for (const auto& entity : model.entities()) {
         if (existing.contains(entity->name)) continue;

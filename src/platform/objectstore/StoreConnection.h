@@ -20,7 +20,9 @@ class ManagedObjectModel;
 // bound parameter; only the model's own (validated) names are written into statements.
 class StoreConnection {
 public:
-    // Opens or creates the store file and makes its tables match the model. On failure returns
+    // Opens or creates the store file and makes its tables match the model. Refuses, without
+    // writing to it, a file of another program (its header marked by another application id,
+    // or tables of its own), a store of a newer version and a damaged file. On failure returns
     // null and sets `error`.
     static std::unique_ptr<StoreConnection> open(const std::filesystem::path& file,
                                                  const ManagedObjectModel& model,
@@ -44,6 +46,9 @@ public:
 private:
     StoreConnection(sqlite3* db, std::filesystem::path file);
     std::optional<StoreError> prepareSchema(const ManagedObjectModel& model);
+    std::optional<StoreError> checkIntegrity();
+    // The integer a PRAGMA without arguments reads; nothing (with `error` set) on failure.
+    std::optional<long long> pragmaValue(const char* name, std::optional<StoreError>& error);
 
     sqlite3* db_;
     std::filesystem::path file_;

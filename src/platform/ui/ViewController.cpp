@@ -18,11 +18,52 @@
 
 namespace peregra::platform::ui {
 
+namespace {
+
+// What releaseLater holds, kept here rather than inside a posted event: Qt deletes the posted
+// events of a dying application while it holds their lock, and a screen released from there
+// would take that lock again as its widgets go (a deadlock on quitting).
+struct PendingReleases {
+    std::vector<std::shared_ptr<void>> objects;
+    bool drainPosted = false;
+    bool cleanupAdded = false;
+};
+
+PendingReleases& pendingReleases() {
+    static PendingReleases pending;
+    return pending;
+}
+
+void releasePending() {
+    PendingReleases& pending = pendingReleases();
+    pending.drainPosted = false;
+    // Releasing may release more; those wait for the next round.
+    std::vector<std::shared_ptr<void>> objects;
+    objects.swap(pending.objects);
+    objects.clear();
+}
+
+}  // namespace
+
 void releaseLater(std::shared_ptr<void> object) {
     if (!object) return;
     if (QCoreApplication::instance() == nullptr) return;
-    QTimer::singleShot(0, QCoreApplication::instance(),
-                       [held = std::move(object)]() mutable { held.reset(); });
+    PendingReleases& pending = pendingReleases();
+    pending.objects.push_back(std::move(object));
+    if (!pending.cleanupAdded) {
+        // Runs first thing when the application object goes, with no lock held, should the loop
+        // never come round again.
+        pending.cleanupAdded = true;
+        qAddPostRoutine([] {
+            pendingReleases().cleanupAdded = false;
+            pendingReleases().drainPosted = false;
+            while (!pendingReleases().objects.empty()) releasePending();
+        });
+    }
+    if (!pending.drainPosted) {
+        pending.drainPosted = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { releasePending(); });
+    }
 }
 
 namespace {

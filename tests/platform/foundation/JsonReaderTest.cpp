@@ -170,11 +170,31 @@ TEST(JsonReaderTest, ParsesJsonTextOrFailsWithoutEchoingIt) {
     auto good = peregra::platform::foundation::parseJsonText(R"({"a": [1, 2]})");
     ASSERT_TRUE(good.ok());
     EXPECT_EQ(good.value()["a"].size(), 2U);
-    for (const char* bad : {"", "{", "secret-token", "{\"a\": 1} trailing", "{'a': 1}"}) {
+    // The library stops at a NUL byte, so "{}" and a NUL and anything would pass as JSON.
+    for (const std::string& bad :
+         {std::string(), std::string("{"), std::string("secret-token"), std::string("{\"a\": 1} trailing"),
+          std::string("{'a': 1}"), std::string("{}\0<html>", 8), std::string("[\"a\0\"]", 6)}) {
         SCOPED_TRACE(bad);
         auto result = peregra::platform::foundation::parseJsonText(bad);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), "not JSON");
+    }
+}
+
+TEST(JsonReaderTest, RefusesTextNestedDeeperThanTheLimitWithoutParsingIt) {
+    using peregra::platform::foundation::kMaxJsonDepth;
+    using peregra::platform::foundation::parseJsonText;
+    const auto nested = [](std::size_t depth, char open, char close) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    EXPECT_TRUE(parseJsonText(nested(kMaxJsonDepth, '[', ']')).ok());
+    // Brackets inside texts, escaped quotes included, are not nesting.
+    EXPECT_TRUE(parseJsonText(R"(["\"[[[[", ")" + std::string(200, '{') + R"("])").ok());
+    for (const std::string& deep : {nested(kMaxJsonDepth + 1, '[', ']'), std::string(10'000'000, '['),
+                                    std::string(kMaxJsonDepth / 2, '[') + nested(kMaxJsonDepth, '{', '}')}) {
+        const auto result = parseJsonText(deep);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), "JSON nested too deeply");
     }
 }
 

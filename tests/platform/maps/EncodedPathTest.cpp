@@ -64,6 +64,9 @@ TEST(EncodedPathTest, MalformedTextFailsClearly) {
         {"~~~~~~_??", "value longer than 32 bits at character 1"},
         // Seven chunks whose last carries a 33rd bit, with a longitude after it.
         {"~~~~~~C?", "value longer than 32 bits at character 1"},
+        // Thirteen chunks reach the sign bit of 64; added to a latitude of -1 unit they would
+        // overflow before the length is judged (found by fuzzing, caught by the sanitizer build).
+        {"@?~~~~~~~~~~~~~??", "value longer than 32 bits at character 3"},
         // Errors after a sound first coordinate name their own place.
         {"_p~iF~ps|U~~~~~~~??", "value longer than 32 bits at character 11"},
     };

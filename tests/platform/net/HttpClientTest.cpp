@@ -8,6 +8,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "support/AwaitCompletion.h"
+#include "support/FaultyHttpServer.h"
 #include "support/StubHttpServer.h"
 
 using namespace std::chrono_literals;
@@ -218,13 +219,22 @@ TEST_F(HttpClientTest, RefusesBadAddressesWithoutSending) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST_F(HttpClientTest, RefusesHeadersThatWouldSplitTheRequest) {
+TEST_F(HttpClientTest, RefusesHeadersWithLineBreaksOrControlCharacters) {
     HttpRequest request = requestTo("/x");
     request.headers = {{"X-Test", "a\r\nInjected: yes"}};
     EXPECT_TRUE(sendAndWait(request).transportError.has_value());
     request.headers = {{"Bad Name", "a"}};
     EXPECT_TRUE(sendAndWait(request).transportError.has_value());
+    for (const std::string& value :
+         {std::string("a\vb"), std::string("a\x7f"), std::string("a\x01"), std::string("a\0b", 3)}) {
+        request.headers = {{"Authorization", "Bearer " + value}};
+        EXPECT_TRUE(sendAndWait(request).transportError.has_value());
+    }
     EXPECT_EQ(server.requestCount(), 0u);
+    // A tab is a blank of a header value.
+    request.headers = {{"X-Test", "a\tb"}};
+    server.enqueue(StubAnswer::json("{}"));
+    EXPECT_FALSE(sendAndWait(request).transportError.has_value());
 }
 
 TEST_F(HttpClientTest, JsonCallAcceptsAnyTopLevelValueWhateverTheStatus) {
@@ -237,7 +247,7 @@ TEST_F(HttpClientTest, JsonCallAcceptsAnyTopLevelValueWhateverTheStatus) {
         {"42", 200, true},     {"\"text\"", 200, true},
         {"null", 200, true},   {R"({"errors": ["x"]})", 400, true},
         {"[1, 2", 200, false}, {"<html>oops</html>", 500, false},
-        {"", 200, false},
+        {"", 200, false},      {std::string("{}\0<html>", 8), 200, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -288,7 +298,117 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWithinTheSameServer) {
     request.url = server.baseURL() + "/start-away";
     const HttpResponse stopped = sendAndWait(request);
     EXPECT_NE(stopped.body, "\"leaked\"");
+    EXPECT_EQ(stopped.transportError, "the server redirected the request elsewhere");
     EXPECT_EQ(other.requestCount(), 0u) << "the token must not travel to another server";
+
+    // Following a 307 would send the body a second time.
+    StubAnswer again = StubAnswer::text("moved", 307);
+    again.headers = {{"Location", server.baseURL() + "/moved-here"}};
+    server.answerTarget("/post-here", again);
+    const std::size_t before = server.requestCount();
+    HttpRequest post = requestTo("/post-here");
+    post.method = "POST";
+    post.headers = {{"Content-Type", "application/json"}};
+    post.body = "{}";
+    const HttpResponse resent = sendAndWait(post);
+    EXPECT_TRUE(resent.transportError.has_value());
+    EXPECT_EQ(server.requestCount(), before + 1);
+}
+
+}  // namespace
+
+namespace {
+
+using peregra::test::FaultyHttpServer;
+
+// Qt's HTTP stack sends a request again when the connection drops before an answer; the
+// server then acts twice on one call (two removals, two sign-ups).
+TEST(HttpClientFaultTest, ACallReachesTheServerAtMostOnceWhenTheConnectionIsReset) {
+    struct Case {
+        const char* method;
+        std::string body;
+    };
+    for (const Case& c : {Case{"POST", R"({"id": "p1"})"}, Case{"GET", ""}, Case{"PUT", "{}"},
+                          Case{"DELETE", ""}, Case{"PATCH", "[]"}}) {
+        SCOPED_TRACE(c.method);
+        FaultyHttpServer server(FaultyHttpServer::Fault::resetBeforeAnswer);
+        HttpRequest request;
+        request.method = c.method;
+        request.url = server.baseURL() + "/api/profile/removeplace";
+        request.headers = {{"Content-Type", "application/json"}};
+        request.body = c.body;
+        const HttpResponse response = sendAndWait(request);
+        EXPECT_FALSE(response.received);
+        ASSERT_TRUE(response.transportError.has_value());
+        EXPECT_EQ(*response.transportError, "the server closed the connection");
+        // Give a late second attempt time to arrive.
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(server.requestCount(), 1u);
+    }
+}
+
+// The idle time-out alone never fires while bytes keep coming.
+TEST(HttpClientFaultTest, AnAnswerDrippingInEndsAtTheCallsDeadline) {
+    FaultyHttpServer server(FaultyHttpServer::Fault::dripAnswer, 20ms);
+    HttpRequest request;
+    request.url = server.baseURL() + "/api/places/20/1";
+    request.timeout = 5s;
+    request.deadline = 500ms;
+    const auto started = std::chrono::steady_clock::now();
+    const HttpResponse response = sendAndWait(request);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(response.transportError.has_value());
+    EXPECT_EQ(*response.transportError, "the request timed out");
+    EXPECT_EQ(response.body, "");
+    EXPECT_LT(took, 4s) << "ended by the deadline, not the idle time-out";
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST(HttpClientFaultTest, AnAnswerLargerThanTheLimitFailsAsItArrives) {
+    StubHttpServer stub;
+    struct Case {
+        const char* name;
+        std::size_t bodyBytes;
+        std::size_t limit;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"at the limit", 100'000, 100'000, true}, Case{"one byte over", 100'001, 100'000, false},
+          Case{"far over", 3'000'000, 100'000, false}}) {
+        SCOPED_TRACE(c.name);
+        stub.enqueue(StubAnswer::json('"' + std::string(c.bodyBytes - 2, 'x') + '"'));
+        HttpRequest request;
+        request.url = stub.baseURL() + "/big";
+        request.maxBodyBytes = c.limit;
+        const HttpResponse response = sendAndWait(request);
+        if (c.taken) {
+            EXPECT_FALSE(response.transportError.has_value());
+            EXPECT_EQ(response.body.size(), c.bodyBytes);
+        } else {
+            ASSERT_TRUE(response.transportError.has_value());
+            EXPECT_EQ(*response.transportError, "the answer is larger than 100000 bytes");
+            EXPECT_EQ(response.body, "");
+        }
+    }
+
+    // With the default limit, an answer announcing 17 MB is refused when its head arrives, not
+    // after 17 MB have been read (the drip would take hours).
+    FaultyHttpServer dripping(FaultyHttpServer::Fault::dripAnswer, 10ms, 17 * 1024 * 1024);
+    HttpRequest request;
+    request.url = dripping.baseURL() + "/big";
+    const auto outcome = sendForJsonAndWait(request);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), "the answer is larger than 16777216 bytes");
+}
+
+TEST(HttpClientFaultTest, AJsonAnswerNestedTooDeeplyIsAFailure) {
+    StubHttpServer stub;
+    stub.enqueue(StubAnswer::json(std::string(1'000'000, '[') + std::string(1'000'000, ']')));
+    HttpRequest request;
+    request.url = stub.baseURL() + "/api/places/20/1";
+    const auto outcome = sendForJsonAndWait(request);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error(), "the answer is JSON nested too deeply (HTTP status 200)");
 }
 
 }  // namespace

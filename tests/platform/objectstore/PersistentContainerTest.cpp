@@ -86,6 +86,32 @@ TEST(PersistentContainer, ReportsAFileThatIsNoCompatibleStoreInsteadOfCrashing) 
              ASSERT_FALSE(container.loadPersistentStores().has_value());
          },
          itemModel},
+        {"an empty database marked by another program",
+         [](const auto& dir) {
+             RawDatabase(dir / "Items.sqlite").execute("PRAGMA application_id = 1179403647");
+         },
+         itemModel},
+        {"an empty database with another program's version",
+         [](const auto& dir) { RawDatabase(dir / "Items.sqlite").execute("PRAGMA user_version = 7"); },
+         itemModel},
+        {"a store of a newer version",
+         [](const auto& dir) {
+             ASSERT_FALSE(
+                 os::PersistentContainer("Items", itemModel(), dir).loadPersistentStores().has_value());
+             RawDatabase(dir / "Items.sqlite").execute("PRAGMA user_version = 2");
+         },
+         itemModel},
+        {"a damaged page",
+         [](const auto& dir) {
+             {
+                 os::PersistentContainer container("Items", itemModel(), dir);
+                 ASSERT_FALSE(container.loadPersistentStores().has_value());
+                 for (int i = 0; i < 200; ++i) insertItem(container.viewContext(), std::string(100, 'a'), i);
+                 ASSERT_FALSE(container.viewContext().save().has_value());
+             }
+             RawDatabase::damageTable(dir / "Items.sqlite", "Item");
+         },
+         itemModel},
         {"a model with a name that is no identifier", [](const auto&) {},
          [] {
              os::ManagedObjectModel bad;
@@ -97,9 +123,21 @@ TEST(PersistentContainer, ReportsAFileThatIsNoCompatibleStoreInsteadOfCrashing) 
         SCOPED_TRACE(testCase.name);
         TempDir dir;
         testCase.spoil(dir.path());
+        const auto file = dir.path() / "Items.sqlite";
+        const auto contents = [&file] {
+            std::string bytes(std::filesystem::file_size(file), '\0');
+            std::ifstream(file, std::ios::binary)
+                .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return bytes;
+        };
+        const bool isFile = std::filesystem::is_regular_file(file);
+        const std::string before = isFile ? contents() : "";
         os::PersistentContainer container("Items", testCase.model(), dir.path());
         const auto error = container.loadPersistentStores();
         ASSERT_TRUE(error.has_value());
+        if (isFile) {
+            EXPECT_TRUE(contents() == before) << "a refused file is left as it was";
+        }
         EXPECT_FALSE(error->description.empty());
         EXPECT_TRUE(hasKey(error->userInfo, "path"));
         EXPECT_FALSE(container.isLoaded());
@@ -108,6 +146,28 @@ TEST(PersistentContainer, ReportsAFileThatIsNoCompatibleStoreInsteadOfCrashing) 
         container.viewContext().insertNewObject("Item");
         EXPECT_TRUE(container.viewContext().save().has_value());
     }
+}
+
+TEST(PersistentContainer, MarksItsFilesInTheHeaderAndMarksOlderStoresOnLoad) {
+    ItemStore store;
+    store.open();
+    {
+        RawDatabase raw(store.file());
+        EXPECT_EQ(raw.integer("PRAGMA application_id"), 0x4F425354);
+        EXPECT_EQ(raw.integer("PRAGMA user_version"), 1);
+        // A store from before the marks: same tables, a blank header.
+        raw.execute("PRAGMA application_id = 0");
+        raw.execute("PRAGMA user_version = 0");
+    }
+    {
+        auto reopened = store.open();
+        insertItem(reopened->viewContext(), "after", 1);
+        ASSERT_FALSE(reopened->viewContext().save().has_value());
+    }
+    RawDatabase raw(store.file());
+    EXPECT_EQ(raw.integer("PRAGMA application_id"), 0x4F425354);
+    EXPECT_EQ(raw.integer("PRAGMA user_version"), 1);
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM Item"), 1);
 }
 
 TEST(PersistentContainer, ReportsADirectoryThatCannotBeCreated) {
