@@ -1,7 +1,7 @@
 // The local store against raw SQLite on the same rows, each comparison run alternately round by
 // round (see Alternating.h):
 // - writing 10,000 places (insertions and one save, processor time) against raw prepared inserts
-//   in one transaction;
+//   in one transaction, once with places handed over and once with places the caller keeps;
 // - a fetch of every place sorted by rating, descending, against the raw query with the same
 //   order, at 1,000, 10,000 and 100,000 places;
 // - a title search (CONTAINS[cd]) against a raw scan with the same folding, at the same sizes;
@@ -222,7 +222,20 @@ void writeRatio() {
         sqlite3_exec(db, "DELETE FROM place", nullptr, nullptr, nullptr);
         return seconds;
     };
+    // The places are handed over as a decoded answer hands them: the store takes their texts. The
+    // copy that the store side consumes is made before its clock starts.
     const auto store = [&] {
+        auto batch = input;
+        const double seconds = bench::cpuSecondsOf([&] {
+            for (auto& place : batch) manager.insertPlaceModel(std::move(place));
+            manager.saveContext();
+        });
+        manager.deleteAllData(peregra::PlaceModel::entityName);
+        manager.saveContext();
+        return seconds;
+    };
+    // Places that the caller keeps: each text is copied into the store.
+    const auto storeCopying = [&] {
         const double seconds = bench::cpuSecondsOf([&] {
             for (const auto& place : input) manager.insertPlaceModel(place);
             manager.saveContext();
@@ -232,6 +245,7 @@ void writeRatio() {
         return seconds;
     };
     bench::report("write 10000 places / raw inserts (cpu)", bench::alternate(21, store, raw));
+    bench::report("write 10000 kept places / raw inserts (cpu)", bench::alternate(21, storeCopying, raw));
     sqlite3_finalize(insert);
     sqlite3_close(db);
     manager.usePersistentContainer(nullptr);
@@ -255,7 +269,8 @@ void fetchRatios() {
         BenchContainer container(benchDirectory() / ("fetch-" + std::to_string(count)));
         os::ManagedObjectContext& context = container.persistentContainer().viewContext();
         peregra::CoreDataManager::shared().usePersistentContainer(&container);
-        for (const auto& place : places(count)) peregra::CoreDataManager::shared().insertPlaceModel(place);
+        for (auto& place : places(count))
+            peregra::CoreDataManager::shared().insertPlaceModel(std::move(place));
         peregra::CoreDataManager::shared().saveContext();
         peregra::CoreDataManager::shared().usePersistentContainer(nullptr);
 

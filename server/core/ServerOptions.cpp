@@ -30,6 +30,8 @@ Options:
   --tls-key FILE         PEM private key of that certificate
   --static DIR           also serve the files of DIR under /static/ (for load comparisons)
   --port-file FILE       write the port to FILE once listening
+  --keep-alive SECONDS   how long an idle connection stays open, 1 to 300 (default 5); a stop
+                         waits for idle connections up to this long
   --help                 show this text
 )";
 }
@@ -62,7 +64,7 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         const bool known = name == "--host" || name == "--port" || name == "--database" ||
                            name == "--places" || name == "--extract" || name == "--directions-key" ||
                            name == "--tls-cert" || name == "--tls-key" || name == "--static" ||
-                           name == "--port-file";
+                           name == "--port-file" || name == "--keep-alive";
         if (!known) {
             problem = "unknown option " + name + " (see --help)";
             return std::nullopt;
@@ -95,6 +97,13 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.listen.tlsKey = value;
         } else if (name == "--static") {
             options.listen.staticDirectory = value;
+        } else if (name == "--keep-alive") {
+            const auto seconds = pathNumber(value, 1, 300);
+            if (!seconds) {
+                problem = "option --keep-alive takes a number of seconds from 1 to 300";
+                return std::nullopt;
+            }
+            options.listen.keepAliveSeconds = static_cast<int>(*seconds);
         } else {
             options.portFile = value;
         }

@@ -51,16 +51,29 @@ void send(HttpRequest request, std::function<void(CallOutcome<T>)> completion, D
         });
 }
 
-// A call whose answer is a JSON array of records of type R.
+// A call whose answer is a JSON array of records of type R, decoded straight from the text.
+// Only a failed decoding looks again at the text, to tell an answer that is not JSON (a failed
+// call) from one that holds no such records.
 template <class R>
 void sendForArray(HttpRequest request,
                   std::function<void(CallOutcome<std::vector<std::shared_ptr<R>>>)> completion) {
     using Outcome = CallOutcome<std::vector<std::shared_ptr<R>>>;
-    send<std::vector<std::shared_ptr<R>>>(
-        std::move(request), std::move(completion), [](const JsonAnswer& answer) {
-            auto records = decodeArray<R>(answer.value);
-            if (!records.ok()) return Outcome::problem(CallStatus::undecodable, records.error());
-            return Outcome::success(std::move(records).value());
+    HttpClient::shared().sendForJsonText(
+        std::move(request),
+        [completion = std::move(completion)](platform::foundation::Result<platform::net::JsonText> answer) {
+            if (!answer.ok()) {
+                completion(Outcome::problem(CallStatus::failed, answer.error()));
+                return;
+            }
+            auto records = decodeJsonArrayText<R>(answer->body);
+            if (records.ok()) {
+                completion(Outcome::success(std::move(records).value()));
+            } else if (!nlohmann::json::accept(answer->body)) {
+                completion(
+                    Outcome::problem(CallStatus::failed, platform::net::notJsonFailure(answer->statusCode)));
+            } else {
+                completion(Outcome::problem(CallStatus::undecodable, records.error()));
+            }
         });
 }
 

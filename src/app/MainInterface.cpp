@@ -12,6 +12,7 @@
 #include "platform/foundation/DataDirectory.h"
 #include "platform/location/LocationManager.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 
@@ -147,7 +148,14 @@ int runApplication(int argc, char** argv) {
     if (!options.locationReplay) options.locationReplay = AppSettings::current().locationReplayFile;
     if (options.locationReplay) platform::location::LocationManager::useReplay(*options.locationReplay);
 
-    return loop.run([] { return std::make_unique<AppDelegate>(AppSettings::current()); }, loadMainInterface);
+    // For timing a start: PEREGRA_QUIT_AFTER_FIRST_PAINT ends the run once the window has been
+    // painted the first time, with status 0.
+    const bool quitAfterFirstPaint = environmentPath("PEREGRA_QUIT_AFTER_FIRST_PAINT").has_value();
+    return loop.run([] { return std::make_unique<AppDelegate>(AppSettings::current()); },
+                    [quitAfterFirstPaint](platform::ui::Application& application) {
+                        loadMainInterface(application);
+                        if (quitAfterFirstPaint) application.window().afterFirstPaint(QCoreApplication::quit);
+                    });
 }
 
 }  // namespace peregra

@@ -1,6 +1,6 @@
 #include "app/MainScreens.h"
 
-#include <QFile>
+#include <QResource>
 #include <QStandardPaths>
 #include <memory>
 #include <string>
@@ -103,12 +103,17 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
                                                           cache);
     }
     linkCityBaseMap();
-    QFile in(cityBaseMapResource());
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Read where the resource lies in the program (it is stored uncompressed), without a copy.
+    const QResource resource(cityBaseMapResource());
+    if (!resource.isValid()) {
         platform::foundation::diagnostic("Error: the city's base map is missing");
         return nullptr;
     }
-    auto file = platform::maps::BaseMapFile::open(in.readAll().toStdString());
+    auto file =
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? platform::maps::BaseMapFile::openInPlace(std::string_view(
+                  reinterpret_cast<const char*>(resource.data()), static_cast<std::size_t>(resource.size())))
+            : platform::maps::BaseMapFile::open(resource.uncompressedData().toStdString());
     if (!file.ok()) {
         platform::foundation::diagnostic("Error: " + file.error());
         return nullptr;

@@ -253,16 +253,23 @@ SearchViewController::Shown SearchViewController::shown() const {
     return Shown::cachedPlaces;
 }
 
+namespace {
+// The rows of a result list, counted without building the objects that are still faults.
+std::size_t rowCount(const platform::objectstore::FetchedResultsController& list) {
+    return list.sections().empty() ? 0 : list.sections().front().numberOfObjects;
+}
+}  // namespace
+
 std::size_t SearchViewController::shownCount() const {
     switch (shown()) {
         case Shown::tags:
-            return tagsFetchedResultsController->fetchedObjects().size();
+            return rowCount(*tagsFetchedResultsController);
         case Shown::foundPlaces:
             return filteredPlaces.size();
         case Shown::cachedPlaces:
             break;
     }
-    return placesFetchedResultsController->fetchedObjects().size();
+    return rowCount(*placesFetchedResultsController);
 }
 
 std::shared_ptr<PlaceRoute> SearchViewController::placeAt(ui::IndexPath indexPath) const {

@@ -180,7 +180,10 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
     if (composed->polylinePoints) {
         polylinePoints = composed->polylinePoints;
         if (composed->coordBounds) coordinateBounds = *composed->coordBounds;
-        if (auto* map = mapView.data()) drawStoredRoute(*map, *composed);
+        if (auto* map = mapView.data()) {
+            drawStoredRoute(*map, *composed);
+            map->setHidden(false);
+        }
         return;
     }
     startLoading();
@@ -235,7 +238,11 @@ void MyMapViewController::requestDirections(const Stops& stops) {
                 if (found.bounds) {
                     stopLoading(true);
                     coordinateBounds = found.bounds;
-                    if (auto* map = mapView.data()) fitCamera(*map, *found.bounds);
+                    if (auto* map = mapView.data()) {
+                        fitCamera(*map, *found.bounds);
+                        // Without a position yet the map is still hidden: the route must be seen.
+                        map->setHidden(false);
+                    }
                 }
             }
         });

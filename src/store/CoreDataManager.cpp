@@ -38,6 +38,50 @@ constexpr CatalogueTag kTagCatalogue[] = {
     {"напитки", "Drinks", "", "drinks_tag"},
 };
 
+// The values of a new cached place in the entity's order, each text copied from `place` or, when
+// it is a temporary, moved out of it. Nothing reads the object in between, so an absent
+// englishTags is stored as "None" and an absent rating as -1 at once.
+template <class Place>
+std::vector<os::AttributeValue> placeValues(Place&& place) {
+    using Key = PlaceModel::Key;
+    std::vector<os::AttributeValue> values(PlaceModel::attributeOrder.size());
+    const auto put = [&](std::size_t position, auto&& text) {
+        if (text) values[position] = *std::forward<decltype(text)>(text);
+    };
+    put(PlaceModel::positionOf(Key::id), std::forward<Place>(place).id);
+    put(PlaceModel::positionOf(Key::title), std::forward<Place>(place).title);
+    put(PlaceModel::positionOf(Key::coordinates), std::forward<Place>(place).coordinates);
+    put(PlaceModel::positionOf(Key::address), std::forward<Place>(place).address);
+    put(PlaceModel::positionOf(Key::descript), std::forward<Place>(place).description);
+    put(PlaceModel::positionOf(Key::contacts), std::forward<Place>(place).contacts);
+    values[PlaceModel::positionOf(Key::englishTags)] =
+        std::forward<Place>(place).englishTags.value_or("None");
+    put(PlaceModel::positionOf(Key::russianTags), std::forward<Place>(place).tags);
+    if (place.feedbacks) values[PlaceModel::positionOf(Key::feedbacks)] = joinFeedbacks(*place.feedbacks);
+    put(PlaceModel::positionOf(Key::limitations), std::forward<Place>(place).limitations);
+    values[PlaceModel::positionOf(Key::rating)] = place.rating.value_or(-1.0);
+    put(PlaceModel::positionOf(Key::imageURL), std::forward<Place>(place).pictureLink);
+    put(PlaceModel::positionOf(Key::dateTime), std::forward<Place>(place).dateTime);
+    return values;
+}
+
+// Whether the context sees exactly the catalogue's tags, in the order written (a fetch without
+// sort keeps that order). A failed fetch counts as no.
+bool holdsTagCatalogue(os::ManagedObjectContext& context) {
+    const os::FetchResult stored =
+        context.fetch(os::FetchRequest{TagModel::entityName, std::nullopt, std::nullopt});
+    if (!stored.ok() || stored.objects.size() != std::size(kTagCatalogue)) return false;
+    for (std::size_t i = 0; i < stored.objects.size(); ++i) {
+        const TagModel tag(stored.objects[i]);
+        const CatalogueTag& expected = kTagCatalogue[i];
+        if (tag.id() != expected.id || tag.title() != expected.title || tag.descript() != expected.descript ||
+            tag.imageURL() != expected.imageURL) {
+            return false;
+        }
+    }
+    return true;
+}
+
 [[noreturn]] void stopProcess() {
     // abort() rather than a plain exit marks the stop as abnormal to whoever started us.
     std::fflush(nullptr);
@@ -116,27 +160,19 @@ TagModel CoreDataManager::insertTagModel(std::optional<std::string> id, std::opt
 }
 
 PlaceModel CoreDataManager::insertPlaceModel(const DBPlace& place) {
-    PlaceModel model(managedObjectContext().insertNewObject(PlaceModel::entityName));
-    model.setId(place.id);
-    model.setTitle(place.title);
-    model.setCoordinates(place.coordinates);
-    model.setAddress(place.address);
-    model.setDescript(place.description);
-    model.setContacts(place.contacts);
-    // An absent value becomes "None"; nothing reads the object in between.
-    model.setEnglishTags(place.englishTags.value_or("None"));
-    model.setDateTime(place.dateTime);
-    model.setRussianTags(place.tags);
-    model.setFeedbacks(place.feedbacks ? std::optional(joinFeedbacks(*place.feedbacks)) : std::nullopt);
-    model.setLimitations(place.limitations);
-    model.setRating(place.rating.value_or(-1.0));
-    model.setImageURL(place.pictureLink);
-    return model;
+    return PlaceModel(managedObjectContext().insertNewObject(PlaceModel::entityName, placeValues(place)));
+}
+
+PlaceModel CoreDataManager::insertPlaceModel(DBPlace&& place) {
+    return PlaceModel(
+        managedObjectContext().insertNewObject(PlaceModel::entityName, placeValues(std::move(place))));
 }
 
 void CoreDataManager::seedTagCatalogue() {
-    deleteAllData(TagModel::entityName);
-    for (const auto& tag : kTagCatalogue) insertTagModel(tag.id, tag.title, tag.descript, tag.imageURL);
+    if (!holdsTagCatalogue(managedObjectContext())) {
+        deleteAllData(TagModel::entityName);
+        for (const auto& tag : kTagCatalogue) insertTagModel(tag.id, tag.title, tag.descript, tag.imageURL);
+    }
     deleteAllData(PlaceModel::entityName);
 }
 

@@ -57,11 +57,15 @@ public:
     TagModel insertTagModel(std::optional<std::string> id, std::optional<std::string> title,
                             std::optional<std::string> descript, std::optional<std::string> imageURL);
     // A new cached place from a server place, in the context (not saved): englishTags "None" and
-    // rating -1 when the server sent none, feedbacks joined with ";", source not kept.
+    // rating -1 when the server sent none, feedbacks joined with ";", source not kept. A place
+    // handed over as a temporary gives its texts up instead of having them copied.
     PlaceModel insertPlaceModel(const DBPlace& place);
+    PlaceModel insertPlaceModel(DBPlace&& place);
 
     // Replaces the tag catalogue with the seven tags and empties the place cache, in the context;
-    // the caller saves (after loading the screens that read it).
+    // the caller saves (after loading the screens that read it). A catalogue that the context
+    // already sees as the seven tags, in their order, is left as it is, so that a later start
+    // whose cache is empty has nothing to save.
     void seedTagCatalogue();
 
     CoreDataManager(const CoreDataManager&) = delete;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace peregra::platform::objectstore {
@@ -34,6 +36,18 @@ public:
         static constexpr const char* imageURL = "imageURL";
         static constexpr const char* dateTime = "dateTime";
     };
+    // The attributes in the entity's order: the data model lists them so, and a new place's
+    // values are handed over so.
+    static constexpr std::array<std::string_view, 13> attributeOrder{
+        Key::id,       Key::title,       Key::coordinates, Key::address,   Key::descript,
+        Key::contacts, Key::englishTags, Key::russianTags, Key::feedbacks, Key::limitations,
+        Key::rating,   Key::imageURL,    Key::dateTime};
+    static consteval std::size_t positionOf(std::string_view key) {
+        for (std::size_t i = 0; i < attributeOrder.size(); ++i) {
+            if (attributeOrder[i] == key) return i;
+        }
+        throw "no such attribute";
+    }
 
     // `object` must be a non-null object of the entity "PlaceModel".
     explicit PlaceModel(std::shared_ptr<platform::objectstore::ManagedObject> object);

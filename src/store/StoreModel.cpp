@@ -10,15 +10,14 @@ platform::objectstore::ManagedObjectModel makeStoreModel() {
     using Place = PlaceModel::Key;
     using Tag = TagModel::Key;
     platform::objectstore::ManagedObjectModel model;
-    model.addEntity(
-        {PlaceModel::entityName,
-         {AttributeDescription::text(Place::id), AttributeDescription::text(Place::title),
-          AttributeDescription::text(Place::coordinates), AttributeDescription::text(Place::address),
-          AttributeDescription::text(Place::descript), AttributeDescription::text(Place::contacts),
-          AttributeDescription::text(Place::englishTags), AttributeDescription::text(Place::russianTags),
-          AttributeDescription::text(Place::feedbacks), AttributeDescription::text(Place::limitations),
-          AttributeDescription::requiredDouble(Place::rating, -1.0).withDescendingIndex(),
-          AttributeDescription::text(Place::imageURL), AttributeDescription::text(Place::dateTime)}});
+    // Every place attribute is a text but the rating, which fetches sort by.
+    std::vector<AttributeDescription> placeAttributes;
+    for (std::string_view key : PlaceModel::attributeOrder) {
+        placeAttributes.push_back(AttributeDescription::text(std::string(key)));
+    }
+    placeAttributes[PlaceModel::positionOf(Place::rating)] =
+        AttributeDescription::requiredDouble(Place::rating, -1.0).withDescendingIndex();
+    model.addEntity({PlaceModel::entityName, std::move(placeAttributes)});
     model.addEntity(
         {TagModel::entityName,
          {AttributeDescription::text(Tag::id), AttributeDescription::text(Tag::title).withDescendingIndex(),

@@ -72,6 +72,16 @@ TEST_F(SearchTest, PagesInTwentyAtATimeAsTheUserDragsToTheEndUntilAnEmptyPage) {
     EXPECT_FALSE(search->isNowLoadingData);
 }
 
+TEST_F(SearchTest, ALongCacheBuildsOnlyTheObjectsOfTheRowsOnScreen) {
+    server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 500)));
+    open();
+    awaitRequests(1);
+    EXPECT_EQ(rows(), 500);
+    EXPECT_EQ(shownName(0), "Place 500");
+    // A screenful of cards and the batch around it, never the whole list.
+    EXPECT_LT(search->placesFetchedResultsController->numberOfBuiltObjects(), 100U);
+}
+
 TEST_F(SearchTest, TheMouseWheelAndARealDragToTheEndPageLikeAFinger) {
     server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 20)));
     server.answerTarget("/api/places/20/21", StubAnswer::json(pageJson(21, 20)));

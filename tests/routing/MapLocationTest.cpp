@@ -1,5 +1,5 @@
 // The map screen and the user's position: hidden until a first position, then centred on it
-// once; without location services it stays hidden and routes are still drawn.
+// once; without location services it stays hidden until a drawn route shows it.
 #include "RouteScreenTestSupport.h"
 #include "support/DiagnosticLines.h"
 
@@ -46,7 +46,7 @@ TEST_F(MapLocationTest, TheFirstPositionShowsTheMapCentredOnItOnce) {
 
 class NoLocationTest : public RouteScreenTest {};
 
-TEST_F(NoLocationTest, WithoutLocationServicesTheMapStaysHiddenAndStillDrawsRoutes) {
+TEST_F(NoLocationTest, WithoutLocationServicesTheMapStaysHiddenUntilARouteIsDrawn) {
     drainEvents();
     EXPECT_TRUE(mapView().isHidden());
     EXPECT_EQ(map->locationManager.delegate(), nullptr);
@@ -55,7 +55,7 @@ TEST_F(NoLocationTest, WithoutLocationServicesTheMapStaysHiddenAndStillDrawsRout
     directions.enqueue(StubAnswer::json(directionsAnswer(pathThrough({{43.731, 7.411}, {43.732, 7.412}}))));
     tapGo();
     ASSERT_TRUE(waitUntil([&] { return map->coordinateBounds.has_value(); }));
-    EXPECT_TRUE(mapView().isHidden());
+    EXPECT_FALSE(mapView().isHidden()) << "the drawn route is seen";
     EXPECT_EQ(mapView().markers().size(), 2U);
     EXPECT_EQ(mapView().polylines().size(), 1U);
 }

@@ -263,6 +263,7 @@ TEST_F(MapScreenTest, AStoredRouteIsDrawnWithoutAnyRequest) {
         EXPECT_EQ(directions.requestCount(), 0U);
         EXPECT_FALSE(indicator().isAnimating());
         EXPECT_TRUE(tabs->routeMode);
+        EXPECT_FALSE(mapView().isHidden()) << "shown even before any position";
         EXPECT_EQ(mapView().markers().size(), 2U);
         EXPECT_EQ(mapView().polylines().size(), 1U);
         // The camera sits on the stored bounds, else on the path's own.

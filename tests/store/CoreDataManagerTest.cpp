@@ -76,10 +76,25 @@ TEST_F(CoreDataManagerTest, SeedingLeavesExactlyTheSevenTagsAndNoPlacesWhateverW
     EXPECT_EQ(disk.integer("SELECT count(*) FROM TagModel WHERE descript = ''"), 3);
     EXPECT_EQ(disk.integer("SELECT count(*) FROM TagModel WHERE descript IS NULL"), 0);
 
-    // Seeding twice never duplicates.
+    // Seeding twice never duplicates, and a catalogue already in place is not written again: a
+    // later start has nothing to save.
+    const long long keys = disk.integer("SELECT sum(_pk) FROM TagModel");
     manager().seedTagCatalogue();
+    EXPECT_FALSE(manager().managedObjectContext().hasChanges());
     manager().saveContext();
     EXPECT_EQ(disk.integer("SELECT count(*) FROM TagModel"), 7);
+    EXPECT_EQ(disk.integer("SELECT sum(_pk) FROM TagModel"), keys);
+
+    // A catalogue that differs in one text, or in its order, is written afresh.
+    for (const char* change : {"UPDATE TagModel SET descript = NULL WHERE title = 'Museum'",
+                               "UPDATE TagModel SET _pk = -_pk WHERE title = 'Drinks'"}) {
+        SCOPED_TRACE(change);
+        disk.execute(change);
+        manager().seedTagCatalogue();
+        manager().saveContext();
+        EXPECT_EQ(tagRows(all("TagModel")), catalogue);
+        EXPECT_EQ(disk.integer("SELECT count(*) FROM TagModel"), 7);
+    }
 }
 
 TEST_F(CoreDataManagerTest, TagListIsSortedByTitleDescendingAndNotFetchedYet) {
@@ -155,21 +170,28 @@ TEST_F(CoreDataManagerTest, InsertingAPlaceMapsTheServerFields) {
     full.source = "server";
     full.dateTime = "2020-01-01 10:00";
 
-    PlaceModel stored = manager().insertPlaceModel(full);
-    EXPECT_EQ(stored.id(), "42");
-    EXPECT_EQ(stored.title(), "Cafe Pushkin");
-    EXPECT_EQ(stored.coordinates(), "55.7539 37.6208");
-    EXPECT_EQ(stored.address(), "Tverskoy Blvd 26");
-    EXPECT_EQ(stored.descript(), "Russian cuisine");
-    EXPECT_EQ(stored.contacts(), "+7 495 739-00-33");
-    EXPECT_EQ(stored.englishTags(), "food");
-    EXPECT_EQ(stored.russianTags(), "еда");
-    EXPECT_EQ(stored.feedbacks(), "tasty;pricey");
-    EXPECT_EQ(stored.limitations(), "none");
-    EXPECT_EQ(stored.rating(), 4.8);
-    EXPECT_EQ(stored.imageURL(), "https://example.org/p.jpg");
-    EXPECT_EQ(stored.dateTime(), "2020-01-01 10:00");
-    EXPECT_FALSE(stored.object()->entity().attributeIndex("source").has_value()) << "source is not kept";
+    // A place the caller keeps is copied; a temporary gives its texts up. Both map alike.
+    DBPlace handedOver = full;
+    for (const auto& [name, stored] :
+         {std::pair{"kept", manager().insertPlaceModel(full)},
+          std::pair{"handed over", manager().insertPlaceModel(std::move(handedOver))}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(stored.id(), "42");
+        EXPECT_EQ(stored.title(), "Cafe Pushkin");
+        EXPECT_EQ(stored.coordinates(), "55.7539 37.6208");
+        EXPECT_EQ(stored.address(), "Tverskoy Blvd 26");
+        EXPECT_EQ(stored.descript(), "Russian cuisine");
+        EXPECT_EQ(stored.contacts(), "+7 495 739-00-33");
+        EXPECT_EQ(stored.englishTags(), "food");
+        EXPECT_EQ(stored.russianTags(), "еда");
+        EXPECT_EQ(stored.feedbacks(), "tasty;pricey");
+        EXPECT_EQ(stored.limitations(), "none");
+        EXPECT_EQ(stored.rating(), 4.8);
+        EXPECT_EQ(stored.imageURL(), "https://example.org/p.jpg");
+        EXPECT_EQ(stored.dateTime(), "2020-01-01 10:00");
+        EXPECT_FALSE(stored.object()->entity().attributeIndex("source").has_value()) << "source is not kept";
+    }
+    EXPECT_EQ(full.title, "Cafe Pushkin") << "a kept place keeps its texts";
 
     struct Case {
         const char* name;

@@ -229,7 +229,10 @@ int run(const std::map<std::string, std::string>& options) {
     for (auto& place : places) {
         place.rating = ratingOf(place.tags);
         place.englishTags = earnedTags(place.tags);
-        const auto street = nearestStreet(place.position, collector.streets);
+        // The street of the place's own address when it has one, so that the two never disagree.
+        const auto tagged = place.tags.find("addr:street");
+        const auto street = tagged != place.tags.end() ? std::optional<std::string>(tagged->second)
+                                                       : nearestStreet(place.position, collector.streets);
         place.description = describe(place.tags, street);
         if (auto it = hand.find(place.osm); it != hand.end()) {
             if (it->second.title != place.tags.at("name")) {

@@ -131,6 +131,16 @@ TEST(SeedPlacesTest, GeneratedPlacesDecodeAsTheAppsRecordsAndCoverTheCatalogue) 
             ++perTag[english[i]];
         }
         (english.front() == "Trending" ? trending : others).push_back(*place->rating);
+        // A description written from the data ("Pub on Quai Antoine 1er.") names the street of
+        // the address, not another one nearby; the hand-kept ones begin with an article.
+        const std::string& text = *place->description;
+        if (const auto on = text.find(" on "); on != std::string::npos && text.rfind("A ", 0) != 0 &&
+                                               text.rfind("The ", 0) != 0 && text.find(". ") > on) {
+            const std::string street = text.substr(on + 4, text.find_first_of(".(", on) - on - 4);
+            EXPECT_NE(place->address->find(street.substr(0, street.find_last_not_of(' ') + 1)),
+                      std::string::npos)
+                << *place->title << ": " << text << " / " << *place->address;
+        }
     }
     for (const auto& tag : catalogue()) EXPECT_GE(perTag[tag.english], 5) << tag.english;
     // Trending: the highest ratings of all.

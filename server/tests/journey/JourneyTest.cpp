@@ -1,43 +1,61 @@
 // The road of a route from sign-up to a kept favourite, against the real server executable on a
-// free loopback port, through the app's own code: its calls, its store, its tab bar. Screens that
-// have not landed yet are stood in for by the calls they make.
+// free loopback port, through the app's own screens on the offscreen platform: the log-in and
+// sign-up forms, the search screen, the go tab, the map screen and its prompts, the profile. The
+// token is kept in the owner-only credential file (the test has no Secret Service). With
+// PEREGRA_SHOTS_DIR set it also writes a picture of each main screen with the city's data.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <sstream>
 
 #include "ServerProcess.h"
-#include "api/AccountCalls.h"
-#include "api/RouteServerAddress.h"
-#include "api/RouteServerCalls.h"
-#include "model/CodableCoord.h"
-#include "model/CoordinateBounds.h"
-#include "model/DBLoginResponse.h"
-#include "model/DBPlace.h"
-#include "model/DBPlaceRouteResponse.h"
+#include "account/LoginViewController.h"
+#include "account/ProfileView.h"
+#include "account/ProfileViewController.h"
+#include "account/SignUpViewController.h"
+#include "app/MainScreens.h"
 #include "model/DBRoute.h"
-#include "model/DBSignUpRequest.h"
-#include "model/DBSignUpResponse.h"
 #include "model/DBUser.h"
-#include "model/DBUserLogin.h"
 #include "model/PlaceRoute.h"
+#include "model/UserDefaultsKeys.h"
+#include "places/PlaceDescriptionViewController.h"
+#include "places/SearchViewController.h"
 #include "platform/foundation/DataDirectory.h"
+#include "platform/keychain/Keychain.h"
+#include "platform/location/LocationManager.h"
+#include "platform/mapview/MapView.h"
+#include "platform/mapview/Marker.h"
+#include "platform/mapview/Polyline.h"
 #include "platform/net/HttpClient.h"
 #include "platform/objectstore/FetchedResultsController.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ContextualAction.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBarItem.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/SegueRegistry.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "routing/MyMapViewController.h"
+#include "routing/PropertiesTableViewController.h"
+#include "routing/RouteComputation.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
-#include "shell/GoViewController.h"
 #include "shell/PeregraTabBarViewController.h"
-#include "shell/RouteMapScreen.h"
-#include "store/CoreDataManager.h"
-#include "store/PlaceModel.h"
 #include "store/TagModel.h"
 #include "support/AwaitCompletion.h"
+#include "support/DiagnosticLines.h"
+#include "support/Screenshots.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -45,227 +63,302 @@ namespace peregra {
 namespace {
 
 namespace ui = platform::ui;
+using Tabs = PeregraTabBarViewController;
 using platform::foundation::Result;
-using test::directionsKey;
-using test::ServerProcess;
+using platform::keychain::Keychain;
+using platform::mapview::Marker;
+using test::waitUntil;
 
-// Stands in for the map screen, which has not landed: orders the route through the app's route
-// call, merges the positional answer into the route under composition, and asks the directions
-// service for the walking path, reading what the map would read.
-class OrderingMapScreen : public ui::ViewController, public RouteMapScreen {
-public:
-    explicit OrderingMapScreen(AppSettings settings) : settings_(std::move(settings)) {}
-
-    void clearMap() override {}
-    void askFavoriteRoute() override {}
-    void buildRoute(std::shared_ptr<DBRoute> route) override {
-        requested = std::make_shared<DBRoute>(*DBRoute::copyOf(*route));
-        requestRoute(
-            settings_.routeServerBaseURL, *route, [this, route](CallOutcome<PlaceResponses> outcome) {
-                ordered = outcome.succeeded();
-                if (!ordered) {
-                    failure = outcome.description;
-                    return;
-                }
-                auto response = DBRoute::copyOf(*route);
-                for (std::size_t i = 0; i < outcome.value->size() && i < response->route.size(); ++i) {
-                    const auto& element = (*outcome.value)[i];
-                    if (element->id) response->route[i] = PlaceRoute::fromRouteResponse(*element);
-                }
-                route->copyFrom(*response);
-                requestDirections(route);
-            });
-    }
-
-    std::shared_ptr<DBRoute> requested;
-    bool ordered = false;
-    bool drawn = false;
-    std::string failure;
-    nlohmann::json directions;
-
-private:
-    void requestDirections(const std::shared_ptr<DBRoute>& route) {
-        const auto text = [](const PlaceRoute& stop) {
-            auto coordinates = stop.coordinates.value_or("");
-            std::replace(coordinates.begin(), coordinates.end(), ' ', ',');
-            return coordinates;
-        };
-        const auto& stops = route->route;
-        std::string url = settings_.directionsServiceBaseURL +
-                          "/maps/api/directions/json?origin=" + text(*stops.front()) +
-                          "&destination=" + text(*stops.back());
-        for (std::size_t i = 1; i + 1 < stops.size(); ++i)
-            url += (i == 1 ? "&waypoints=" : "%7C") + text(*stops[i]);
-        url += "&mode=walking&key=" + settings_.googleDirectionAPIKey;
-        platform::net::HttpRequest request;
-        request.url = url;
-        platform::net::HttpClient::shared().sendForJson(request, [this, route](auto answer) {
-            if (!answer.ok()) {
-                failure = answer.error();
-                return;
-            }
-            directions = answer->value;
-            const auto& first = directions["routes"][0];
-            route->polylinePoints = first["overview_polyline"]["points"].template get<std::string>();
-            auto corner = [&](const char* name) {
-                auto coord = std::make_shared<CodableCoord>();
-                coord->latitude = first["bounds"][name]["lat"].template get<double>();
-                coord->longitude = first["bounds"][name]["lng"].template get<double>();
-                return coord;
-            };
-            route->coordBounds = std::make_shared<CoordinateBounds>();
-            route->coordBounds->northeast = corner("northeast");
-            route->coordBounds->southwest = corner("southwest");
-            drawn = true;
-        });
-    }
-
-    AppSettings settings_;
-};
+constexpr auto serverTime = std::chrono::seconds(30);
 
 AppSettings settingsFor(const std::string& base) {
     AppSettings settings;
     settings.routeServerBaseURL = base;
     settings.directionsServiceBaseURL = base;
     settings.navigationLinkBaseURL = base;
-    settings.googleDirectionAPIKey = directionsKey;
+    settings.googleDirectionAPIKey = test::directionsKey;
     settings.mapKitAPIKey = "maps-key-for-the-journey";
     settings.placesAPIKey = "places-key-for-the-journey";
     return settings;
 }
 
-template <class Outcome, class Start>
-Outcome await(Start start) {
-    auto outcome = test::awaitCompletion<Outcome>(start);
-    EXPECT_TRUE(outcome);
-    if (outcome) return *outcome;
-    if constexpr (requires { Outcome::failure("no outcome"); }) {
-        return Outcome::failure("no outcome");
-    } else {
-        return Outcome::problem(CallStatus::failed, "no outcome");
+class JourneyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::View::setAnimationsEnabled(false);
+        previousDataDirectory_ = platform::foundation::applicationDataDirectory();
+        platform::foundation::setApplicationDataDirectory(appData_.path());
+        ASSERT_EQ(Keychain::shared().backend(), Keychain::Backend::ownerOnlyFile);
+        // The map stays on its first camera until the route moves it.
+        platform::location::LocationManager::useNoSource();
+        previousSettings_ = AppSettings::current();
+        AppSettings::setCurrent(settings_);
     }
-}
 
-TEST(Journey, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
-    test::TempDir serverData;
-    ServerProcess server(serverData.file("server.sqlite"));
-    const auto base = server.baseURL();
-    const auto settings = settingsFor(base);
-
-    // Sign-up and log-in, as the sign-up and login screens send them.
-    DBSignUpRequest form;
-    form.userName = "walker";
-    form.password = "a walk by the sea";
-    form.email = "walker@example.org";
-    auto created =
-        await<Result<std::shared_ptr<DBSignUpResponse>>>([&](auto done) { createAccount(base, form, done); });
-    ASSERT_TRUE(created.ok()) << created.error();
-    auto duplicate =
-        await<Result<std::shared_ptr<DBSignUpResponse>>>([&](auto done) { createAccount(base, form, done); });
-    ASSERT_FALSE(duplicate.ok());
-    EXPECT_EQ(duplicate.error(), "User name 'walker' is already taken.");
-
-    auto login = await<Result<std::shared_ptr<DBLoginResponse>>>(
-        [&](auto done) { requestLogin(base, "walker", "a walk by the sea", done); });
-    ASSERT_TRUE(login.ok()) << login.error();
-    auto profile = await<Result<std::shared_ptr<DBUserLogin>>>(
-        [&](auto done) { fetchUserProfile(base, login.value()->auth_token, done); });
-    ASSERT_TRUE(profile.ok()) << profile.error();
-    const auto user = DBUser::fromUserLogin(*profile.value());
-    user->token = login.value()->auth_token;
-    EXPECT_EQ(user->userName, "walker");
-
-    // The main tab bar, as a log-in opens it: it seeds the tag catalogue and empties the cache.
-    ui::View::setAnimationsEnabled(false);
-    test::TempDir appData;
-    platform::foundation::setApplicationDataDirectory(appData.path());
-    ui::Application::makeShared(std::make_unique<AppDelegate>(settings));
-    auto tabs = std::make_shared<PeregraTabBarViewController>();
-    auto map = std::make_shared<OrderingMapScreen>(settings);
-    tabs->setViewControllers({
-        std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-        std::make_shared<ui::ViewController>(),
-        std::make_shared<GoViewController>(),
-        std::make_shared<ui::NavigationController>(map),
-        std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-    });
-    tabs->viewControllers()[PeregraTabBarViewController::goTab]->tabBarItem().setImage(
-        ui::Image::named("play"));
-    ui::Application::shared()->window().setRootViewController(tabs);
-    ui::Application::shared()->window().makeKeyAndVisible();
-
-    // Paging places in, as the search screen does: each page into the store, the position on.
-    auto& store = CoreDataManager::shared();
-    std::int64_t position = 1;
-    for (int page = 0; page < 3; ++page) {
-        auto places = await<CallOutcome<std::vector<std::shared_ptr<DBPlace>>>>(
-            [&](auto done) { fetchPlacesPage(base, position, done); });
-        ASSERT_TRUE(places.succeeded()) << places.description;
-        for (const auto& place : *places.value) store.insertPlaceModel(*place);
-        store.saveContext();
-        position += static_cast<std::int64_t>(places.value->size());
+    void TearDown() override {
+        if (ui::Application::shared()) {
+            ui::Application::shared()->window().setRootViewController(nullptr);
+            login.reset();
+            test::drainEvents();
+            ui::SegueRegistry::shared().removeAll();
+            ui::Application::resetShared();
+            test::drainEvents();
+        }
+        AppSettings::setCurrent(previousSettings_);
+        platform::location::LocationManager::useSystemSource();
+        platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
     }
-    EXPECT_EQ(position, 61) << "three full pages of the city's places";
 
-    // Stops: the best rated cached places, and the museum tag between them.
-    auto cached = store.makeFetchedResultsController(PlaceModel::entityName, "rating");
-    ASSERT_FALSE(cached->performFetch());
-    auto tagList = store.makeFetchedResultsController(TagModel::entityName, "title");
-    ASSERT_FALSE(tagList->performFetch());
-    ASSERT_EQ(tagList->fetchedObjects().size(), 7u);
-    std::shared_ptr<PlaceRoute> museumTag;
-    for (const auto& object : tagList->fetchedObjects()) {
-        TagModel tag(object);
-        if (tag.id() == "музей") museumTag = fromTagModel(tag);
+    // The application as it starts: the window on the log-in screen.
+    void start() {
+        ui::Application& application = ui::Application::makeShared(std::make_unique<AppDelegate>(settings_));
+        application.setURLOpener([this](const std::string& url) {
+            openedURLs.push_back(url);
+            return true;
+        });
+        loadMainInterface(application);
+        application.window().makeKeyAndVisible();
+        login =
+            std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
+        ASSERT_TRUE(login);
     }
-    ASSERT_TRUE(museumTag);
-    std::vector<std::shared_ptr<PlaceRoute>> stops;
-    for (std::size_t i = 0; stops.size() < 4 && i < cached->fetchedObjects().size(); ++i) {
-        PlaceModel place(cached->fetchedObjects()[i]);
-        if (place.russianTags().value_or("").find("музей") != std::string::npos) continue;
-        stops.push_back(fromPlaceModel(place));
+
+    Tabs* tabs() const { return login ? dynamic_cast<Tabs*>(login->presentedViewController()) : nullptr; }
+    template <class Screen>
+    Screen* tabRoot(int tab) const {
+        Tabs* shown = tabs();
+        if (shown == nullptr) return nullptr;
+        auto* stack = dynamic_cast<ui::NavigationController*>(shown->viewControllers().at(tab).get());
+        return stack != nullptr ? dynamic_cast<Screen*>(stack->rootViewController()) : nullptr;
     }
-    ASSERT_EQ(stops.size(), 4u);
-    tabs->routePlaces->route = {stops[0], stops[1], museumTag, stops[2], stops[3]};
-    tabs->routePlaces->ratingPriority = 60;
-    tabs->routePlaces->anglePriority = 20;
+    ProfileViewController* profile() const { return tabRoot<ProfileViewController>(Tabs::profileTab); }
 
-    // The go tab validates the route and has the map screen build it.
-    QTest::mouseClick(tabs->tabButton(PeregraTabBarViewController::goTab), Qt::LeftButton);
-    ASSERT_TRUE(tabs->routeMode);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return map->drawn || !map->failure.empty(); }, std::chrono::seconds(30)))
-        << "no route";
-    ASSERT_TRUE(map->failure.empty()) << map->failure;
+    // The alert shown over the window's root or over the map screen (which presents its own).
+    ui::AlertController* shownAlert() const {
+        for (ui::ViewController* presenter :
+             {static_cast<ui::ViewController*>(login.get()),
+              static_cast<ui::ViewController*>(tabRoot<MyMapViewController>(Tabs::mapTab))}) {
+            ui::ViewController* top = presenter;
+            while (top != nullptr && top->presentedViewController() != nullptr) {
+                top = top->presentedViewController();
+            }
+            if (auto* alert = dynamic_cast<ui::AlertController*>(top)) return alert;
+        }
+        return nullptr;
+    }
+    bool waitForAlert(const std::string& title) {
+        return waitUntil([&] {
+            ui::AlertController* alert = shownAlert();
+            return alert != nullptr && alert->alertTitle() == title && alert->view()->isVisible();
+        });
+    }
+    std::string alertText() const {
+        ui::AlertController* alert = shownAlert();
+        return alert != nullptr ? alert->alertTitle() + ": " + alert->message() : "no alert";
+    }
 
-    const auto& route = tabs->routePlaces->route;
-    ASSERT_EQ(route.size(), 5u);
-    EXPECT_EQ(route.front()->trueID, stops[0]->trueID) << "the ends stay";
-    EXPECT_EQ(route.back()->trueID, stops[3]->trueID);
-    std::size_t museums = 0;
+    static void type(ui::TextField& field, const std::string& text) {
+        field.becomeFirstResponder();
+        field.setText("");
+        QTest::keyClicks(field.lineEdit(), QString::fromStdString(text));
+    }
+
+    void selectTab(int tab) {
+        tabs()->userSelectTab(tab);
+        test::drainEvents();
+    }
+
+    // Swipes row `row` of `list` and taps its one action, "Add".
+    static void swipeAndTapAdd(ui::TableView& list, int row) {
+        ASSERT_TRUE(list.userSwipeRow({0, row}));
+        ui::TableViewCell* cell = list.cellForRowAtIndexPath({0, row});
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(cell->swipeActionButtons().size(), 1U);
+        auto configuration =
+            list.delegate()->trailingSwipeActionsConfigurationForRowAtIndexPath(list, {0, row});
+        ASSERT_TRUE(configuration);
+        EXPECT_EQ(configuration->actions.front()->title(), "Add");
+        QTest::mouseClick(cell->swipeActionButtons()[0], Qt::LeftButton);
+        test::drainEvents();
+    }
+
+    void shot(const std::string& name) {
+        if (shots_) {
+            EXPECT_TRUE(test::saveShot(ui::Application::shared()->window(), *shots_, "journey-" + name));
+        }
+    }
+
+    test::TempDir serverData_;
+    test::ServerProcess server{serverData_.file("server.sqlite")};
+    AppSettings settings_ = settingsFor(server.baseURL());
+    std::shared_ptr<LoginViewController> login;
+    std::vector<std::string> openedURLs;
+
+private:
+    test::TempDir appData_;
+    std::filesystem::path previousDataDirectory_;
+    AppSettings previousSettings_;
+    std::optional<QString> shots_ = test::shotsDirectory();
+};
+
+TEST_F(JourneyTest, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
+    start();
+    shot("1-login");
+
+    // Sign-up: the form unwinds to the log-in, which logs the new user in and keeps the token.
+    QTest::mouseClick(login->signUpButton->qButton(), Qt::LeftButton);
+    auto* signUpStack = dynamic_cast<ui::NavigationController*>(login->presentedViewController());
+    ASSERT_NE(signUpStack, nullptr);
+    auto* signUp = dynamic_cast<SignUpViewController*>(signUpStack->rootViewController());
+    ASSERT_NE(signUp, nullptr);
+    type(*signUp->loginField, "walker");
+    type(*signUp->passwordField, "a walk by the sea");
+    type(*signUp->confirmField, "a walk by the sea");
+    type(*signUp->emailField, "walker@example.org");
+    signUp->emailField->resignFirstResponder();
+    shot("2-signup");
+    signUp->signUp();
+    ASSERT_TRUE(waitUntil([&] { return profile() != nullptr || shownAlert() != nullptr; }, serverTime))
+        << "the main screens did not open";
+    ASSERT_NE(profile(), nullptr) << alertText();
+    ASSERT_TRUE(profile()->user());
+    EXPECT_EQ(profile()->user()->userName, "walker");
+    std::optional<std::string> stored;
+    Keychain::shared().read(std::string(toText(UserDefaultsKeys::token)),
+                            [&](Result<std::optional<std::string>> read) {
+                                stored = read.ok() ? read.value() : std::optional<std::string>("unreadable");
+                            });
+    ASSERT_TRUE(waitUntil([&] { return stored.has_value(); }));
+    EXPECT_EQ(stored, profile()->user()->token) << "the token is kept for the next start";
+    Tabs& bar = *tabs();
+    shot("3-profile-empty");
+
+    // The search screen pages the city's places in as the list is dragged to its end.
+    selectTab(Tabs::searchTab);
+    auto* search = tabRoot<SearchViewController>(Tabs::searchTab);
+    ASSERT_NE(search, nullptr);
+    ui::TableView& list = *search->tableView;
+    ASSERT_TRUE(waitUntil([&] { return list.numberOfRowsInSection(0) == 20 && !search->isNowLoadingData; },
+                          serverTime));
+    for (const int rows : {40, 60}) {
+        list.userScroll(1e6);
+        ASSERT_TRUE(waitUntil(
+            [&] { return list.numberOfRowsInSection(0) == rows && !search->isNowLoadingData; }, serverTime))
+            << list.numberOfRowsInSection(0);
+    }
+    EXPECT_EQ(search->currentObjectNumber, 61);
+    list.setContentOffset(QPointF(0, 0));
+    shot("4-search");
+    // The best rated place's description, and back.
+    auto* searchStack = dynamic_cast<ui::NavigationController*>(bar.viewControllers()[Tabs::searchTab].get());
+    ASSERT_NE(searchStack, nullptr);
+    list.userTapRow({0, 0});
+    test::drainEvents();
+    auto* description = dynamic_cast<PlaceDescriptionViewController*>(searchStack->topViewController());
+    ASSERT_NE(description, nullptr);
+    ASSERT_TRUE(description->placeRoute);
+    EXPECT_FALSE(description->placeRoute->description.value_or("").empty());
+    shot("4-place-description");
+    searchStack->popViewController(false);
+    test::drainEvents();
+
+    // Stops by the swipe's "Add": two places, the museum tag, two more places. The route editor,
+    // once shown, lists them as they come.
+    selectTab(Tabs::editorTab);
+    selectTab(Tabs::searchTab);
+    swipeAndTapAdd(list, 0);
+    swipeAndTapAdd(list, 1);
+    QTest::mouseClick(search->switcher->segmentButton(SearchViewController::tagsSegment), Qt::LeftButton);
+    test::drainEvents();
+    ASSERT_EQ(list.numberOfRowsInSection(0), 7);
+    const auto& tagRows = search->tagsFetchedResultsController->fetchedObjects();
+    const auto museumRow = std::find_if(tagRows.begin(), tagRows.end(),
+                                        [](const auto& object) { return TagModel(object).id() == "музей"; });
+    ASSERT_NE(museumRow, tagRows.end());
+    shot("5-tags");
+    swipeAndTapAdd(list, static_cast<int>(museumRow - tagRows.begin()));
+    QTest::mouseClick(search->switcher->segmentButton(SearchViewController::placesSegment), Qt::LeftButton);
+    test::drainEvents();
+    swipeAndTapAdd(list, 2);
+    swipeAndTapAdd(list, 3);
+    const auto composed = bar.routePlaces->route;
+    ASSERT_EQ(composed.size(), 5U);
+    EXPECT_EQ(composed[2]->trueType, "Tag");
+    std::set<std::string> composedPlaces;
+    for (const auto& stop : composed) composedPlaces.insert(stop->trueID);
+    bar.routePlaces->ratingPriority = 60;
+    bar.routePlaces->anglePriority = 20;
+    selectTab(Tabs::editorTab);
+    auto* editor = tabRoot<PropertiesTableViewController>(Tabs::editorTab);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->tableView().numberOfRowsInSection(0), 5);
+    shot("6-editor");
+
+    // The go tab: the map screen has the server order the stops and the stand-in walk them.
+    auto* map = tabRoot<MyMapViewController>(Tabs::mapTab);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->mapView.data(), nullptr);
+    platform::mapview::MapView& mapView = *map->mapView.data();
+    QTest::mouseClick(bar.tabButton(Tabs::goTab), Qt::LeftButton);
+    ASSERT_TRUE(bar.routeMode);
+    ASSERT_TRUE(waitUntil(
+        [&] { return shownAlert() != nullptr || (map->coordinateBounds && mapView.polylines().size() == 1); },
+        serverTime))
+        << "no route drawn";
+    ASSERT_EQ(shownAlert(), nullptr) << alertText();
+    test::drainEvents();
+    EXPECT_EQ(bar.selectedIndex(), Tabs::mapTab);
+
+    const auto route = bar.routePlaces->route;
+    ASSERT_EQ(route.size(), 5U);
+    EXPECT_EQ(route.front()->trueID, composed.front()->trueID) << "the ends stay";
+    EXPECT_EQ(route.back()->trueID, composed.back()->trueID);
+    std::set<std::string> kept;
     for (const auto& stop : route) {
-        EXPECT_EQ(stop->trueType, "PlaceModel") << "the tag became a place";
-        if (stop->tags.value_or("").find("музей") != std::string::npos) ++museums;
+        EXPECT_EQ(stop->trueType, "PlaceModel") << "every stop is a place, the tag's too";
+        kept.insert(stop->trueID);
     }
-    EXPECT_EQ(museums, 1u);
-    EXPECT_EQ(map->directions["status"], "OK");
-    EXPECT_EQ(map->directions["routes"][0]["legs"].size(), 4u);
-    EXPECT_FALSE(route.empty() || !tabs->routePlaces->polylinePoints ||
-                 tabs->routePlaces->polylinePoints->empty());
+    EXPECT_EQ(kept.size(), 5U) << "five different places";
+    const auto chosen = std::find_if(route.begin(), route.end(),
+                                     [&](const auto& stop) { return !composedPlaces.count(stop->trueID); });
+    ASSERT_NE(chosen, route.end()) << "the tag became a place of its own";
+    EXPECT_NE((*chosen)->tags.value_or("").find("музей"), std::string::npos) << (*chosen)->tags.value_or("");
 
-    // Handed to the navigation link, which opens a page of the walk in the browser.
-    std::string link = settings.navigationLinkBaseURL + "/maps/dir/?api=1";
-    const auto commaText = [](const PlaceRoute& stop) {
-        auto text = stop.coordinates.value_or("");
-        std::replace(text.begin(), text.end(), ' ', ',');
-        return text;
-    };
-    link +=
-        "&origin=" + commaText(*route.front()) + "&destination=" + commaText(*route.back()) + "&waypoints=";
-    for (std::size_t i = 1; i + 1 < route.size(); ++i) link += (i > 1 ? "%7C" : "") + commaText(*route[i]);
-    link += "&mode=walking&dir_action=navigate";
+    // The marker of each stop in route order: green first, red last, the rest between.
+    ASSERT_EQ(mapView.markers().size(), 5U);
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        SCOPED_TRACE(i);
+        double latitude = 0;
+        double longitude = 0;
+        std::istringstream(route[i]->coordinates.value_or("")) >> latitude >> longitude;
+        const auto& markers = mapView.markers();
+        const auto marker = std::find_if(markers.begin(), markers.end(), [&](const auto& m) {
+            return std::abs(m->position.latitude - latitude) < 1e-6 &&
+                   std::abs(m->position.longitude - longitude) < 1e-6;
+        });
+        ASSERT_NE(marker, markers.end());
+        const QColor color = i == 0                  ? routeStyle::firstStopColor()
+                             : i + 1 == route.size() ? routeStyle::lastStopColor()
+                                                     : routeStyle::middleStopColor();
+        EXPECT_EQ((*marker)->icon, Marker::markerImage(color));
+    }
+    // The walking path, and the camera on all the stops.
+    ASSERT_TRUE(map->polylinePoints);
+    EXPECT_GT(mapView.polylines()[0]->path().size(), 5U) << "the path follows the streets";
+    const QRectF shown = QRectF(QPointF(0, 0), QSizeF(mapView.size())).adjusted(-1, -1, 1, 1);
+    for (const auto& marker : mapView.markers()) {
+        EXPECT_TRUE(shown.contains(mapView.pointForCoordinate(marker->position)))
+            << marker->position.latitude << " " << marker->position.longitude;
+    }
+    shot("7-map-route");
+
+    // The hand-off opens the navigation link, whose page draws the walk.
+    ASSERT_NE(map->googleButton(), nullptr);
+    QTest::mouseClick(map->googleButton()->qButton(), Qt::LeftButton);
+    ASSERT_EQ(openedURLs.size(), 1U);
+    EXPECT_EQ(openedURLs[0].rfind(server.baseURL() + "/maps/dir/?api=1", 0), 0U) << openedURLs[0];
     platform::net::HttpRequest pageRequest;
-    pageRequest.url = link;
+    pageRequest.url = openedURLs[0];
     auto page = test::awaitCompletion<platform::net::HttpResponse>(
         [&](auto done) { platform::net::HttpClient::shared().send(pageRequest, done); });
     ASSERT_TRUE(page && page->received);
@@ -273,30 +366,52 @@ TEST(Journey, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
     EXPECT_EQ(page->mimeType, "text/html");
     EXPECT_NE(page->body.find("<svg"), std::string::npos);
 
-    // Kept as a favourite with a rating, as the map screen's rating sheet sends it.
-    tabs->routePlaces->rating = 9.0;
-    auto kept = await<CallOutcome<nlohmann::json>>(
-        [&](auto done) { addFavoriteRoute(base, *user, *tabs->routePlaces, done); });
-    ASSERT_TRUE(kept.succeeded()) << kept.description;
+    // Route mode ends on the go tab: kept as a favourite, rated 9 on the picker.
+    test::DiagnosticLines diagnostics;
+    QTest::mouseClick(bar.tabButton(Tabs::goTab), Qt::LeftButton);
+    ASSERT_TRUE(waitForAlert("Favorite routes")) << alertText();
+    ASSERT_TRUE(shownAlert()->tapAction("Yes"));
+    ASSERT_TRUE(waitForAlert("Please rate the route")) << alertText();
+    ASSERT_NE(map->ratingPicker(), nullptr);
+    map->ratingPicker()->userSelectRow(8, 0);
+    shot("8-rating");
+    ASSERT_TRUE(shownAlert()->tapAction("Done"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto& lines = diagnostics.lines();
+            return shownAlert() != nullptr || std::find(lines.begin(), lines.end(), "OK") != lines.end();
+        },
+        serverTime))
+        << "the favourite was not sent";
+    ASSERT_EQ(shownAlert(), nullptr) << alertText();
+    EXPECT_FALSE(bar.routeMode);
+    EXPECT_TRUE(bar.routePlaces->route.empty());
 
-    // Read back in the profile, as the next log-in shows it.
-    auto again = await<Result<std::shared_ptr<DBUserLogin>>>(
-        [&](auto done) { fetchUserProfile(base, *user->token, done); });
-    ASSERT_TRUE(again.ok()) << again.error();
-    const auto readBack = DBUser::fromUserLogin(*again.value());
-    ASSERT_EQ(readBack->routes.size(), 1u);
-    EXPECT_EQ(readBack->routes[0]->rating, 9.0);
-    ASSERT_EQ(readBack->routes[0]->route.size(), route.size());
+    // Logged out and in again through the form: the profile reads the route back from the server.
+    profile()->logoutButtonPressed();
+    ASSERT_TRUE(waitUntil([&] { return tabs() == nullptr; }));
+    test::drainEvents();
+    type(*login->loginField, "walker");
+    type(*login->passwordField, "a walk by the sea");
+    login->passwordField->pressReturn();
+    ASSERT_TRUE(login->loginButton->isEnabled());
+    QTest::mouseClick(login->loginButton->qButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return profile() != nullptr || shownAlert() != nullptr; }, serverTime));
+    ASSERT_NE(profile(), nullptr) << alertText();
+    test::drainEvents();
+    ProfileViewController& again = *profile();
+    ASSERT_TRUE(again.user());
+    ASSERT_EQ(again.user()->routes.size(), 1U);
+    const DBRoute& favourite = *again.user()->routes[0];
+    EXPECT_EQ(favourite.rating, 9.0);
+    ASSERT_EQ(favourite.route.size(), route.size());
     for (std::size_t i = 0; i < route.size(); ++i) {
-        EXPECT_EQ(readBack->routes[0]->route[i]->trueID, route[i]->trueID) << i;
+        EXPECT_EQ(favourite.route[i]->trueID, route[i]->trueID) << i;
     }
-
-    ui::Application::shared()->window().setRootViewController(nullptr);
+    QTest::mouseClick(again.profileView->tabs->segmentButton(1), Qt::LeftButton);
     test::drainEvents();
-    tabs.reset();
-    map.reset();
-    test::drainEvents();
-    ui::Application::resetShared();
+    EXPECT_EQ(again.tableView->numberOfRowsInSection(0), 1);
+    shot("9-profile-routes");
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ public:
         process_.start(PEREGRA_SERVER_EXECUTABLE,
                        {"--port", "0", "--port-file", QString::fromStdString(portFile.string()), "--database",
                         QString::fromStdString(database.string()), "--places", PEREGRA_SEED_PLACES,
-                        "--extract", PEREGRA_CITY_EXTRACT});
+                        "--extract", PEREGRA_CITY_EXTRACT,
+                        // The app's client keeps its connections open; the stop need not wait long.
+                        "--keep-alive", "1"});
         EXPECT_TRUE(waitUntil(
             [&] {
                 std::ifstream in(portFile);

@@ -32,7 +32,7 @@ TEST(ServerProcess, HelpListsEveryOption) {
     const auto run = runServer({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--host", "--port", "--database", "--places", "--extract", "--directions-key",
-                               "--tls-cert", "--tls-key", "--static", "--port-file"}) {
+                               "--tls-cert", "--tls-key", "--static", "--port-file", "--keep-alive"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }

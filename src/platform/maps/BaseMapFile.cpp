@@ -134,12 +134,26 @@ std::string BaseMapFile::write(const std::vector<BaseMapBand>& bands) {
 }
 
 foundation::Result<std::shared_ptr<const BaseMapFile>> BaseMapFile::open(std::string bytes) {
+    auto file = std::make_shared<BaseMapFile>();
+    file->owned_ = std::move(bytes);
+    file->bytes_ = file->owned_;
+    return indexed(std::move(file));
+}
+
+foundation::Result<std::shared_ptr<const BaseMapFile>> BaseMapFile::openInPlace(std::string_view bytes) {
+    auto file = std::make_shared<BaseMapFile>();
+    file->bytes_ = bytes;
+    return indexed(std::move(file));
+}
+
+foundation::Result<std::shared_ptr<const BaseMapFile>> BaseMapFile::indexed(
+    std::shared_ptr<BaseMapFile> file) {
     using Outcome = foundation::Result<std::shared_ptr<const BaseMapFile>>;
-    if (bytes.size() < magicSize || bytes.compare(0, magicSize, magic, magicSize) != 0) {
+    const std::string_view bytes = file->bytes_;
+    if (bytes.size() < magicSize || bytes.compare(0, magicSize, std::string_view(magic, magicSize)) != 0) {
         return Outcome::failure("base map: not a base map file");
     }
-    auto file = std::make_shared<BaseMapFile>();
-    Cursor cursor(std::string_view(bytes).substr(magicSize));
+    Cursor cursor(bytes.substr(magicSize));
     const auto bandCount = cursor.get<std::uint32_t>();
     for (std::uint32_t b = 0; b < bandCount && cursor.ok(); ++b) {
         BandEntry band;
@@ -165,7 +179,6 @@ foundation::Result<std::shared_ptr<const BaseMapFile>> BaseMapFile::open(std::st
     }
     if (!cursor.ok()) return Outcome::failure("base map: index cut off");
     if (file->bands_.empty()) return Outcome::failure("base map: no bands");
-    file->bytes_ = std::move(bytes);
     return std::shared_ptr<const BaseMapFile>(std::move(file));
 }
 
@@ -180,7 +193,7 @@ foundation::Result<std::vector<BaseMapFeature>> BaseMapFile::decodeTile(std::siz
     using Outcome = foundation::Result<std::vector<BaseMapFeature>>;
     if (band >= bands_.size() || tile >= bands_[band].tiles.size()) return Outcome::failure("base map: no such tile");
     const TileEntry& entry = bands_[band].tiles[tile];
-    Cursor cursor(std::string_view(bytes_).substr(entry.offset, entry.length));
+    Cursor cursor(bytes_.substr(entry.offset, entry.length));
     std::vector<BaseMapFeature> features;
     const std::uint64_t featureCount = cursor.varint();
     // Every feature, ring and point takes at least one byte: counts beyond that are corrupt.

@@ -82,6 +82,8 @@ public:
     static std::string write(const std::vector<BaseMapBand>& bands);
     // Checks the header and the tile index; the tiles are decoded on demand.
     static foundation::Result<std::shared_ptr<const BaseMapFile>> open(std::string bytes);
+    // The same over bytes that outlive the file (built into the program), read where they lie.
+    static foundation::Result<std::shared_ptr<const BaseMapFile>> openInPlace(std::string_view bytes);
 
     const std::vector<BandEntry>& bands() const { return bands_; }
     // The band drawn at `zoom`: the first whose level reaches zoom - 1, else the last.
@@ -89,7 +91,10 @@ public:
     foundation::Result<std::vector<BaseMapFeature>> decodeTile(std::size_t band, std::size_t tile) const;
 
 private:
-    std::string bytes_;
+    static foundation::Result<std::shared_ptr<const BaseMapFile>> indexed(std::shared_ptr<BaseMapFile> file);
+
+    std::string owned_;  // empty when the file reads bytes it does not own
+    std::string_view bytes_;
     std::vector<BandEntry> bands_;
 };
 

@@ -279,6 +279,18 @@ void HttpClient::send(HttpRequest request, std::function<void(const HttpResponse
     });
 }
 
+namespace {
+
+std::string statusSuffix(int statusCode) { return " (HTTP status " + std::to_string(statusCode) + ")"; }
+
+std::string tooDeepFailure(int statusCode) {
+    return "the answer is JSON nested too deeply" + statusSuffix(statusCode);
+}
+
+}  // namespace
+
+std::string notJsonFailure(int statusCode) { return "the answer is not JSON" + statusSuffix(statusCode); }
+
 void HttpClient::sendForJson(HttpRequest request,
                              std::function<void(foundation::Result<JsonAnswer>)> completion) {
     send(std::move(request), [completion = std::move(completion)](const HttpResponse& response) {
@@ -286,13 +298,11 @@ void HttpClient::sendForJson(HttpRequest request,
             completion(Result<JsonAnswer>::failure(*response.transportError));
             return;
         }
-        const std::string status = " (HTTP status " + std::to_string(response.statusCode) + ")";
         auto value = foundation::parseJsonText(response.body);
         if (!value.ok()) {
-            completion(Result<JsonAnswer>::failure((foundation::jsonNestingWithin(response.body)
-                                                        ? "the answer is not JSON"
-                                                        : "the answer is JSON nested too deeply") +
-                                                   status));
+            completion(Result<JsonAnswer>::failure(foundation::jsonNestingWithin(response.body)
+                                                       ? notJsonFailure(response.statusCode)
+                                                       : tooDeepFailure(response.statusCode)));
             return;
         }
         JsonAnswer answer;
@@ -301,6 +311,23 @@ void HttpClient::sendForJson(HttpRequest request,
         answer.body = response.body;
         answer.value = std::move(value).value();
         completion(Result<JsonAnswer>(std::move(answer)));
+    });
+}
+
+void HttpClient::sendForJsonText(HttpRequest request,
+                                 std::function<void(foundation::Result<JsonText>)> completion) {
+    send(std::move(request), [completion = std::move(completion)](const HttpResponse& response) {
+        if (response.transportError) {
+            completion(Result<JsonText>::failure(*response.transportError));
+            return;
+        }
+        // The same one allocation-free pass that sendForJson's failure takes, so a reader that
+        // recurses per level never meets a deeper text.
+        if (!foundation::jsonNestingWithin(response.body)) {
+            completion(Result<JsonText>::failure(tooDeepFailure(response.statusCode)));
+            return;
+        }
+        completion(Result<JsonText>(JsonText{response.statusCode, response.mimeType, response.body}));
     });
 }
 

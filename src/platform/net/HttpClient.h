@@ -60,6 +60,18 @@ struct JsonAnswer {
     nlohmann::json value;
 };
 
+// A response taken for JSON but not read yet: for callers that decode records straight from the
+// text in one pass. The body nests at most foundation::kMaxJsonDepth levels; whether it is JSON
+// at all is for the caller's reader to tell (notJsonFailure says so as sendForJson would).
+struct JsonText {
+    int statusCode = 0;
+    std::string mimeType;
+    std::string body;
+};
+
+// How sendForJson describes an answer whose body is not JSON.
+std::string notJsonFailure(int statusCode);
+
 // Asynchronous HTTP client on QNetworkAccessManager. All transfers are driven by the main
 // thread's event loop; a call from another thread is moved there. Every call ends with exactly
 // one completion, always on the main thread and never inside the call itself. A call reaches the
@@ -85,6 +97,10 @@ public:
     // nests deeper than foundation::kMaxJsonDepth, is a failure (with a description fit for diagnostic
     // output); otherwise the parsed answer.
     void sendForJson(HttpRequest request, std::function<void(foundation::Result<JsonAnswer>)> completion);
+
+    // As sendForJson, with the same failures for a failed transfer and for too deep a nesting,
+    // but the body is handed over unparsed.
+    void sendForJsonText(HttpRequest request, std::function<void(foundation::Result<JsonText>)> completion);
 
 private:
     HttpClient();

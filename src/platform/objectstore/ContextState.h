@@ -46,6 +46,8 @@ struct ContextState {
     std::shared_ptr<ManagedObject> registered(const EntityDescription& entity, std::int64_t primaryKey);
     void forget(const EntityDescription& entity, std::int64_t primaryKey);
     std::shared_ptr<ManagedObject> insert(const std::shared_ptr<const EntityDescription>& entity);
+    std::shared_ptr<ManagedObject> insert(const std::shared_ptr<const EntityDescription>& entity,
+                                          std::vector<AttributeValue> values);
     void remove(const std::shared_ptr<ManagedObject>& object);
     FetchedRows fetchRows(const FetchRequest& request, bool build);
     FetchResult fetch(const FetchRequest& request);
@@ -56,6 +58,7 @@ struct ContextState {
 private:
     static std::string selectSql(const EntityDescription& entity, std::optional<std::size_t> sortIndex,
                                  bool ascending, std::optional<std::size_t> predicateIndex, bool keysOnly);
+    std::shared_ptr<ManagedObject> pend(std::shared_ptr<ManagedObject> object);
     std::optional<StoreError> validatePending() const;
     std::optional<StoreError> writePending();
     void finishSave();

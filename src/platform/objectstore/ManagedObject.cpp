@@ -17,6 +17,10 @@ ManagedObject::ManagedObject(Token, std::shared_ptr<const EntityDescription> ent
     }
 }
 
+ManagedObject::ManagedObject(Token, std::shared_ptr<const EntityDescription> entity,
+                             std::weak_ptr<ContextState> context, std::vector<AttributeValue> values)
+    : entity_(std::move(entity)), context_(std::move(context)), values_(std::move(values)) {}
+
 ManagedObject::~ManagedObject() {
     if (!primaryKey_) return;
     if (auto context = context_.lock()) context->forget(*entity_, *primaryKey_);

@@ -24,8 +24,12 @@ class ManagedObject {
     struct Token {};
 
 public:
+    // Every attribute absent, or at its default.
     ManagedObject(Token, std::shared_ptr<const EntityDescription> entity,
                   std::weak_ptr<ContextState> context);
+    // With `values`, one per attribute in the entity's order, which the caller has checked.
+    ManagedObject(Token, std::shared_ptr<const EntityDescription> entity, std::weak_ptr<ContextState> context,
+                  std::vector<AttributeValue> values);
     // A saved object that nobody holds leaves its context's registry, so its memory goes back.
     ~ManagedObject();
     ManagedObject(const ManagedObject&) = delete;

@@ -63,11 +63,34 @@ void erase(std::vector<T>& list, const T& item) {
 
 }  // namespace
 
-std::shared_ptr<ManagedObject> ContextState::insert(const std::shared_ptr<const EntityDescription>& entity) {
-    auto object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
+std::shared_ptr<ManagedObject> ContextState::pend(std::shared_ptr<ManagedObject> object) {
     object->inserted_ = true;
     inserted.push_back(object);
     return object;
+}
+
+std::shared_ptr<ManagedObject> ContextState::insert(const std::shared_ptr<const EntityDescription>& entity) {
+    return pend(std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self));
+}
+
+std::shared_ptr<ManagedObject> ContextState::insert(const std::shared_ptr<const EntityDescription>& entity,
+                                                    std::vector<AttributeValue> values) {
+    const auto& attributes = entity->attributes;
+    if (values.size() != attributes.size()) {
+        programmingError("entity " + entity->name + " has " + std::to_string(attributes.size()) +
+                         " attributes, not " + std::to_string(values.size()));
+    }
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const bool fits =
+            std::holds_alternative<std::monostate>(values[i]) ||
+            (attributes[i].type == AttributeType::Text ? std::holds_alternative<std::string>(values[i])
+                                                       : std::holds_alternative<double>(values[i]));
+        if (!fits) {
+            programmingError("attribute " + attributes[i].name + " of " + entity->name +
+                             (attributes[i].type == AttributeType::Text ? " is no text" : " is no double"));
+        }
+    }
+    return pend(std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self, std::move(values)));
 }
 
 void ContextState::remove(const std::shared_ptr<ManagedObject>& object) {
@@ -161,6 +184,9 @@ void ContextState::attach(std::unique_ptr<StoreConnection> store) {
     sqlite3_create_function_v2(connection->handle(), "objectstore_matches", 2,
                                SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, matchesFunction, nullptr, nullptr,
                                nullptr);
+    // In one transaction, so that a new file waits for the disk once for all of them; a file that
+    // has them already is not written.
+    connection->execute("BEGIN");
     for (const auto& entity : model.entities()) {
         for (const auto& attribute : entity->attributes) {
             if (!attribute.descendingIndex) continue;
@@ -169,6 +195,7 @@ void ContextState::attach(std::unique_ptr<StoreConnection> store) {
                                 " ON " + quoted(entity->name) + " (" + quoted(attribute.name) + " DESC)");
         }
     }
+    connection->execute("COMMIT");
 }
 
 std::shared_ptr<ManagedObject> ContextState::registered(const EntityDescription& entity,
@@ -521,6 +548,13 @@ std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string
     auto entity = state_->model.entity(entityName);
     if (!entity) programmingError("the model has no entity " + std::string(entityName));
     return state_->insert(entity);
+}
+
+std::shared_ptr<ManagedObject> ManagedObjectContext::insertNewObject(std::string_view entityName,
+                                                                     std::vector<AttributeValue> values) {
+    auto entity = state_->model.entity(entityName);
+    if (!entity) programmingError("the model has no entity " + std::string(entityName));
+    return state_->insert(entity, std::move(values));
 }
 
 void ManagedObjectContext::deleteObject(const std::shared_ptr<ManagedObject>& object) {

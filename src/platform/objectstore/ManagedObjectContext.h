@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/objectstore/ManagedObject.h"
 #include "platform/objectstore/StoreError.h"
 
 namespace peregra::platform::objectstore {
 
-class ManagedObject;
 class ManagedObjectModel;
 struct ContextState;
 struct FetchRequest;
@@ -56,6 +56,11 @@ public:
     // A new object of the entity with every attribute absent (or at its default), pending until
     // saved. An entity missing from the model is a programming error and ends the process.
     std::shared_ptr<ManagedObject> insertNewObject(std::string_view entityName);
+    // A new object of the entity holding `values`, one per attribute in the entity's order, taken
+    // over as they are: many objects are inserted without a copy or a name lookup per value. A
+    // count or a value type that does not fit the entity is a programming error, as above.
+    std::shared_ptr<ManagedObject> insertNewObject(std::string_view entityName,
+                                                   std::vector<AttributeValue> values);
     // Marks the object deleted (an unsaved insert is simply dropped). Fetches no longer return it.
     void deleteObject(const std::shared_ptr<ManagedObject>& object);
 

@@ -4,6 +4,8 @@
 #include <QHideEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
+#include <utility>
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NotificationCenter.h"
@@ -166,6 +168,8 @@ void Window::makeKeyAndVisible() {
     activateWindow();
 }
 
+void Window::afterFirstPaint(std::function<void()> action) { afterFirstPaint_ = std::move(action); }
+
 void Window::layoutRoot() {
     if (root_ && root_->viewIfLoaded() != nullptr) root_->viewIfLoaded()->setFrame(bounds());
     if (keyboard::isShown()) {
@@ -193,6 +197,13 @@ void Window::hideEvent(QHideEvent* event) {
 void Window::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
     layoutRoot();
+}
+
+void Window::paintEvent(QPaintEvent* event) {
+    View::paintEvent(event);
+    // The window is painted first and its subviews after it, in the same pass: the action waits
+    // for the loop, by which time the whole pass is done.
+    if (afterFirstPaint_) QTimer::singleShot(0, this, std::exchange(afterFirstPaint_, {}));
 }
 
 }  // namespace peregra::platform::ui

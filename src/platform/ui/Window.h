@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,11 +30,15 @@ public:
     void setRootViewController(std::shared_ptr<ViewController> root);
     // Shows the window and gives it the focus.
     void makeKeyAndVisible();
+    // Runs `action` once, from the event loop, after the window and everything in it have been
+    // painted for the first time (for timing a start).
+    void afterFirstPaint(std::function<void()> action);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void layoutRoot();
@@ -53,6 +58,7 @@ private:
     NotificationCenter::Observation keyboardShows_;
     NotificationCenter::Observation keyboardHides_;
     NotificationCenter::Observation keyboardGone_;
+    std::function<void()> afterFirstPaint_;
 };
 
 }  // namespace peregra::platform::ui

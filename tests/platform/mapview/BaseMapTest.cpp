@@ -28,37 +28,40 @@ std::vector<BaseMapBand> sampleBands() {
 }
 
 TEST(BaseMapFileTest, KeepsBandsTilesAndFeaturesToTheQuantum) {
-    const auto file = BaseMapFile::open(BaseMapFile::write(sampleBands()));
-    ASSERT_TRUE(file.ok()) << file.error();
-    const auto& bands = file.value()->bands();
-    ASSERT_EQ(bands.size(), 2U);
-    EXPECT_EQ(bands[1].level, 16);
-    EXPECT_EQ(bands[1].tileZoom, 15);
-    ASSERT_EQ(bands[1].tiles.size(), 2U);
-    EXPECT_DOUBLE_EQ(bands[0].tiles[0].bounds.right, 0.53);
+    const std::string bytes = BaseMapFile::write(sampleBands());
+    // Read from a copy of its own or where the bytes lie, a file reads the same.
+    for (const auto& file : {BaseMapFile::open(bytes), BaseMapFile::openInPlace(bytes)}) {
+        ASSERT_TRUE(file.ok()) << file.error();
+        const auto& bands = file.value()->bands();
+        ASSERT_EQ(bands.size(), 2U);
+        EXPECT_EQ(bands[1].level, 16);
+        EXPECT_EQ(bands[1].tileZoom, 15);
+        ASSERT_EQ(bands[1].tiles.size(), 2U);
+        EXPECT_DOUBLE_EQ(bands[0].tiles[0].bounds.right, 0.53);
 
-    const auto features = file.value()->decodeTile(1, 0);
-    ASSERT_TRUE(features.ok()) << features.error();
-    const auto expected = sampleBands()[1].tiles[0].features;
-    ASSERT_EQ(features->size(), expected.size());
-    for (std::size_t f = 0; f < expected.size(); ++f) {
-        EXPECT_EQ(features.value()[f].featureClass, expected[f].featureClass);
-        EXPECT_EQ(features.value()[f].area, expected[f].area);
-        ASSERT_EQ(features.value()[f].rings.size(), expected[f].rings.size());
-        for (std::size_t r = 0; r < expected[f].rings.size(); ++r) {
-            ASSERT_EQ(features.value()[f].rings[r].size(), expected[f].rings[r].size());
-            for (std::size_t p = 0; p < expected[f].rings[r].size(); ++p) {
-                EXPECT_NEAR(features.value()[f].rings[r][p].x, expected[f].rings[r][p].x, 1e-9);
-                EXPECT_NEAR(features.value()[f].rings[r][p].y, expected[f].rings[r][p].y, 1e-9);
+        const auto features = file.value()->decodeTile(1, 0);
+        ASSERT_TRUE(features.ok()) << features.error();
+        const auto expected = sampleBands()[1].tiles[0].features;
+        ASSERT_EQ(features->size(), expected.size());
+        for (std::size_t f = 0; f < expected.size(); ++f) {
+            EXPECT_EQ(features.value()[f].featureClass, expected[f].featureClass);
+            EXPECT_EQ(features.value()[f].area, expected[f].area);
+            ASSERT_EQ(features.value()[f].rings.size(), expected[f].rings.size());
+            for (std::size_t r = 0; r < expected[f].rings.size(); ++r) {
+                ASSERT_EQ(features.value()[f].rings[r].size(), expected[f].rings[r].size());
+                for (std::size_t p = 0; p < expected[f].rings[r].size(); ++p) {
+                    EXPECT_NEAR(features.value()[f].rings[r][p].x, expected[f].rings[r][p].x, 1e-9);
+                    EXPECT_NEAR(features.value()[f].rings[r][p].y, expected[f].rings[r][p].y, 1e-9);
+                }
             }
         }
+        EXPECT_TRUE(file.value()->decodeTile(1, 1)->empty());
+        EXPECT_FALSE(file.value()->decodeTile(2, 0).ok());
+        // The first band whose level reaches zoom - 1, else the last.
+        EXPECT_EQ(file.value()->bandForZoom(10), 0U);
+        EXPECT_EQ(file.value()->bandForZoom(14), 1U);
+        EXPECT_EQ(file.value()->bandForZoom(20), 1U);
     }
-    EXPECT_TRUE(file.value()->decodeTile(1, 1)->empty());
-    EXPECT_FALSE(file.value()->decodeTile(2, 0).ok());
-    // The first band whose level reaches zoom - 1, else the last.
-    EXPECT_EQ(file.value()->bandForZoom(10), 0U);
-    EXPECT_EQ(file.value()->bandForZoom(14), 1U);
-    EXPECT_EQ(file.value()->bandForZoom(20), 1U);
 }
 
 TEST(BaseMapFileTest, DamagedFilesFailInsteadOfReadingAstray) {

@@ -17,6 +17,8 @@ using peregra::platform::net::HttpClient;
 using peregra::platform::net::HttpRequest;
 using peregra::platform::net::HttpResponse;
 using peregra::platform::net::JsonAnswer;
+using peregra::platform::net::JsonText;
+using peregra::platform::net::notJsonFailure;
 using peregra::test::awaitCompletion;
 using peregra::test::StubAnswer;
 using peregra::test::StubHttpServer;
@@ -35,6 +37,12 @@ Result<JsonAnswer> sendForJsonAndWait(HttpRequest request) {
     auto outcome = awaitCompletion<Result<JsonAnswer>>(
         [&](auto completion) { HttpClient::shared().sendForJson(std::move(request), completion); });
     return outcome.value_or(Result<JsonAnswer>::failure("no completion"));
+}
+
+Result<JsonText> sendForJsonTextAndWait(HttpRequest request) {
+    auto outcome = awaitCompletion<Result<JsonText>>(
+        [&](auto completion) { HttpClient::shared().sendForJsonText(std::move(request), completion); });
+    return outcome.value_or(Result<JsonText>::failure("no completion"));
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -399,6 +407,44 @@ TEST(HttpClientFaultTest, AnAnswerLargerThanTheLimitFailsAsItArrives) {
     const auto outcome = sendForJsonAndWait(request);
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error(), "the answer is larger than 16777216 bytes");
+}
+
+// The text call fails as the JSON call does on a failed transfer or too deep a nesting, and
+// otherwise hands the body over as it came, JSON or not, for the caller's reader.
+TEST(HttpClientFaultTest, AJsonTextCallChecksWhatTheJsonCallChecksAndReadsNothing) {
+    StubHttpServer stub;
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t limit;
+        bool refused;
+    };
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    for (const Case& c :
+         {Case{"records", R"([{"id": "1"}])", 1000, false}, Case{"not JSON", "[1, 2", 1000, false},
+          Case{"too deep", deep, 1000, true}, Case{"too large", R"(["0123456789"])", 10, true}}) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request;
+        request.url = stub.baseURL() + "/api/places/20/1";
+        request.maxBodyBytes = c.limit;
+        stub.enqueue(StubAnswer::json(c.body, 203));
+        const auto json = sendForJsonAndWait(request);
+        stub.enqueue(StubAnswer::json(c.body, 203));
+        const auto text = sendForJsonTextAndWait(request);
+        if (c.refused) {
+            ASSERT_FALSE(json.ok());
+            ASSERT_FALSE(text.ok());
+            EXPECT_EQ(text.error(), json.error());
+            continue;
+        }
+        ASSERT_TRUE(text.ok()) << text.error();
+        EXPECT_EQ(text->statusCode, 203);
+        EXPECT_EQ(text->mimeType, "application/json");
+        EXPECT_EQ(text->body, c.body);
+        if (!json.ok()) {
+            EXPECT_EQ(json.error(), notJsonFailure(203));
+        }
+    }
 }
 
 TEST(HttpClientFaultTest, AJsonAnswerNestedTooDeeplyIsAFailure) {

@@ -228,6 +228,34 @@ TEST(ContextMisuse, AnUnknownEntityOrAttributeEndsTheProcess) {
     auto item = container->viewContext().insertNewObject("Item");
     EXPECT_DEATH(onStandardError([&] { item->setText("colour", "red"); }), "Object store misuse: .*colour");
     EXPECT_DEATH(onStandardError([&] { item->setText("score", "1"); }), "Object store misuse: .*score");
+
+    // Values handed over in one piece are checked against the entity as a whole.
+    using Values = std::vector<os::AttributeValue>;
+    const std::pair<Values, const char*> misfits[] = {
+        {Values{std::string("a"), {}, 1.0}, "Object store misuse: .*4 attributes, not 3"},
+        {Values{std::string("a"), 2.0, 1.0, {}}, "Object store misuse: .*note of Item is no text"},
+        {Values{std::string("a"), {}, std::string("1"), {}},
+         "Object store misuse: .*score of Item is no double"},
+    };
+    for (const auto& [values, message] : misfits) {
+        EXPECT_DEATH(onStandardError([&] { container->viewContext().insertNewObject("Item", values); }),
+                     message);
+    }
+}
+
+TEST_F(ContextTest, ObjectsInsertedWithTheirValuesAreSavedAndFetchedLikeOthers) {
+    auto whole = context().insertNewObject("Item", {std::string("whole"), std::string("n"), 3.0, {}});
+    insertItem(context(), "piecewise", 2);
+    EXPECT_EQ(fetchedTitles(), (std::vector<std::string>{"piecewise", "whole"}));
+    ASSERT_FALSE(context().save().has_value());
+    EXPECT_EQ(RawDatabase(store.file())
+                  .integer("SELECT count(*) FROM Item WHERE title = 'whole' AND note = 'n' "
+                           "AND score = 3 AND weight IS NULL"),
+              1);
+    whole->setNumber("score", 1);
+    ASSERT_FALSE(context().save().has_value());
+    EXPECT_EQ(RawDatabase(store.file()).integer("SELECT score FROM Item WHERE title = 'whole'"), 1)
+        << "a saved object records its changes";
 }
 
 }  // namespace
