@@ -237,9 +237,10 @@ TEST(ContextMisuse, AnUnknownEntityOrAttributeEndsTheProcess) {
         {Values{std::string("a"), {}, std::string("1"), {}},
          "Object store misuse: .*score of Item is no double"},
     };
-    for (const auto& [values, message] : misfits) {
+    for (const auto& misfit : misfits) {
+        const Values& values = misfit.first;
         EXPECT_DEATH(onStandardError([&] { container->viewContext().insertNewObject("Item", values); }),
-                     message);
+                     misfit.second);
     }
 }
 
