@@ -326,13 +326,13 @@ std::vector<WorldPoint> projected(const std::vector<LonLat>& ring) {
     return points;
 }
 
-BaseMapBand makeBand(const BandSpec& spec, const std::vector<RawFeature>& features) {
-    const double tolerance = 0.5 / WebMercator::scale(spec.level);
-    const double smallest = 1.0 / WebMercator::scale(spec.level);  // areas under a point go
-    const double tiles = std::exp2(spec.tileZoom);
+BaseMapBand makeBand(const BandSpec& levels, const std::vector<RawFeature>& features) {
+    const double tolerance = 0.5 / WebMercator::scale(levels.level);
+    const double smallest = 1.0 / WebMercator::scale(levels.level);  // areas under a point go
+    const double tiles = std::exp2(levels.tileZoom);
     std::map<std::pair<long, long>, BaseMapTile> buckets;
     for (const RawFeature& raw : features) {
-        if (spec.level < firstLevel(raw.featureClass)) continue;
+        if (levels.level < firstLevel(raw.featureClass)) continue;
         BaseMapFeature feature{raw.featureClass, raw.area, {}};
         WorldRect bounds{1, 1, 0, 0};
         for (const auto& ring : raw.rings) {
@@ -372,7 +372,7 @@ BaseMapBand makeBand(const BandSpec& spec, const std::vector<RawFeature>& featur
         tile.bounds.bottom = std::max(tile.bounds.bottom, bounds.bottom);
         tile.features.push_back(std::move(feature));
     }
-    BaseMapBand band{spec.level, spec.tileZoom, {}};
+    BaseMapBand band{levels.level, levels.tileZoom, {}};
     for (auto& entry : buckets) {
         // Drawn in class order within a tile too.
         std::stable_sort(
@@ -435,7 +435,7 @@ int main(int argc, char** argv) {
         }
 
         std::vector<BaseMapBand> bands;
-        for (const BandSpec& spec : bandSpecs) bands.push_back(makeBand(spec, collector.features));
+        for (const BandSpec& levels : bandSpecs) bands.push_back(makeBand(levels, collector.features));
         const std::string bytes = BaseMapFile::write(bands);
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
