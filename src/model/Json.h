@@ -54,14 +54,9 @@ nlohmann::json encodeArray(const std::vector<std::shared_ptr<T>>& records) {
 
 namespace json_detail {
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsShared : std::false_type {};
-template <class T>
-struct IsShared<std::shared_ptr<T>> : std::true_type {};
+// The one-pass parser's own traits, so both sides read a field's type the same way.
+using record_parser::IsOptional;
+using record_parser::IsShared;
 template <class T>
 struct IsRecordList : std::false_type {};
 template <class T>
