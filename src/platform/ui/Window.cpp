@@ -177,6 +177,18 @@ void Window::layoutRoot() {
     }
 }
 
+bool Window::event(QEvent* event) {
+    // Coming forward, a window hands the focus to its first field, which would start editing it
+    // and bring the keyboard up. On the phone nothing is edited until a field is tapped: unless
+    // one of ours is being edited, the window takes the focus itself (and Tab still reaches the
+    // fields).
+    if (event->type() == QEvent::WindowActivate) {
+        const TextField* editing = TextField::currentFirstResponder();
+        if (editing == nullptr || editing->window() != this) setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return View::event(event);
+}
+
 void Window::showEvent(QShowEvent* event) {
     View::showEvent(event);
     if (root_ && !root_->isAppearingOrAppeared()) {

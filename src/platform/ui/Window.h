@@ -35,6 +35,7 @@ public:
     void afterFirstPaint(std::function<void()> action);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -51,6 +51,30 @@ protected:
     Window window;
 };
 
+TEST_F(KeyboardTest, TheWindowComingForwardEditsNoFieldButKeepsOneBeingEdited) {
+    EXPECT_EQ(TextField::currentFirstResponder(), nullptr);
+    EXPECT_FALSE(keyboard::isShown());
+    EXPECT_TRUE(heard.empty());
+
+    QWidget other;
+    other.show();
+    const auto comeBack = [&] {
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    };
+    ASSERT_TRUE(first->becomeFirstResponder());
+    comeBack();
+    EXPECT_TRUE(first->isFirstResponder());
+    EXPECT_TRUE(first->lineEdit()->hasFocus());
+
+    ASSERT_TRUE(first->resignFirstResponder());
+    comeBack();
+    EXPECT_EQ(TextField::currentFirstResponder(), nullptr);
+    EXPECT_FALSE(keyboard::isShown());
+}
+
 TEST_F(KeyboardTest, FocusInShowsAndFocusOutHidesWithTheKeyboardsFrame) {
     QTest::mouseClick(first->lineEdit(), Qt::LeftButton);
     EXPECT_TRUE(first->isFirstResponder());
