@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <cstdlib>
+#include <system_error>
 
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/Diagnostic.h"
@@ -72,7 +74,19 @@ std::filesystem::path Keychain::defaultFallbackFile() {
     return foundation::applicationDataDirectory() / "credentials" / "credentials.json";
 }
 
+bool Keychain::sessionBusConceivable() {
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (set("DBUS_SESSION_BUS_ADDRESS") || set("DISPLAY")) return true;
+    if (!set("XDG_RUNTIME_DIR")) return false;
+    std::error_code error;
+    return std::filesystem::is_socket(std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "bus", error);
+}
+
 bool Keychain::secretServiceReachable() {
+    if (!sessionBusConceivable()) return false;
     // A connection of its own, closed again, so that nothing is fixed for Qt's shared session bus.
     const QString name = QStringLiteral("peregra-keychain-probe");
     bool reachable = false;

@@ -50,6 +50,10 @@ public:
 
     // Whether a Secret Service is registered on the session bus now.
     static bool secretServiceReachable();
+    // Whether this process can have a session bus at all, by the bus library's own rules: an
+    // address in DBUS_SESSION_BUS_ADDRESS, the socket "bus" in XDG_RUNTIME_DIR, or an X display
+    // to start one for. Without any of them no connection is tried (which costs a thread).
+    static bool sessionBusConceivable();
     // Where the shared store keeps its items when it has no Secret Service.
     static std::filesystem::path defaultFallbackFile();
 

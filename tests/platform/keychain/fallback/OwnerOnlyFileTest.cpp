@@ -2,9 +2,12 @@
 // is reachable.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +147,72 @@ TEST(OwnerOnlyFile, RefusesAFileItDidNotWrite) {
         EXPECT_NE(lines.lines()[0].find(c.reason), std::string::npos) << lines.lines()[0];
         EXPECT_EQ(lines.lines()[0].find("new-secret"), std::string::npos);
     }
+}
+
+// Sets or clears one variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A listening Unix socket at `path`, as a bus daemon leaves one.
+int listenAt(const fs::path& path) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    EXPECT_EQ(::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return descriptor;
+}
+
+TEST(FallbackKeychain, ASessionBusIsLookedForWhereverTheBusLibraryWouldFindOne) {
+    test::TempDir withSocket;
+    const int socket = listenAt(withSocket.path() / "bus");
+    test::TempDir withFile;
+    std::ofstream(withFile.path() / "bus") << "not a socket";
+    test::TempDir empty;
+    struct Case {
+        const char* what;
+        std::optional<std::string> address, display, runtime;
+        bool conceivable;
+    } const cases[] = {
+        {"an address", "unix:path=/run/user/1000/bus", std::nullopt, empty.path().string(), true},
+        {"the runtime directory's socket", std::nullopt, std::nullopt, withSocket.path().string(), true},
+        {"an X display to start one for", std::nullopt, ":0", std::nullopt, true},
+        {"a plain file named bus", std::nullopt, std::nullopt, withFile.path().string(), false},
+        {"an empty runtime directory", "", "", empty.path().string(), false},
+        {"nothing at all", std::nullopt, std::nullopt, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", c.address);
+        ScopedVariable display("DISPLAY", c.display);
+        ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime);
+        EXPECT_EQ(Keychain::sessionBusConceivable(), c.conceivable) << c.what;
+        if (!c.conceivable) {
+            EXPECT_FALSE(Keychain::secretServiceReachable()) << c.what;
+        }
+    }
+    ::close(socket);
 }
 
 TEST(FallbackKeychain, TheSharedStoreUsesTheFileWithoutASecretServiceAndSaysSoOnce) {
