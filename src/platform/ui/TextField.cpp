@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QHideEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NotificationCenter.h"
@@ -115,13 +117,28 @@ void TextField::applyStyle() {
     QFont font = edit_->font();
     font.setPixelSize(qRound(fontSize_));
     edit_->setFont(font);
-    const QString border = borderStyle_ == BorderStyle::roundedRect
-                               ? QStringLiteral(
-                                     "border: 1px solid #c8c8cc; border-radius: 6px; "
-                                     "padding: 0 6px; background: white;")
-                               : QStringLiteral("border: none; background: transparent;");
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { %1 color: %2; selection-background-color: %3; }")
-                             .arg(border, textColor_.name(), tintColor().name()));
+    // Drawn with the palette, not a style sheet: the first style sheet of a process costs a
+    // style of its own, and every field would be polished through it.
+    QPalette colors = edit_->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Text, textColor_);
+    colors.setColor(QPalette::Highlight, tintColor());
+    colors.setColor(QPalette::HighlightedText, Qt::white);
+    edit_->setPalette(colors);
+    // Inside the rounded box's line, with some room either side of the text.
+    const bool boxed = borderStyle_ == BorderStyle::roundedRect;
+    edit_->setTextMargins(boxed ? 7 : 0, boxed ? 1 : 0, boxed ? 7 : 0, boxed ? 1 : 0);
+    update();
+}
+
+void TextField::paintEvent(QPaintEvent* event) {
+    View::paintEvent(event);
+    if (borderStyle_ != BorderStyle::roundedRect) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xc8, 0xc8, 0xcc), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }
 
 void TextField::resizeEvent(QResizeEvent* event) {
