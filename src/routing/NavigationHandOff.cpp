@@ -1,8 +1,8 @@
 #include "routing/NavigationHandOff.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
+#include "platform/net/Loopback.h"
 #include "platform/ui/Application.h"
 #include "shell/AppSettings.h"
 
@@ -13,8 +13,7 @@ bool openNavigation(const Stops& stops) {
     if (!link) return false;
     const QUrl url(QString::fromStdString(*link), QUrl::StrictMode);
     const bool secure = url.scheme() == "https";
-    const bool loopback =
-        url.scheme() == "http" && (url.host() == "localhost" || QHostAddress(url.host()).isLoopback());
+    const bool loopback = url.scheme() == "http" && platform::net::isLoopbackHost(url.host());
     if (!url.isValid() || url.host().isEmpty() || !(secure || loopback)) return false;
     platform::ui::Application* application = platform::ui::Application::shared();
     return application != nullptr && application->openURL(*link);

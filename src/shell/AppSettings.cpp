@@ -1,7 +1,6 @@
 #include "shell/AppSettings.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "platform/foundation/JsonReader.h"
+#include "platform/net/Loopback.h"
 
 namespace peregra {
 
@@ -165,7 +165,7 @@ std::string AppSettings::addressProblem(std::string_view address) {
     // QUrl reads "host:" as a host without a port, and port 0 as a port.
     if (text.endsWith(':') || url.port() == 0) return "invalid port";
 
-    const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    const bool loopback = platform::net::isLoopbackHost(url.host());
     if (scheme == QLatin1String("http") && !loopback) {
         return "plain http is accepted only for a loopback host (127.0.0.0/8, ::1, localhost); "
                "use https://";

@@ -1,34 +1,27 @@
 #include "platform/mapview/RasterTileLayer.h"
 
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 #include <cmath>
 
 #include "platform/foundation/Diagnostic.h"
 #include "platform/mapview/MapProjection.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Loopback.h"
 
 namespace peregra::platform::mapview {
 
 namespace {
-constexpr qint64 diskCacheBytes = 200LL * 1024 * 1024;
 constexpr int memoryTiles = 256;
 }  // namespace
 
 RasterTileLayer::RasterTileLayer(QString urlTemplate, QString attribution, const QString& cacheDirectory)
     : template_(std::move(urlTemplate)),
       attribution_(std::move(attribution)),
+      cacheDirectory_(cacheDirectory.toStdString()),
       usable_(acceptsTemplate(template_)),
-      network_(new QNetworkAccessManager(this)),
       images_(memoryTiles) {
-    auto* cache = new QNetworkDiskCache(network_);
-    cache->setCacheDirectory(cacheDirectory);
-    cache->setMaximumCacheSize(diskCacheBytes);
-    network_->setCache(cache);
     if (!usable_) foundation::diagnostic("Error: map tile address refused: it must be https");
 }
 
@@ -38,8 +31,7 @@ bool RasterTileLayer::acceptsTemplate(const QString& urlTemplate) {
     const QUrl url(QString(urlTemplate).replace("{z}", "0").replace("{x}", "0").replace("{y}", "0"));
     if (!url.isValid() || url.host().isEmpty()) return false;
     if (url.scheme() == "https") return true;
-    const QHostAddress host(url.host());
-    return url.scheme() == "http" && (url.host() == "localhost" || host.isLoopback());
+    return url.scheme() == "http" && net::isLoopbackHost(url.host());
 }
 
 QString RasterTileLayer::keyText(int z, int x, int y) { return QString("%1/%2/%3").arg(z).arg(x).arg(y); }
@@ -77,26 +69,33 @@ void RasterTileLayer::fetch(int z, int x, int y) {
     address.replace("{z}", QString::number(z))
         .replace("{x}", QString::number(x))
         .replace("{y}", QString::number(y));
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Peregra/0.1"));
+    net::HttpRequest request;
+    request.url = QUrl(address).toEncoded().toStdString();
+    request.headers = {{"User-Agent", "Peregra/0.1"}};
+    request.cacheDirectory = cacheDirectory_;
     ++requestsSent_;
-    QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, key] {
-        reply->deleteLater();
-        pending_.remove(key);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError && status == 200) image.loadFromData(reply->readAll());
-        if (image.isNull()) {
-            // Asked again only by a new layer: a missing tile must not be fetched every frame.
-            failed_.insert(key);
-            foundation::diagnostic("Error: map tile " + key.toStdString() + " could not be loaded");
-            return;
-        }
-        images_.insert(key, new QImage(std::move(image)));
-        emit changed();
-    });
+    net::HttpClient::shared().send(
+        std::move(request), [layer = QPointer<RasterTileLayer>(this), key](const net::HttpResponse& answer) {
+            if (!layer.isNull()) layer->finishFetch(key, answer);
+        });
+}
+
+void RasterTileLayer::finishFetch(const QString& key, const net::HttpResponse& answer) {
+    pending_.remove(key);
+    QImage image;
+    if (!answer.transportError && answer.statusCode == 200) {
+        // Decoded into pixels of its own: the borrowed bytes are not kept.
+        image.loadFromData(
+            QByteArray::fromRawData(answer.body.data(), static_cast<qsizetype>(answer.body.size())));
+    }
+    if (image.isNull()) {
+        // Asked again only by a new layer: a missing tile must not be fetched every frame.
+        failed_.insert(key);
+        foundation::diagnostic("Error: map tile " + key.toStdString() + " could not be loaded");
+        return;
+    }
+    images_.insert(key, new QImage(std::move(image)));
+    emit changed();
 }
 
 }  // namespace peregra::platform::mapview

@@ -5,10 +5,10 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "platform/mapview/MapLayer.h"
-
-class QNetworkAccessManager;
+#include "platform/net/HttpExchange.h"
 
 namespace peregra::platform::mapview {
 
@@ -36,12 +36,13 @@ public:
 
 private:
     void fetch(int z, int x, int y);
+    void finishFetch(const QString& key, const net::HttpResponse& answer);
     static QString keyText(int z, int x, int y);
 
     QString template_;
     QString attribution_;
+    std::string cacheDirectory_;
     bool usable_;
-    QNetworkAccessManager* network_;  // owned by this layer
     QCache<QString, QImage> images_;
     QSet<QString> pending_;
     QSet<QString> failed_;
