@@ -1,13 +1,13 @@
 #include "platform/location/LocationManager.h"
 
 #include <QFile>
-#include <QGeoCoordinate>
-#include <QGeoPositionInfoSource>
-#include <QNmeaPositionInfoSource>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <list>
+
+#include "platform/foundation/Module.h"
+#include "platform/location/PositionModule.h"
 
 namespace peregra::platform::location {
 
@@ -28,19 +28,27 @@ ProcessState& state() {
     return process;
 }
 
-std::string errorText(QGeoPositionInfoSource::Error error) {
-    switch (error) {
-        case QGeoPositionInfoSource::AccessError:
-            return "the position source refused access";
-        case QGeoPositionInfoSource::ClosedError:
-            return "the position source closed";
-        case QGeoPositionInfoSource::UpdateTimeoutError:
-            return "no position within the time allowed";
-        case QGeoPositionInfoSource::UnknownSourceError:
-        case QGeoPositionInfoSource::NoError:
-            break;
-    }
-    return "the position source failed";
+// The position module's sources, loaded at the first need; nothing when it cannot be loaded.
+PositionSources* sources() {
+    static PositionSources* loaded = [] {
+        using Entry = PositionSources* (*)();
+        auto entry = reinterpret_cast<Entry>(foundation::moduleEntry(
+            "libperegra_position.so", PEREGRA_POSITION_MODULE, "peregraPositionSources"));
+        return entry != nullptr ? entry() : nullptr;
+    }();
+    return loaded;
+}
+
+// Metres along the earth's surface, on the mean sphere that Qt Positioning measures with.
+double metresBetween(const maps::Coordinate& from, const maps::Coordinate& to) {
+    constexpr double earthRadius = 6371007.2;
+    constexpr double radiansPerDegree = M_PI / 180;
+    const double dLatitude = (to.latitude - from.latitude) * radiansPerDegree;
+    const double dLongitude = (to.longitude - from.longitude) * radiansPerDegree;
+    const double a = std::pow(std::sin(dLatitude / 2), 2) + std::cos(from.latitude * radiansPerDegree) *
+                                                                std::cos(to.latitude * radiansPerDegree) *
+                                                                std::pow(std::sin(dLongitude / 2), 2);
+    return earthRadius * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
 
 }  // namespace
@@ -83,9 +91,7 @@ bool LocationManager::locationServicesEnabled() {
                    QFile(QString::fromStdString(process.log->string())).open(QIODevice::ReadOnly);
         case SourceKind::system:
             if (!process.systemAvailable) {
-                std::unique_ptr<QGeoPositionInfoSource> probe(
-                    QGeoPositionInfoSource::createDefaultSource(nullptr));
-                process.systemAvailable = probe != nullptr;
+                process.systemAvailable = sources() != nullptr && sources()->systemSourceAvailable();
             }
             return *process.systemAvailable;
     }
@@ -116,66 +122,49 @@ void LocationManager::requestWhenInUseAuthorization() {
 
 void LocationManager::setDesiredAccuracy(double metres) {
     desiredAccuracy_ = metres;
-    if (source_ != nullptr) {
-        source_->setPreferredPositioningMethods(metres < 100
-                                                    ? QGeoPositionInfoSource::AllPositioningMethods
-                                                    : QGeoPositionInfoSource::NonSatellitePositioningMethods);
-    }
+    if (feed_) feed_->preferSatellites(metres < 100);
 }
 
 void LocationManager::startUpdatingLocation() {
     if (updating_) return;
-    if (source_ == nullptr) {
-        ProcessState& process = state();
-        if (process.kind == SourceKind::replay && process.log) {
-            auto* file = new QFile(QString::fromStdString(process.log->string()), this);
-            if (file->open(QIODevice::ReadOnly)) {
-                auto* nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
-                nmea->setDevice(file);
-                source_ = nmea;
-            } else {
-                delete file;
-            }
-        } else if (process.kind == SourceKind::system) {
-            source_ = QGeoPositionInfoSource::createDefaultSource(this);
+    if (!feed_) {
+        const ProcessState& process = state();
+        PositionFeed::Handlers handlers;
+        handlers.position = [this](const PositionFix& fix) { positionUpdated(fix); };
+        handlers.error = [this](const std::string& error) {
+            if (updating_ && delegate_ != nullptr) delegate_->didFailWithError(*this, error);
+        };
+        PositionSources* available = process.kind == SourceKind::none ? nullptr : sources();
+        if (available != nullptr && process.kind == SourceKind::replay && process.log) {
+            feed_ = available->replayFeed(*process.log, std::move(handlers));
+        } else if (available != nullptr && process.kind == SourceKind::system) {
+            feed_ = available->systemFeed(std::move(handlers));
         }
-        if (source_ == nullptr) {
+        if (!feed_) {
             QTimer::singleShot(0, this, [this] {
                 if (delegate_ != nullptr) delegate_->didFailWithError(*this, "no position source");
             });
             return;
         }
         setDesiredAccuracy(desiredAccuracy_);
-        connect(source_, &QGeoPositionInfoSource::positionUpdated, this,
-                [this](const QGeoPositionInfo& info) { positionUpdated(info); });
-        connect(source_, &QGeoPositionInfoSource::errorOccurred, this,
-                [this](QGeoPositionInfoSource::Error error) {
-                    if (!updating_) return;
-                    if (delegate_ != nullptr) delegate_->didFailWithError(*this, errorText(error));
-                });
     }
     updating_ = true;
-    source_->startUpdates();
+    feed_->start();
 }
 
 void LocationManager::stopUpdatingLocation() {
     updating_ = false;
-    if (source_ != nullptr) source_->stopUpdates();
+    if (feed_) feed_->stop();
 }
 
-void LocationManager::positionUpdated(const QGeoPositionInfo& info) {
-    if (!updating_ || !info.coordinate().isValid()) return;
+void LocationManager::positionUpdated(const PositionFix& given) {
+    if (!updating_) return;
     Location fix;
-    fix.coordinate = {info.coordinate().latitude(), info.coordinate().longitude()};
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)) {
-        const double accuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-        if (std::isfinite(accuracy)) fix.horizontalAccuracy = accuracy;
-    }
-    fix.timestamp = info.timestamp();
-    if (last_ && distanceFilter_ > 0) {
-        const QGeoCoordinate from(last_->coordinate.latitude, last_->coordinate.longitude);
-        if (from.distanceTo(info.coordinate()) < distanceFilter_) return;
-    }
+    fix.coordinate = {given.latitude, given.longitude};
+    fix.horizontalAccuracy = given.horizontalAccuracy;
+    fix.timestamp = given.timestamp;
+    if (last_ && distanceFilter_ > 0 && metresBetween(last_->coordinate, fix.coordinate) < distanceFilter_)
+        return;
     last_ = fix;
     if (delegate_ != nullptr) delegate_->didUpdateLocations(*this, {fix});
 }

@@ -11,10 +11,10 @@
 
 #include "platform/maps/Coordinate.h"
 
-class QGeoPositionInfo;
-class QGeoPositionInfoSource;
-
 namespace peregra::platform::location {
+
+struct PositionFix;
+class PositionFeed;
 
 // One position fix.
 struct Location {
@@ -41,10 +41,11 @@ public:
     virtual void didFailWithError(LocationManager&, const std::string&) {}
 };
 
-// The user's position over QtPositioning. Where positions come from is chosen for the process:
-// the system's default source (GeoClue2 on a desktop), a replay of an NMEA log, or none, in
-// which case location services count as disabled. A desktop asks no permission: once asked
-// for, a working source counts as authorised when in use.
+// The user's position over Qt Positioning, which lives in a module of its own (see
+// PositionModule.h) loaded when a position is first asked for. Where positions come from is chosen for the
+// process: the system's default source (GeoClue2 on a desktop), a replay of an NMEA log, or none, in which
+// case location services count as disabled. A desktop asks no permission: once asked for, a working source
+// counts as authorised when in use.
 class LocationManager : public QObject {
     Q_OBJECT
 
@@ -84,7 +85,7 @@ public:
     const std::optional<Location>& location() const { return last_; }
 
 private:
-    void positionUpdated(const QGeoPositionInfo& info);
+    void positionUpdated(const PositionFix& fix);
     void tellAuthorization();
 
     LocationManagerDelegate* delegate_ = nullptr;
@@ -92,7 +93,7 @@ private:
     double distanceFilter_ = distanceFilterNone;
     bool updating_ = false;
     std::optional<Location> last_;
-    QGeoPositionInfoSource* source_ = nullptr;  // owned by this manager
+    std::unique_ptr<PositionFeed> feed_;
 };
 
 }  // namespace peregra::platform::location

@@ -1,11 +1,6 @@
 #include "platform/net/HttpClient.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -13,9 +8,9 @@
 #include <limits>
 #include <optional>
 
-#include "platform/foundation/Diagnostic.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/Module.h"
 #include "platform/net/NetworkModule.h"
 
 namespace peregra::platform::net {
@@ -70,27 +65,11 @@ std::optional<std::string> rejectionOf(const HttpRequest& request, const QUrl& u
     return std::nullopt;
 }
 
-// The network module: next to the running program (a copy kept with its module), else where the
-// build put it. Only these two places are tried, never the library path or the working directory.
 NetworkTransport* loadNetworkTransport() {
-    QStringList places;
-    if (QCoreApplication::instance() != nullptr) {
-        places
-            << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libperegra_network.so"));
-    }
-    places << QStringLiteral(PEREGRA_NETWORK_MODULE);
-    QString failures;
-    for (const QString& place : places) {
-        if (!QFileInfo::exists(place)) continue;
-        QLibrary module(place);
-        using Entry = NetworkTransport* (*)();
-        if (auto entry = reinterpret_cast<Entry>(module.resolve("peregraNetworkTransport"))) return entry();
-        failures = module.errorString();
-    }
-    foundation::diagnostic(
-        "Error: the network module cannot be loaded" +
-        (failures.isEmpty() ? std::string(": it is not there") : ": " + failures.toStdString()));
-    return nullptr;
+    using Entry = NetworkTransport* (*)();
+    auto entry = reinterpret_cast<Entry>(
+        foundation::moduleEntry("libperegra_network.so", PEREGRA_NETWORK_MODULE, "peregraNetworkTransport"));
+    return entry != nullptr ? entry() : nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "platform/foundation/Module.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStringList>
+
+#include "platform/foundation/Diagnostic.h"
+
+namespace peregra::platform::foundation {
+
+void* moduleEntry(const char* fileName, const char* builtAt, const char* entry) {
+    QStringList places;
+    if (QCoreApplication::instance() != nullptr) {
+        places << QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(fileName));
+    }
+    places << QString::fromUtf8(builtAt);
+    std::string failure = "it is not there";
+    for (const QString& place : places) {
+        if (!QFileInfo::exists(place)) continue;
+        QLibrary module(place);
+        if (QFunctionPointer found = module.resolve(entry)) return reinterpret_cast<void*>(found);
+        failure = module.errorString().toStdString();
+    }
+    diagnostic(std::string("Error: the module ") + fileName + " cannot be loaded: " + failure);
+    return nullptr;
+}
+
+}  // namespace peregra::platform::foundation
