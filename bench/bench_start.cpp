@@ -2,6 +2,8 @@
 // settings on loopback addresses) against a bare Qt Widgets window of the same size (bare_window),
 // both started as processes the same way and ended by PEREGRA_QUIT_AFTER_FIRST_PAINT, alternately
 // round by round (see Alternating.h). Each time runs from the spawn to the process's exit.
+// The later start is also set against plain_login_window, the log-in screen's pieces in plain Qt
+// Widgets, which is in turn set against the bare window: what of the ratio showing them costs.
 // - a later start: the data directory is kept from the start before, as on a user's machine;
 // - a first start: a fresh data directory each round, so the store is made and filled.
 #include <fcntl.h>
@@ -106,6 +108,13 @@ int main(int argc, char** argv) {
     bench::report("later start to first paint / bare window",
                   bench::alternate(
                       rounds, [&] { return peregra(kept); }, bare));
+    // The same start against the log-in screen's pieces in plain Qt (plain_login_window), and
+    // that window against the bare one: how much of the ratio any Qt program showing them pays.
+    const auto plain = [&] { return runOnce({PLAIN_LOGIN_EXECUTABLE}, environment); };
+    bench::report("later start to first paint / plain log-in window",
+                  bench::alternate(
+                      rounds, [&] { return peregra(kept); }, plain));
+    bench::report("plain log-in window / bare window", bench::alternate(rounds, plain, bare));
     int fresh = 0;
     bench::report(
         "first start to first paint / bare window",
