@@ -20,8 +20,13 @@ void* moduleEntry(const char* fileName, const char* builtAt, const char* entry) 
     for (const QString& place : places) {
         if (!QFileInfo::exists(place)) continue;
         QLibrary module(place);
+        // Loaded first on its own: resolving a library that did not load says only "Unknown error".
+        if (!module.load()) {
+            failure = module.errorString().toStdString();
+            continue;
+        }
         if (QFunctionPointer found = module.resolve(entry)) return reinterpret_cast<void*>(found);
-        failure = module.errorString().toStdString();
+        failure = place.toStdString() + " has no " + entry;
     }
     diagnostic(std::string("Error: the module ") + fileName + " cannot be loaded: " + failure);
     return nullptr;

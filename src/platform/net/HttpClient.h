@@ -34,17 +34,17 @@ std::string notJsonFailure(int statusCode);
 
 // Asynchronous HTTP client on Qt's network stack, which lives in a module of its own
 // (libperegra_network.so, see NetworkModule.h) loaded at the first call, so that a start that
-// sends nothing does not load it. All transfers are driven by the main
-// thread's event loop; a call from another thread is moved there. Every call ends with exactly
-// one completion, always on the main thread and never inside the call itself. A call reaches the
-// server at most once: no retries, and when the connection drops before an answer the call fails
-// rather than being sent again (a request with a body carries "Content-Length", a GET
-// "Content-Length: 0"; only a HEAD, which changes nothing and reads nothing, may go twice). Nothing is cached
-// unless the request names a cache directory; TLS certificate checks are never switched off. Redirects are
-// followed only within the same scheme, host and port (so an Authorization header never travels
-// to another host); a redirect to another origin ends as a transport error, and so does one that
-// would need the body sent again (307, 308). A call fails when its answer grows beyond
-// `maxBodyBytes` or it outlasts its `deadline`.
+// sends nothing does not load it. All transfers are driven by the main thread's event loop; a
+// call from another thread is moved there. Every call ends with exactly one completion, always on
+// the main thread and never inside the call itself. A call reaches the server at most once: no
+// retries, and when the connection drops before an answer the call fails rather than being sent
+// again (a request with a body carries "Content-Length", a GET "Content-Length: 0"). Only reads
+// may go twice: a HEAD, and a GET through a cache directory (the cache needs Qt's plain GET).
+// Nothing is cached unless the request names a cache directory; TLS certificate checks are never
+// switched off. Redirects are followed only within the same scheme, host and port (so an
+// Authorization header never travels to another host); a redirect to another origin ends as a
+// transport error, and so does one that would need the body sent again (307, 308). A call fails
+// when its answer grows beyond `maxBodyBytes` or it outlasts its `deadline`.
 class HttpClient {
 public:
     // The one client of the process; its transfers use the Qt application's event loop.
