@@ -4,13 +4,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
-#include <QTimer>
 #include <QWidget>
-#include <cstdlib>
+
+#include "ReferenceWindow.h"
 
 namespace {
 
@@ -28,11 +27,10 @@ private:
     QSvgRenderer picture_;
 };
 
-class LoginWindow : public QWidget {
+// The log-in screen's pieces on the reference window.
+class LoginWindow : public peregra::bench::ReferenceWindow {
 public:
-    explicit LoginWindow(bool quitAfterFirstPaint) : quitAfterFirstPaint_(quitAfterFirstPaint) {
-        setWindowTitle(QStringLiteral("Plain log-in"));
-        resize(390, 844);
+    LoginWindow() : ReferenceWindow(QStringLiteral("Plain log-in")) {
         (new Logo(this))->setGeometry(145, 60, 100, 100);  // each owned by the window
         auto* heading = new QLabel(QStringLiteral("Peregra"), this);
         QFont large = heading->font();
@@ -52,26 +50,13 @@ public:
         logIn->setGeometry(40, 372, 310, 48);
         (new QPushButton(QStringLiteral("Sign Up"), this))->setGeometry(40, 428, 310, 40);
     }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter(this).fillRect(event->rect(), Qt::white);
-        if (quitAfterFirstPaint_) {
-            quitAfterFirstPaint_ = false;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-    }
-
-private:
-    bool quitAfterFirstPaint_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    const char* quit = std::getenv("PEREGRA_QUIT_AFTER_FIRST_PAINT");
-    LoginWindow window(quit != nullptr && *quit != '\0');
+    LoginWindow window;
     window.show();
     return QApplication::exec();
 }

@@ -21,6 +21,7 @@
 #include "platform/keychain/OwnerOnlyFile.h"
 #include "support/AwaitCompletion.h"
 #include "support/DiagnosticLines.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace peregra::platform::keychain {
@@ -149,32 +150,6 @@ TEST(OwnerOnlyFile, RefusesAFileItDidNotWrite) {
     }
 }
 
-// Sets or clears one variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // A listening Unix socket at `path`, as a bus daemon leaves one.
 int listenAt(const fs::path& path) {
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -204,9 +179,9 @@ TEST(FallbackKeychain, ASessionBusIsLookedForWhereverTheBusLibraryWouldFindOne) 
         {"nothing at all", std::nullopt, std::nullopt, std::nullopt, false},
     };
     for (const Case& c : cases) {
-        ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", c.address);
-        ScopedVariable display("DISPLAY", c.display);
-        ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime);
+        test::ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", c.address);
+        test::ScopedEnvironment display("DISPLAY", c.display);
+        test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
         EXPECT_EQ(Keychain::sessionBusConceivable(), c.conceivable) << c.what;
         if (!c.conceivable) {
             EXPECT_FALSE(Keychain::secretServiceReachable()) << c.what;
