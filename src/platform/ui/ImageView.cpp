@@ -43,8 +43,12 @@ void ImageView::paintEvent(QPaintEvent* event) {
     if (drawn.isEmpty()) return;
     const QPointF origin((bounds.width() - drawn.width()) / 2, (bounds.height() - drawn.height()) / 2);
     const QColor tint = image_.drawsAsTemplate(false) ? tintColor() : QColor();
+    const qreal scale = devicePixelRatioF();
+    if (!(drawn_.image == image_ && drawn_.size == drawn && drawn_.scale == scale && drawn_.tint == tint)) {
+        drawn_ = Drawn{image_, drawn, scale, tint, image_.pixmap(drawn, scale, tint)};
+    }
     painter.setClipRect(rect());
-    painter.drawPixmap(origin, image_.pixmap(drawn, devicePixelRatioF(), tint));
+    painter.drawPixmap(origin, drawn_.pixmap);
 }
 
 }  // namespace peregra::platform::ui

@@ -28,6 +28,16 @@ protected:
 private:
     Image image_;
     ContentMode contentMode_ = ContentMode::scaleToFill;
+    // The picture as last drawn, kept for the next paint at the same size, scale and tint (an
+    // SVG is rendered, a bitmap scaled, only when one of them changes).
+    struct Drawn {
+        Image image;
+        QSizeF size;
+        qreal scale = 0;
+        QColor tint;
+        QPixmap pixmap;
+    };
+    Drawn drawn_;
 };
 
 }  // namespace peregra::platform::ui
