@@ -11,4 +11,13 @@ namespace peregra::platform::foundation {
 // after one diagnostic line that says why. A loaded module stays for the process.
 void* moduleEntry(const char* fileName, const char* builtAt, const char* entry);
 
+// What the module's `entry`, a function without arguments, returns: the object it serves, or
+// nothing when the module cannot be loaded.
+template <class Served>
+Served* moduleObject(const char* fileName, const char* builtAt, const char* entry) {
+    using Entry = Served* (*)();
+    auto found = reinterpret_cast<Entry>(moduleEntry(fileName, builtAt, entry));
+    return found != nullptr ? found() : nullptr;
+}
+
 }  // namespace peregra::platform::foundation

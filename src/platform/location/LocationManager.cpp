@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <list>
+#include <numbers>
 
 #include "platform/foundation/Module.h"
 #include "platform/location/PositionModule.h"
@@ -30,19 +31,15 @@ ProcessState& state() {
 
 // The position module's sources, loaded at the first need; nothing when it cannot be loaded.
 PositionSources* sources() {
-    static PositionSources* loaded = [] {
-        using Entry = PositionSources* (*)();
-        auto entry = reinterpret_cast<Entry>(foundation::moduleEntry(
-            "libperegra_position.so", PEREGRA_POSITION_MODULE, "peregraPositionSources"));
-        return entry != nullptr ? entry() : nullptr;
-    }();
+    static PositionSources* const loaded = foundation::moduleObject<PositionSources>(
+        "libperegra_position.so", PEREGRA_POSITION_MODULE, "peregraPositionSources");
     return loaded;
 }
 
 // Metres along the earth's surface, on the mean sphere that Qt Positioning measures with.
 double metresBetween(const maps::Coordinate& from, const maps::Coordinate& to) {
     constexpr double earthRadius = 6371007.2;
-    constexpr double radiansPerDegree = M_PI / 180;
+    constexpr double radiansPerDegree = std::numbers::pi / 180;
     const double dLatitude = (to.latitude - from.latitude) * radiansPerDegree;
     const double dLongitude = (to.longitude - from.longitude) * radiansPerDegree;
     const double a = std::pow(std::sin(dLatitude / 2), 2) + std::cos(from.latitude * radiansPerDegree) *

@@ -65,32 +65,20 @@ std::optional<std::string> rejectionOf(const HttpRequest& request, const QUrl& u
     return std::nullopt;
 }
 
-NetworkTransport* loadNetworkTransport() {
-    using Entry = NetworkTransport* (*)();
-    auto entry = reinterpret_cast<Entry>(
-        foundation::moduleEntry("libperegra_network.so", PEREGRA_NETWORK_MODULE, "peregraNetworkTransport"));
-    return entry != nullptr ? entry() : nullptr;
+// The network module's transport, loaded at the first request; nothing when it cannot be loaded.
+NetworkTransport* transport() {
+    static NetworkTransport* const loaded = foundation::moduleObject<NetworkTransport>(
+        "libperegra_network.so", PEREGRA_NETWORK_MODULE, "peregraNetworkTransport");
+    return loaded;
 }
 
 }  // namespace
 
 struct HttpClient::Private {
-    // The module's transport, loaded at the first request; nothing when it cannot be loaded.
-    NetworkTransport* transport = nullptr;
-    bool loaded = false;
-
-    NetworkTransport* ensureTransport() {
-        if (!loaded) {
-            loaded = true;
-            transport = loadNetworkTransport();
-        }
-        return transport;
-    }
-
     void start(HttpRequest request, std::function<void(const HttpResponse&)> completion) {
         const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(request.url), QUrl::StrictMode);
         std::optional<std::string> rejection = rejectionOf(request, url);
-        NetworkTransport* network = rejection ? nullptr : ensureTransport();
+        NetworkTransport* network = rejection ? nullptr : transport();
         if (!rejection && network == nullptr) rejection = "the network module cannot be loaded";
         if (rejection) {
             HttpResponse response;
