@@ -27,13 +27,14 @@ namespace peregra::platform::net {
 
 namespace {
 
+// The most a cache directory holds (the map's raster tiles).
 constexpr qint64 diskCacheBytes = 200LL * 1024 * 1024;
 
 // The body of one request, readable once. Qt's HTTP stack sends a request again when the
 // connection drops before an answer (and it cannot tell whether the server acted on it); it
 // first rewinds the body, so a body that refuses to rewind turns that second send into a failed
 // transfer. Every request goes with one, an empty one for a GET, so no call reaches the server
-// twice.
+// twice; only a HEAD and a GET through a cache (which Qt serves only for its plain GET) go without.
 class SingleUseBody : public QIODevice {
 public:
     explicit SingleUseBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) {
