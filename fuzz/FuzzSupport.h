@@ -53,4 +53,17 @@ void withJson(std::string_view text, Use&& use) {
     if (json.ok()) use(json.value());
 }
 
+// The whole of a target that round-trips records of several types: the first byte picks the
+// type (the first of `Records` for 'a', ...), the rest is the text decoded as it.
+template <class... Records>
+int roundTripOneOf(const std::uint8_t* data, std::size_t size) {
+    const std::size_t which = selectorOf(data, size, sizeof...(Records));
+    const auto text = textOf(data, size).substr(size > 0 ? 1 : 0);
+    withJson(text, [which](const nlohmann::json& json) {
+        std::size_t index = 0;
+        ((index++ == which ? decodeAndRoundTrip<Records>(json) : void()), ...);
+    });
+    return 0;
+}
+
 }  // namespace peregra::fuzz
