@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchStore.h"
 #include "model/DBPlace.h"
 #include "places/PlaceCardViewCell.h"
 #include "platform/objectstore/FetchedResultsController.h"
@@ -43,30 +44,8 @@ constexpr int kPages = 100;
 constexpr int kPageSize = 20;
 constexpr int kRounds = 7;
 
-std::filesystem::path benchDirectory() {
-    static const std::filesystem::path directory = [] {
-        auto path =
-            std::filesystem::temp_directory_path() / ("peregra-bench-paging-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return directory;
-}
-
-class BenchContainer : public os::PersistentContainerProvider {
-public:
-    os::PersistentContainer& persistentContainer() override {
-        if (!container_) {
-            container_ = std::make_unique<os::PersistentContainer>(
-                peregra::kStoreName, peregra::makeStoreModel(), benchDirectory());
-            if (auto error = container_->loadPersistentStores()) std::abort();
-        }
-        return *container_;
-    }
-
-private:
-    std::unique_ptr<os::PersistentContainer> container_;
-};
+std::filesystem::path benchDirectory() { return peregra::bench::benchDirectory("paging"); }
+using peregra::bench::BenchContainer;
 
 std::vector<peregra::DBPlace> places() {
     std::vector<peregra::DBPlace> result(kPages * kPageSize);
@@ -233,7 +212,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     ui::View::setAnimationsEnabled(false);
-    BenchContainer container;
+    BenchContainer container(benchDirectory());
     peregra::CoreDataManager::shared().usePersistentContainer(&container);
     peregra::CoreDataManager::shared().seedTagCatalogue();
     peregra::CoreDataManager::shared().saveContext();

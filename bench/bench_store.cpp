@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Alternating.h"
+#include "BenchStore.h"
 #include "model/DBPlace.h"
 #include "platform/objectstore/FetchRequest.h"
 #include "platform/objectstore/FetchedResultsController.h"
@@ -39,32 +40,8 @@ namespace os = peregra::platform::objectstore;
 namespace bench = peregra::bench;
 constexpr int kPlaces = 10000;
 
-std::filesystem::path benchDirectory() {
-    static const std::filesystem::path directory = [] {
-        auto path =
-            std::filesystem::temp_directory_path() / ("peregra-bench-store-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return directory;
-}
-
-class BenchContainer : public os::PersistentContainerProvider {
-public:
-    explicit BenchContainer(std::filesystem::path directory) : directory_(std::move(directory)) {}
-    os::PersistentContainer& persistentContainer() override {
-        if (!container_) {
-            container_ = std::make_unique<os::PersistentContainer>(peregra::kStoreName,
-                                                                   peregra::makeStoreModel(), directory_);
-            if (auto error = container_->loadPersistentStores()) std::abort();
-        }
-        return *container_;
-    }
-
-private:
-    std::filesystem::path directory_;
-    std::unique_ptr<os::PersistentContainer> container_;
-};
+std::filesystem::path benchDirectory() { return peregra::bench::benchDirectory("store"); }
+using peregra::bench::BenchContainer;
 
 // Titles in three scripts, so that folding has real work: Cyrillic, accented Latin, plain.
 std::string titleOf(int i) {
