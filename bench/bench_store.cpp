@@ -23,6 +23,8 @@
 #include "Alternating.h"
 #include "BenchStore.h"
 #include "model/DBPlace.h"
+#include "model/DBRoute.h"
+#include "model/PlaceRoute.h"
 #include "platform/objectstore/FetchRequest.h"
 #include "platform/objectstore/FetchedResultsController.h"
 #include "platform/objectstore/ManagedObject.h"
@@ -360,6 +362,22 @@ void BM_StoreInsertAndSave(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPlaces);
 }
 BENCHMARK(BM_StoreInsertAndSave)->Unit(benchmark::kMillisecond);
+
+// What one change of the route under composition costs: a route of 12 server places, kept for its
+// user at each change (encoded, written and saved in one transaction).
+void BM_KeepRouteAtEachChange(benchmark::State& state) {
+    static BenchContainer container(benchDirectory() / "route");
+    auto& manager = peregra::CoreDataManager::shared();
+    manager.usePersistentContainer(&container);
+    peregra::DBRoute route;
+    for (const auto& place : places(12)) route.route.push_back(peregra::PlaceRoute::fromDBPlace(place));
+    std::int64_t priority = 10;
+    for (auto _ : state) {
+        route.ratingPriority = priority = priority == 100 ? 10 : priority + 1;
+        manager.keepRoute("walker", route);
+    }
+}
+BENCHMARK(BM_KeepRouteAtEachChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

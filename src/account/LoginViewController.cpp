@@ -77,6 +77,7 @@ void LoginViewController::viewDidLoad() {
         auto held = alive(weak);
         if (!held || !stored.ok() || !stored.value()) return;
         held->response = std::make_shared<DBLoginResponse>("", *stored.value(), 7200);
+        held->loggedInByStoredToken_ = true;
         held->setFormBusy();
         held->fetchProfile();
     });
@@ -132,6 +133,7 @@ void LoginViewController::showLoginError(const std::string& message) {
 }
 
 void LoginViewController::logIn() {
+    loggedInByStoredToken_ = false;
     setFormBusy();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     requestLogin(AppSettings::current().routeServerBaseURL, loginField->text(), passwordField->text(),
@@ -181,7 +183,9 @@ void LoginViewController::unwindToLogin(ui::Segue& segue) {
 void LoginViewController::prepareForSegue(ui::Segue& segue, const std::any& sender) {
     LoginSignUpViewController::prepareForSegue(segue, sender);
     auto* tabs = segue.destinationAs<PeregraTabBarViewController>();
-    if (tabs == nullptr || tabs->viewControllers().empty()) return;
+    if (tabs == nullptr) return;
+    if (user) tabs->keepRouteFor(user->userName, loggedInByStoredToken_);
+    if (tabs->viewControllers().empty()) return;
     auto* stack = dynamic_cast<ui::NavigationController*>(tabs->viewControllers()[0].get());
     if (stack == nullptr) return;
     auto* profile = dynamic_cast<ProfileViewController*>(stack->rootViewController());

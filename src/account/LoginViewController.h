@@ -58,6 +58,10 @@ private:
     void restoreForm();
     void showLoginError(const std::string& message);
     void setLoginButtonEnabled(bool enabled);
+
+    // Whether the current log-in came from the stored token rather than the form: only such a
+    // log-in gets back the route that was being composed when the last run ended.
+    bool loggedInByStoredToken_ = false;
 };
 
 }  // namespace peregra

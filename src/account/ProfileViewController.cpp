@@ -113,6 +113,8 @@ void ProfileViewController::editButtonPressed() { performSegue(editProfileSegue)
 
 void ProfileViewController::logoutButtonPressed() {
     platform::keychain::Keychain::shared().remove(std::string(toText(UserDefaultsKeys::token)));
+    // A log-out ends with an empty route, and keeps none for the next log-in.
+    if (routePlaces) routePlaces->clear();
     if (ui::TabBarController* tabs = tabBarController()) tabs->dismiss(true);
 }
 
@@ -192,7 +194,10 @@ void ProfileViewController::addFavoritePlaceToRoute(int row) {
     const std::shared_ptr<PlaceRoute>& place = user_->places[static_cast<std::size_t>(row)];
     auto& stops = routePlaces->route;
     // The very record, not an equal one, counts as already added.
-    if (std::find(stops.begin(), stops.end(), place) == stops.end()) stops.push_back(place);
+    if (std::find(stops.begin(), stops.end(), place) == stops.end()) {
+        stops.push_back(place);
+        routePlaces->didChange();
+    }
     auto* tabs = dynamic_cast<PeregraTabBarViewController*>(tabBarController());
     if (tabs == nullptr || tabs->viewControllers().size() <= PeregraTabBarViewController::editorTab) return;
     auto* stack = dynamic_cast<ui::NavigationController*>(

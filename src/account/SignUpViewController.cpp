@@ -24,6 +24,22 @@ namespace ui = platform::ui;
 
 namespace {
 
+// Characters as the user counts them: code points of the UTF-8 text, not bytes.
+std::size_t characterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (const char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+// Text on both sides of one "@".
+bool looksLikeEmail(const std::string& text) {
+    const auto at = text.find('@');
+    return at != std::string::npos && at > 0 && at + 1 < text.size() &&
+           text.find('@', at + 1) == std::string::npos;
+}
+
 ui::Label* makeValidationLabel(ui::View& content, double y) {
     auto* label = new ui::Label(QRectF(44, y, 306, 20), &content);  // owned by the content
     label->setTextColor(QColor(214, 48, 49));
@@ -57,6 +73,7 @@ void SignUpViewController::viewDidLoad() {
     for (ui::TextField* field : {loginField, passwordField, confirmField, emailField}) {
         field->setEditingDidEndAction([this](ui::TextField& sender) { fieldEditingDidEnd(sender); });
     }
+    passwordField->setEditingChangedAction([this](ui::TextField&) { passwordChanged(); });
     registerButton = new ui::Button(QRectF(40, 480, 310, 48), &content);  // owned by the content
     registerButton->setTitle("Register");
     registerButton->setBold(true);
@@ -94,14 +111,19 @@ bool SignUpViewController::validateField(ui::TextField& field) {
         label = &field == loginField   ? loginValidationLabel
                 : &field == emailField ? emailValidationLabel
                                        : passwordValidationLabel;
-        if (field.text().empty()) message = requiredMessage;
+        const std::string text = field.text();
+        if (text.empty()) {
+            message = requiredMessage;
+        } else if (&field == passwordField && characterCount(text) < minimumPasswordLength) {
+            message = shortPasswordMessage;
+        } else if (&field == passwordField && text == loginField->text()) {
+            message = passwordIsNameMessage;
+        } else if (&field == emailField && !looksLikeEmail(text)) {
+            message = emailMessage;
+        }
     } else if (&field == confirmField) {
         label = confirmValidationLabel;
-        if (confirmField->text().empty()) {
-            message = requiredMessage;
-        } else if (confirmField->text() != passwordField->text()) {
-            message = mismatchMessage;
-        }
+        message = confirmationProblem();
     } else {
         setRegisterButtonEnabled(true);
         return true;
@@ -114,6 +136,21 @@ bool SignUpViewController::validateField(ui::TextField& field) {
     ui::View::animate(0.25, [label, valid] { label->setHidden(valid); });
     setRegisterButtonEnabled(valid);
     return valid;
+}
+
+std::optional<std::string> SignUpViewController::confirmationProblem() const {
+    if (confirmField->text().empty()) return requiredMessage;
+    if (confirmField->text() != passwordField->text()) return mismatchMessage;
+    return std::nullopt;
+}
+
+void SignUpViewController::passwordChanged() {
+    // Before the confirmation is typed there is nothing to compare; the user is typing in the
+    // password, so the confirmation's label changes without a shake and the button stays.
+    if (confirmField->text().empty()) return;
+    const std::optional<std::string> problem = confirmationProblem();
+    if (problem) confirmValidationLabel->setText(*problem);
+    ui::View::animate(0.25, [this, valid = !problem] { confirmValidationLabel->setHidden(valid); });
 }
 
 void SignUpViewController::setRegisterButtonEnabled(bool enabled) {
@@ -137,8 +174,10 @@ void SignUpViewController::restoreForm() {
 }
 
 void SignUpViewController::signUp() {
-    const bool ok =
-        validateField(*loginField) && validateField(*passwordField) && validateField(*confirmField);
+    // An e-mail is optional, but one that is given must look like one.
+    const bool ok = validateField(*loginField) && validateField(*passwordField) &&
+                    validateField(*confirmField) &&
+                    (emailField->text().empty() || validateField(*emailField));
     registerButton->setEnabled(ok);
     if (!ok) return;
     setFormBusy();

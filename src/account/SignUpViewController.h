@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
+
 #include "account/LoginSignUpViewController.h"
 
 namespace peregra::platform::ui {
@@ -20,6 +24,11 @@ class SignUpViewController : public LoginSignUpViewController {
 public:
     static constexpr const char* requiredMessage = "This field is required";
     static constexpr const char* mismatchMessage = "Password doesn't match";
+    static constexpr const char* shortPasswordMessage = "At least 8 characters";
+    static constexpr const char* passwordIsNameMessage = "Must differ from the user name";
+    static constexpr const char* emailMessage = "Enter a valid e-mail address";
+    // The shortest password the route server accepts, in characters.
+    static constexpr std::size_t minimumPasswordLength = 8;
     static constexpr const char* unwindSegue = "unwingLoginSegue";
 
     SignUpViewController();
@@ -50,6 +59,10 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // The confirmation's message when it is wrong for the password typed now; nothing when right.
+    std::optional<std::string> confirmationProblem() const;
+    // Checks the confirmation again while the password changes, once it has been typed.
+    void passwordChanged();
     void setRegisterButtonEnabled(bool enabled);
     void setFormBusy();
     void restoreForm();

@@ -116,8 +116,14 @@ void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
                 completion(std::move(account));
                 return;
             }
-            auto texts = callSupport::joinedErrorTexts(answer->body, "DuplicateUserName");
-            completion(Outcome::failure(texts ? *texts : cannotSignUpMessage));
+            // The server gives its reason under the key of the rule the form broke.
+            for (const char* key : {"DuplicateUserName", "InvalidPassword", "InvalidUserName"}) {
+                if (auto texts = callSupport::joinedErrorTexts(answer->body, key)) {
+                    completion(Outcome::failure(*texts));
+                    return;
+                }
+            }
+            completion(Outcome::failure(cannotSignUpMessage));
         });
 }
 

@@ -42,7 +42,8 @@ void fetchUserProfile(const std::string& baseURL, const std::string& token,
                       AccountCompletion<DBUserLogin> completion);
 
 // POST the sign-up form. Success when the answer decodes as a created account, whatever the
-// status; else the "DuplicateUserName" texts joined with "\n", else "Cannot sign up.
+// status; else the server's reason: the texts under "DuplicateUserName", "InvalidPassword" or
+// "InvalidUserName" (the first there) joined with "\n"; else "Cannot sign up.
 // \nPlease, try again later".
 void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
                    AccountCompletion<DBSignUpResponse> completion);

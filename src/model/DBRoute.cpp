@@ -45,10 +45,19 @@ std::shared_ptr<DBRoute> DBRoute::copyOf(const DBRoute& route) {
 
 void DBRoute::copyFrom(const DBRoute& source) {
     // Copying the vector copies the list; its shared pointers keep the stop objects shared.
-    if (&source != this) *this = source;
+    if (&source == this) return;
+    *this = source;
+    didChange();
 }
 
-void DBRoute::clear() { *this = DBRoute{}; }
+void DBRoute::clear() {
+    *this = DBRoute{};
+    didChange();
+}
+
+void DBRoute::didChange() const {
+    if (changeListener_.call) changeListener_.call();
+}
 
 std::shared_ptr<DBRoute> DBRoute::fromRouteLogin(const DBRouteLogin& login) {
     auto result = std::make_shared<DBRoute>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,10 +56,27 @@ struct DBRoute {
     // Makes this route the empty route.
     void clear();
 
+    // Tells this object's change listener that the route changed in place: a stop added,
+    // removed or moved, or a preference set. Code that changes the fields directly calls it
+    // afterwards; copyFrom and clear call it themselves.
+    void didChange() const;
+    // The one listener of didChange (none to stop listening). It belongs to this object, not to
+    // its value: copies and assignments neither take nor replace it, and JSON never sees it.
+    void setChangeListener(std::function<void()> listener) { changeListener_.call = std::move(listener); }
+
     // A favourite route as the server returns it: stops from its places (a place with source
     // "trash" came from the map provider and becomes a "GooglePlace" stop; one without
     // coordinates is skipped), the rating of its summary, no preferences, path or bounds.
     static std::shared_ptr<DBRoute> fromRouteLogin(const DBRouteLogin& login);
+
+private:
+    struct ChangeListener {
+        ChangeListener() = default;
+        ChangeListener(const ChangeListener&) noexcept {}
+        ChangeListener& operator=(const ChangeListener&) noexcept { return *this; }
+        std::function<void()> call;
+    };
+    ChangeListener changeListener_;
 };
 
 }  // namespace peregra

@@ -192,6 +192,7 @@ void PlaceDescriptionViewController::resetBarLooks() {
 void PlaceDescriptionViewController::addButtonPressed() {
     if (kind() != Kind::serverPlace) return;
     routePlaces->route.push_back(placeRoute);
+    routePlaces->didChange();
     if (MainTabBar* tabBar = MainTabBar::of(*this)) tabBar->reloadRouteEditor();
     addButton->setEnabled(false);
     if (ui::NavigationController* navigation = navigationController()) navigation->popViewController(true);

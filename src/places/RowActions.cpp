@@ -31,6 +31,7 @@ bool containsStop(const std::vector<std::shared_ptr<PlaceRoute>>& stops, const P
 bool appendUnlessPresent(DBRoute& route, std::shared_ptr<PlaceRoute> stop) {
     if (!stop || containsStop(route.route, *stop)) return false;
     route.route.push_back(std::move(stop));
+    route.didChange();
     return true;
 }
 

@@ -337,7 +337,10 @@ void SearchViewController::addRowToRoute(ui::IndexPath indexPath) {
     if (switcher->selectedSegmentIndex() == tagsSegment) {
         // The same tag may stand several times in a route.
         if (auto object = tagsFetchedResultsController->objectAtIndexPath({0, indexPath.row})) {
-            if (auto stop = fromTagModel(TagModel(object))) route->route.push_back(std::move(stop));
+            if (auto stop = fromTagModel(TagModel(object))) {
+                route->route.push_back(std::move(stop));
+                route->didChange();
+            }
         }
     } else if (auto place = placeAt(indexPath)) {
         appendUnlessPresent(*route, std::move(place));

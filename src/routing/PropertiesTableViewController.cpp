@@ -161,6 +161,7 @@ void PropertiesTableViewController::commitEditingStyle(ui::TableView& table,
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= route->route.size()) return;
     route->route.erase(route->route.begin() + static_cast<std::ptrdiff_t>(row));
+    route->didChange();
     table.deleteRows({indexPath}, ui::TableView::RowAnimation::Fade);
 }
 
@@ -173,6 +174,7 @@ void PropertiesTableViewController::moveRowAtIndexPath(ui::TableView&, ui::Index
     auto moved = stops[a];
     stops.erase(stops.begin() + static_cast<std::ptrdiff_t>(a));
     stops.insert(stops.begin() + static_cast<std::ptrdiff_t>(b), moved);
+    route->didChange();
 }
 
 void PropertiesTableViewController::prepareForSegue(ui::Segue& segue, const std::any& sender) {
@@ -277,6 +279,7 @@ void PropertiesTableViewController::showPriorities(std::optional<std::int64_t> r
 void PropertiesTableViewController::applyProperties() {
     route->ratingPriority = shownRating_;
     route->anglePriority = shownAngle_;
+    route->didChange();
 }
 
 }  // namespace peregra

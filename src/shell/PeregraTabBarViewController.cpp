@@ -26,6 +26,8 @@ PeregraTabBarViewController::PeregraTabBarViewController() : routePlaces(std::ma
 
 PeregraTabBarViewController::~PeregraTabBarViewController() {
     if (delegate() == this) setDelegate(nullptr);
+    // A screen may hold the route a little longer; it no longer reaches this tab bar.
+    routePlaces->setChangeListener(nullptr);
 }
 
 void PeregraTabBarViewController::viewDidLoad() {
@@ -35,6 +37,8 @@ void PeregraTabBarViewController::viewDidLoad() {
     counter = 1;
     setDelegate(this);
     CoreDataManager::shared().seedTagCatalogue();
+    // Before the screens load, so that they show the route given back from the last run.
+    if (keptFor_) startKeepingRoute();
     // Every screen takes its reference to the route under composition as its view loads.
     for (const auto& tab : viewControllers()) tab->loadViewIfNeeded();
     if (viewControllers().size() > static_cast<std::size_t>(mapTab)) {
@@ -43,6 +47,26 @@ void PeregraTabBarViewController::viewDidLoad() {
         }
     }
     CoreDataManager::shared().saveContext();
+}
+
+void PeregraTabBarViewController::keepRouteFor(std::string userName, bool restoreKept) {
+    keptFor_ = std::move(userName);
+    restoreKept_ = restoreKept;
+    if (counter != 0) startKeepingRoute();
+}
+
+void PeregraTabBarViewController::startKeepingRoute() {
+    CoreDataManager& store = CoreDataManager::shared();
+    routePlaces->setChangeListener(nullptr);
+    std::shared_ptr<DBRoute> kept = restoreKept_ ? store.keptRoute(*keptFor_) : nullptr;
+    if (kept) {
+        routePlaces->route = std::move(kept->route);
+        routePlaces->ratingPriority = kept->ratingPriority;
+        routePlaces->anglePriority = kept->anglePriority;
+    } else {
+        store.keepRoute(*keptFor_, *routePlaces);
+    }
+    routePlaces->setChangeListener([this] { CoreDataManager::shared().keepRoute(*keptFor_, *routePlaces); });
 }
 
 bool PeregraTabBarViewController::shouldSelectViewController(ui::TabBarController&,

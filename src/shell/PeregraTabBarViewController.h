@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ public:
     // its own delegate, seeds the store, loads every tab's screen and saves the store.
     void viewDidLoad() override;
 
+    // Keeps the route under composition in the local store for `userName`, saved at every change
+    // from then on, so that closing the window loses nothing. With `restoreKept` (a log-in from
+    // the stored token) the route kept for that user comes back first; without (a log-in through
+    // the form) the route starts empty and what was kept goes. Done with the first load when
+    // called before it.
+    void keepRouteFor(std::string userName, bool restoreKept);
+
     bool shouldSelectViewController(platform::ui::TabBarController& tabBarController,
                                     platform::ui::ViewController& viewController) override;
     void didSelectViewController(platform::ui::TabBarController& tabBarController,
@@ -66,6 +74,10 @@ public:
 
 private:
     RouteMapScreen* mapScreen() const;
+    void startKeepingRoute();
+
+    std::optional<std::string> keptFor_;
+    bool restoreKept_ = false;
 };
 
 }  // namespace peregra

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/DBPlace.h"
+#include "model/DBRoute.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/objectstore/FetchRequest.h"
 #include "platform/objectstore/FetchedResultsController.h"
@@ -11,6 +12,7 @@
 #include "platform/objectstore/ManagedObjectContext.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
+#include "store/RouteDraftModel.h"
 
 namespace peregra {
 
@@ -80,6 +82,20 @@ bool holdsTagCatalogue(os::ManagedObjectContext& context) {
         }
     }
     return true;
+}
+
+// The kept routes of `userName`, in the order stored; a failed fetch writes a line and gives none.
+std::vector<std::shared_ptr<os::ManagedObject>> routeDrafts(os::ManagedObjectContext& context,
+                                                            const std::string& userName) {
+    os::FetchResult found = context.fetch(os::FetchRequest{
+        RouteDraftModel::entityName, std::nullopt,
+        os::Predicate(RouteDraftModel::Key::userName, os::Predicate::Operator::Equal, userName)});
+    if (!found.ok()) {
+        platform::foundation::diagnostic("Error: the kept route could not be read: " +
+                                         found.error->description);
+        return {};
+    }
+    return std::move(found.objects);
 }
 
 [[noreturn]] void stopProcess() {
@@ -174,6 +190,41 @@ void CoreDataManager::seedTagCatalogue() {
         for (const auto& tag : kTagCatalogue) insertTagModel(tag.id, tag.title, tag.descript, tag.imageURL);
     }
     deleteAllData(PlaceModel::entityName);
+}
+
+std::shared_ptr<DBRoute> CoreDataManager::keptRoute(const std::string& userName) {
+    const auto drafts = routeDrafts(managedObjectContext(), userName);
+    if (drafts.empty()) return nullptr;
+    // keepRoute leaves one entry per user; should there be more, the last written counts.
+    const std::optional<std::string> text = RouteDraftModel(drafts.back()).route();
+    auto route = RouteDraftModel::decode(text.value_or(""), userName);
+    if (!route.ok()) {
+        platform::foundation::diagnostic("Error: the route kept from the last run was ignored: " +
+                                         route.error());
+        return nullptr;
+    }
+    return std::move(route).value();
+}
+
+void CoreDataManager::keepRoute(const std::string& userName, const DBRoute& route) {
+    os::ManagedObjectContext& context = managedObjectContext();
+    auto drafts = routeDrafts(context, userName);
+    const bool empty = route.route.empty() && !route.ratingPriority && !route.anglePriority;
+    if (empty) {
+        for (const auto& draft : drafts) context.deleteObject(draft);
+    } else {
+        std::string text = RouteDraftModel::encode(userName, route);
+        if (drafts.empty()) {
+            RouteDraftModel draft(context.insertNewObject(RouteDraftModel::entityName));
+            draft.setUserName(userName);
+            draft.setRoute(std::move(text));
+        } else {
+            if (RouteDraftModel(drafts.back()).route() != text)
+                RouteDraftModel(drafts.back()).setRoute(std::move(text));
+            for (std::size_t i = 0; i + 1 < drafts.size(); ++i) context.deleteObject(drafts[i]);
+        }
+    }
+    saveContext();
 }
 
 }  // namespace peregra

@@ -18,6 +18,7 @@ struct StoreError;
 namespace peregra {
 
 struct DBPlace;
+struct DBRoute;
 
 // The application's local store: the main context of the persistent container it was handed,
 // and the store's operations. One per process; main thread only.
@@ -67,6 +68,14 @@ public:
     // already sees as the seven tags, in their order, is left as it is, so that a later start
     // whose cache is empty has nothing to save.
     void seedTagCatalogue();
+
+    // The route under composition kept for `userName` (its stops in order and its two
+    // priorities), or null when none is kept. An entry that is damaged or names another user is
+    // ignored with one diagnostic line, and counts as none.
+    std::shared_ptr<DBRoute> keptRoute(const std::string& userName);
+    // Keeps `route`'s stops and priorities for `userName` in place of what was kept, and saves
+    // the context; an empty route without priorities leaves nothing kept.
+    void keepRoute(const std::string& userName, const DBRoute& route);
 
     CoreDataManager(const CoreDataManager&) = delete;
     CoreDataManager& operator=(const CoreDataManager&) = delete;

@@ -1,6 +1,7 @@
 #include "store/StoreModel.h"
 
 #include "store/PlaceModel.h"
+#include "store/RouteDraftModel.h"
 #include "store/TagModel.h"
 
 namespace peregra {
@@ -22,6 +23,9 @@ platform::objectstore::ManagedObjectModel makeStoreModel() {
         {TagModel::entityName,
          {AttributeDescription::text(Tag::id), AttributeDescription::text(Tag::title).withDescendingIndex(),
           AttributeDescription::text(Tag::descript), AttributeDescription::text(Tag::imageURL)}});
+    model.addEntity({RouteDraftModel::entityName,
+                     {AttributeDescription::text(RouteDraftModel::Key::userName),
+                      AttributeDescription::text(RouteDraftModel::Key::route)}});
     return model;
 }
 

@@ -48,6 +48,7 @@ TEST_F(AccountShotsTest, RenderShots) {
     signUp->passwordField->setText("abc");
     signUp->confirmField->setText("abd");
     signUp->validateField(*signUp->loginField);
+    signUp->validateField(*signUp->passwordField);
     signUp->validateField(*signUp->confirmField);
     signUp->emailField->becomeFirstResponder();
     shot("signup-invalid");

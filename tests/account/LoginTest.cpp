@@ -172,8 +172,8 @@ TEST_F(LoginTest, ASignUpUnwindsToTheLogInWhichLogsTheNewUserIn) {
     server.answerTarget("/api/auth/login", StubAnswer::json(loginAnswer("new-token")));
     server.answerTarget("/api/profile/home", StubAnswer::json(profileJson("new one")));
     type(*signUp->loginField, "new one");
-    type(*signUp->passwordField, "s3cret");
-    type(*signUp->confirmField, "s3cret");
+    type(*signUp->passwordField, "s3cret-words");
+    type(*signUp->confirmField, "s3cret-words");
     signUp->confirmField->resignFirstResponder();
     signUp->signUp();
 
@@ -181,13 +181,14 @@ TEST_F(LoginTest, ASignUpUnwindsToTheLogInWhichLogsTheNewUserIn) {
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3U);
     EXPECT_EQ(requests[0].target, "/api/accounts");
-    EXPECT_EQ(
-        nlohmann::json::parse(requests[0].body),
-        (nlohmann::json{
-            {"userName", "new one"}, {"password", "s3cret"}, {"email", ""}, {"name", ""}, {"surname", ""}}));
+    EXPECT_EQ(nlohmann::json::parse(requests[0].body), (nlohmann::json{{"userName", "new one"},
+                                                                       {"password", "s3cret-words"},
+                                                                       {"email", ""},
+                                                                       {"name", ""},
+                                                                       {"surname", ""}}));
     EXPECT_EQ(requests[1].target, "/api/auth/login");
     EXPECT_EQ(nlohmann::json::parse(requests[1].body),
-              (nlohmann::json{{"userName", "new one"}, {"password", "s3cret"}}));
+              (nlohmann::json{{"userName", "new one"}, {"password", "s3cret-words"}}));
     EXPECT_EQ(profile()->user()->token, "new-token");
 }
 
@@ -200,8 +201,8 @@ TEST_F(LoginTest, ASignUpAnswerOfAnyOtherShapeShowsTheFallbackMessage) {
         ASSERT_NE(signUp, nullptr);
         server.enqueue(StubAnswer::json(body, 400));
         signUp->loginField->setText("ann");
-        signUp->passwordField->setText("pw");
-        signUp->confirmField->setText("pw");
+        signUp->passwordField->setText("pass word");
+        signUp->confirmField->setText("pass word");
         signUp->signUp();
         ASSERT_TRUE(waitUntil([&] { return alertOf(*signUp) != nullptr; }));
         EXPECT_EQ(alertOf(*signUp)->alertTitle(), "SignUp error");

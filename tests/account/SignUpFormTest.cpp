@@ -90,6 +90,134 @@ TEST_F(SignUpFormTest, EachFieldIsCheckedAsItIsLeftAndTheButtonFollowsTheLastChe
     ui::View::setAnimationsEnabled(false);
 }
 
+TEST_F(SignUpFormTest, APasswordTooShortOrEqualToTheNameAndAMalformedEmailAreRefusedAsTheFieldIsLeft) {
+    struct Case {
+        const char* what;
+        ui::TextField* SignUpViewController::*field;
+        ui::Label* SignUpViewController::*label;
+        const char* name;
+        const char* text;
+        const char* message;  // null: valid
+    };
+    constexpr auto password = &SignUpViewController::passwordField;
+    constexpr auto passwordLabel = &SignUpViewController::passwordValidationLabel;
+    constexpr auto email = &SignUpViewController::emailField;
+    constexpr auto emailLabel = &SignUpViewController::emailValidationLabel;
+    const char* shortMessage = SignUpViewController::shortPasswordMessage;
+    const char* nameMessage = SignUpViewController::passwordIsNameMessage;
+    const char* emailMessage = SignUpViewController::emailMessage;
+    const Case cases[] = {
+        {"one character", password, passwordLabel, "ann", "x", shortMessage},
+        {"three characters", password, passwordLabel, "ann", "abc", shortMessage},
+        {"seven characters", password, passwordLabel, "ann", "abcdefg", shortMessage},
+        {"eight characters", password, passwordLabel, "ann", "abcdefgh", nullptr},
+        {"seven letters of two bytes each", password, passwordLabel, "ann", "пароль!", shortMessage},
+        {"eight letters of two bytes each", password, passwordLabel, "ann", "пароль!!", nullptr},
+        {"eight blanks", password, passwordLabel, "ann", "        ", nullptr},
+        {"the user name", password, passwordLabel, "annabelle", "annabelle", nameMessage},
+        {"the user name in other letter case", password, passwordLabel, "annabelle", "Annabelle", nullptr},
+        {"the user name with more", password, passwordLabel, "annabelle", "annabelle1", nullptr},
+        {"an e-mail address", email, emailLabel, "ann", "ann@example.org", nullptr},
+        {"a short one", email, emailLabel, "ann", "a@b", nullptr},
+        {"no @", email, emailLabel, "ann", "ann.example.org", emailMessage},
+        {"nothing before the @", email, emailLabel, "ann", "@example.org", emailMessage},
+        {"nothing after the @", email, emailLabel, "ann", "ann@", emailMessage},
+        {"two @", email, emailLabel, "ann", "ann@home@example.org", emailMessage},
+        {"a lone @", email, emailLabel, "ann", "@", emailMessage},
+    };
+    ui::View::setAnimationsEnabled(true);  // the shake stays on the layer while it runs
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calm();
+        ui::TextField& field = *(form->*c.field);
+        ui::Label& label = *(form->*c.label);
+        form->loginField->setText(c.name);
+        field.becomeFirstResponder();
+        field.setText(c.text);
+        field.resignFirstResponder();  // leaving the field checks it
+        const bool valid = c.message == nullptr;
+        EXPECT_EQ(label.isHidden(), valid);
+        if (!valid) {
+            EXPECT_EQ(label.text(), c.message);
+        }
+        EXPECT_EQ(shaking(field), !valid);
+        EXPECT_EQ(form->registerButton->isEnabled(), valid);
+        EXPECT_DOUBLE_EQ(form->registerButton->alpha(), valid ? 1.0 : 0.5);
+    }
+    calm();
+    ui::View::setAnimationsEnabled(false);
+}
+
+TEST_F(SignUpFormTest, TheConfirmationIsCheckedAgainAsThePasswordChanges) {
+    // Typing a password before the confirmation has been typed says nothing about it.
+    type(*form->passwordField, "correct horse");
+    EXPECT_TRUE(form->confirmValidationLabel->isHidden());
+
+    type(*form->confirmField, "correct horsf");
+    form->confirmField->resignFirstResponder();
+    EXPECT_FALSE(form->confirmValidationLabel->isHidden());
+    EXPECT_EQ(form->confirmValidationLabel->text(), SignUpViewController::mismatchMessage);
+
+    form->passwordField->becomeFirstResponder();
+    QTest::keyClick(form->passwordField->lineEdit(), Qt::Key_Backspace);
+    EXPECT_FALSE(form->confirmValidationLabel->isHidden()) << "still different";
+    QTest::keyClicks(form->passwordField->lineEdit(), "f");
+    EXPECT_TRUE(form->confirmValidationLabel->isHidden()) << "the two agree now";
+    QTest::keyClicks(form->passwordField->lineEdit(), "!");
+    EXPECT_FALSE(form->confirmValidationLabel->isHidden());
+    EXPECT_EQ(form->confirmValidationLabel->text(), SignUpViewController::mismatchMessage);
+    QTest::keyClick(form->passwordField->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(form->confirmValidationLabel->isHidden());
+    form->passwordField->resignFirstResponder();
+    EXPECT_TRUE(form->registerButton->isEnabled());
+}
+
+TEST_F(SignUpFormTest, RegisterRefusesABadPasswordOrEmailAndShowsTheServersReason) {
+    struct Case {
+        const char* what;
+        const char* password;
+        const char* email;
+        ui::Label* SignUpViewController::*label;  // null: sent
+        const char* message;
+    };
+    const Case cases[] = {
+        {"three characters", "abc", "", &SignUpViewController::passwordValidationLabel,
+         SignUpViewController::shortPasswordMessage},
+        {"the user name", "annabelle", "", &SignUpViewController::passwordValidationLabel,
+         SignUpViewController::passwordIsNameMessage},
+        {"a malformed e-mail", "long enough", "annabelle.example.org",
+         &SignUpViewController::emailValidationLabel, SignUpViewController::emailMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->loginField->setText("annabelle");
+        form->passwordField->setText(c.password);
+        form->confirmField->setText(c.password);
+        form->emailField->setText(c.email);
+        form->signUp();
+        EXPECT_FALSE((form->*c.label)->isHidden());
+        EXPECT_EQ((form->*c.label)->text(), c.message);
+        EXPECT_FALSE(form->registerButton->isEnabled());
+    }
+    drainEvents();
+    EXPECT_EQ(server.requestCount(), 0U);
+
+    // What the server refuses anyway comes back as its reason, like the other sign-up failures.
+    const char* reason = "A password must differ from the user name.";
+    server.answerTarget("/api/accounts",
+                        StubAnswer::json(nlohmann::json{{"InvalidPassword", {reason}}}.dump(), 400));
+    form->passwordField->setText("long enough");
+    form->confirmField->setText("long enough");
+    form->emailField->setText("ann@example.org");
+    form->signUp();
+    ASSERT_TRUE(waitUntil([&] { return alertOf(*form) != nullptr; }));
+    EXPECT_EQ(alertOf(*form)->alertTitle(), "SignUp error");
+    EXPECT_EQ(alertOf(*form)->message(), reason);
+    closeAlert(*form);
+    EXPECT_TRUE(form->registerButton->isEnabled());
+    EXPECT_EQ(nlohmann::json::parse(server.requests().at(0).body).at("email"), "ann@example.org");
+}
+
 TEST_F(SignUpFormTest, RegisterChecksTheFieldsInOrderAndStopsAtTheFirstBadOne) {
     form->passwordField->setText("");
     form->signUp();
@@ -98,8 +226,8 @@ TEST_F(SignUpFormTest, RegisterChecksTheFieldsInOrderAndStopsAtTheFirstBadOne) {
     EXPECT_FALSE(form->registerButton->isEnabled());
 
     form->loginField->setText("ann");
-    form->passwordField->setText("pw");
-    form->confirmField->setText("px");
+    form->passwordField->setText("long enough");
+    form->confirmField->setText("long enougH");
     form->signUp();
     EXPECT_EQ(form->confirmValidationLabel->text(), SignUpViewController::mismatchMessage);
     EXPECT_TRUE(form->emailValidationLabel->isHidden()) << "the e-mail is not part of the check";
