@@ -34,19 +34,22 @@ TEST(SignUp, RefusesFormsTheServerCannotKeep) {
         const char* name;
         std::string userName;
         std::string password;
+        std::string reason;  // what the sign-up alert shows
     };
+    const std::string badName = "A user name is 1 to 100 characters without surrounding blanks.";
+    const std::string badPassword = "A password is 1 to 1024 bytes long.";
     const std::vector<Case> cases = {
-        {"empty name", "", "password"},
-        {"blank around the name", " anna", "password"},
-        {"control character", "an\nna", "password"},
-        {"empty password", "anna", ""},
-        {"overlong password", "anna", std::string(2000, 'x')},
+        {"empty name", "", "password", badName},
+        {"blank around the name", " anna", "password", badName},
+        {"control character", "an\nna", "password", badName},
+        {"empty password", "anna", "", badPassword},
+        {"overlong password", "anna", std::string(2000, 'x'), badPassword},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto outcome = signUp(server.baseURL(), c.userName, c.password);
         ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(outcome.error(), cannotSignUpMessage);
+        EXPECT_EQ(outcome.error(), c.reason);
     }
     EXPECT_FALSE(logIn(server.baseURL(), "anna", "password").ok());
 }
