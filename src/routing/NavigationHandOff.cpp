@@ -25,6 +25,21 @@ std::optional<std::string> navigationLinkToOpen(const Stops& stops) {
 }
 
 namespace {
+
+// The link as the alert shows it: an alert wraps text only where a line may break, and a link's
+// query has no such place, so it would be cut. A zero-width space after each "&" and "," and
+// before each "%" lets it wrap there.
+std::string breakable(const std::string& link) {
+    static const std::string zeroWidthSpace = "\u200B";
+    std::string shown;
+    for (const char c : link) {
+        if (c == '%') shown += zeroWidthSpace;
+        shown.push_back(c);
+        if (c == '&' || c == ',') shown += zeroWidthSpace;
+    }
+    return shown;
+}
+
 bool openWithSystem(const std::string& link) {
     ui::Application* application = ui::Application::shared();
     return application != nullptr && application->openURL(link);
@@ -41,7 +56,7 @@ void handOffNavigation(ui::ViewController& presenter, const Stops& stops) {
     if (!link || openWithSystem(*link)) return;
     platform::foundation::diagnostic("Error: the system could not open the navigation link");
     auto alert = ui::AlertController::make("Cannot open the navigation link",
-                                           "Nothing on this device could open it:\n" + *link,
+                                           "No app could open it:\n" + breakable(*link),
                                            ui::AlertController::Style::alert);
     alert->addAction({"Copy link", ui::AlertAction::Style::defaultStyle, [copied = *link](const ui::AlertAction&) {
                           if (QClipboard* clipboard = QGuiApplication::clipboard())

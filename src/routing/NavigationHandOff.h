@@ -21,8 +21,9 @@ std::optional<std::string> navigationLinkToOpen(const Stops& stops);
 bool openNavigation(const Stops& stops);
 
 // As openNavigation; when the system cannot open the link (no browser is set up), `presenter`
-// shows the alert "Cannot open the navigation link" holding the link, with "Copy link", which
-// puts it on the clipboard, and "Ok".
+// shows the alert "Cannot open the navigation link" holding the link (with zero-width spaces
+// where its lines may break), with "Copy link", which puts the link itself on the clipboard, and
+// "Ok".
 void handOffNavigation(platform::ui::ViewController& presenter, const Stops& stops);
 
 }  // namespace peregra

@@ -44,7 +44,10 @@ TEST_F(NavigationHandOffTest, ALinkNothingCanOpenIsShownAndCanBeCopied) {
     ASSERT_EQ(openedURLs, std::vector<std::string>{link});
     ASSERT_TRUE(waitForAlert(failureTitle));
     ui::AlertController& shown = alert();
-    EXPECT_NE(shown.message().find(link), std::string::npos) << shown.message();
+    // Zero-width spaces aside, which let the alert wrap the link.
+    EXPECT_NE(QString::fromStdString(shown.message()).remove(QChar(0x200B)).toStdString().find(link),
+              std::string::npos)
+        << shown.message();
     ASSERT_EQ(shown.actions().size(), 2U);
     EXPECT_EQ(shown.actions()[0].title, "Copy link");
     EXPECT_EQ(shown.actions()[1].title, "Ok");
