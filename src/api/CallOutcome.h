@@ -35,7 +35,9 @@ struct CallOutcome {
 
     bool succeeded() const { return status == CallStatus::succeeded; }
 
-    static CallOutcome success(T result) { return CallOutcome{CallStatus::succeeded, std::move(result), {}, 0, std::nullopt}; }
+    static CallOutcome success(T result) {
+        return CallOutcome{CallStatus::succeeded, std::move(result), {}, 0, std::nullopt};
+    }
     static CallOutcome problem(CallStatus status, std::string description) {
         return CallOutcome{status, std::nullopt, std::move(description), 0, std::nullopt};
     }

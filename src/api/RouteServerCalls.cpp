@@ -71,10 +71,11 @@ void sendForArray(HttpRequest request,
                 return;
             }
             const bool json = nlohmann::json::accept(answer->body);
-            completion(Outcome::answered(json ? CallStatus::undecodable : CallStatus::failed,
-                                         json ? records.error() : platform::net::notJsonFailure(answer->statusCode),
-                                         answer->statusCode,
-                                         json ? callSupport::joinedErrorTexts(answer->body, "error") : std::nullopt));
+            completion(Outcome::answered(
+                json ? CallStatus::undecodable : CallStatus::failed,
+                json ? records.error() : platform::net::notJsonFailure(answer->statusCode),
+                answer->statusCode,
+                json ? callSupport::joinedErrorTexts(answer->body, "error") : std::nullopt));
         });
 }
 

@@ -243,9 +243,10 @@ void MyMapViewController::cancelBuild() {
 void MyMapViewController::requestDirections(const Stops& stops) {
     // A stop without two numbers (a tag the server did not resolve) cannot be walked to.
     if (!canBeWalked(stops)) {
-        failBuild(routeBuildFailure::unresolvedStop(std::any_of(stops.begin(), stops.end(), [](const auto& stop) {
+        const bool tagLeft = std::any_of(stops.begin(), stops.end(), [](const auto& stop) {
             return stop && stop->placeType() == PlaceTypes::Tag;
-        })));
+        });
+        failBuild(routeBuildFailure::unresolvedStop(tagLeft));
         return;
     }
     if (auto* progress = progressView_.data(); progress != nullptr && !progress->isHidden()) {
@@ -253,8 +254,9 @@ void MyMapViewController::requestDirections(const Stops& stops) {
     }
     if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
     std::weak_ptr<ViewController> weak = weak_from_this();
+    const std::uint64_t build = buildNumber_;
     peregra::requestDirections(
-        stops, [this, weak, build = buildNumber_](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+        stops, [this, weak, build](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
             if (weak.expired() || !isCurrentBuild(build)) return;
             if (!answer.ok()) {
                 failBuild(answer.error());

@@ -104,7 +104,8 @@ private:
     void makeBarTransparent();
     void reloadRouteEditor();
     void failBuild(const std::string& message);
-    // Whether an answer for build `build` still counts: no later build started or cancelled it.
+    // Whether an answer for build `build` still counts (no later build started or cancelled it);
+    // an answer that does not is dropped with a diagnostic line.
     bool isCurrentBuild(std::uint64_t build) const;
 
     QPointer<platform::ui::Button> googleButton_;

@@ -58,10 +58,11 @@ void handOffNavigation(ui::ViewController& presenter, const Stops& stops) {
     auto alert = ui::AlertController::make("Cannot open the navigation link",
                                            "No app could open it:\n" + breakable(*link),
                                            ui::AlertController::Style::alert);
-    alert->addAction({"Copy link", ui::AlertAction::Style::defaultStyle, [copied = *link](const ui::AlertAction&) {
-                          if (QClipboard* clipboard = QGuiApplication::clipboard())
-                              clipboard->setText(QString::fromStdString(copied));
-                      }});
+    alert->addAction(
+        {"Copy link", ui::AlertAction::Style::defaultStyle, [copied = *link](const ui::AlertAction&) {
+             if (QClipboard* clipboard = QGuiApplication::clipboard())
+                 clipboard->setText(QString::fromStdString(copied));
+         }});
     alert->addAction({"Ok", ui::AlertAction::Style::cancel, {}});
     presenter.present(alert, true);
 }

@@ -202,11 +202,13 @@ Result<std::vector<DirectionsRoute>> readDirectionsResponse(const platform::net:
     const nlohmann::json* status = parsed.ok() ? member(parsed.value(), "status") : nullptr;
     if (status != nullptr && status->is_string()) {
         const auto text = status->get<std::string>();
-        if (text == "ZERO_RESULTS" || text == "NOT_FOUND") return Outcome::failure(routeBuildFailure::noWalkingPath());
+        if (text == "ZERO_RESULTS" || text == "NOT_FOUND")
+            return Outcome::failure(routeBuildFailure::noWalkingPath());
         if (text != "OK") return Outcome::failure(routeBuildFailure::directionsRefused(text));
     }
     if (response.statusCode < 200 || response.statusCode > 299) {
-        return Outcome::failure(routeBuildFailure::directionsRefused("HTTP " + std::to_string(response.statusCode)));
+        return Outcome::failure(
+            routeBuildFailure::directionsRefused("HTTP " + std::to_string(response.statusCode)));
     }
     if (!parsed.ok()) return Outcome::failure(routeBuildFailure::directionsUnreadable("it is not JSON"));
     return readDirections(parsed.value());
@@ -227,7 +229,8 @@ void requestDirections(const Stops& stops,
     platform::net::HttpRequest request;
     request.url = *address;
     platform::net::HttpClient::shared().send(
-        std::move(request), [completion = std::move(completion)](const platform::net::HttpResponse& response) {
+        std::move(request),
+        [completion = std::move(completion)](const platform::net::HttpResponse& response) {
             completion(readDirectionsResponse(response));
         });
 }

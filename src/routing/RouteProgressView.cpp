@@ -56,6 +56,8 @@ void RouteProgressView::finish() {
     hide();
 }
 
-void RouteProgressView::setCancelAction(std::function<void()> action) { cancelButton_->setAction(std::move(action)); }
+void RouteProgressView::setCancelAction(std::function<void()> action) {
+    cancelButton_->setAction(std::move(action));
+}
 
 }  // namespace peregra

@@ -184,8 +184,9 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
         {"route server unreachable", std::nullopt, std::nullopt, false, ab(),
          "The route server could not be reached (the connection was refused)."},
         {"route server refuses in its words",
-         StubAnswer::json(R"({"error":["The route cannot be ordered: no museum is open."]})", 422), std::nullopt,
-         false, ab(), "The route server refused the route: The route cannot be ordered: no museum is open."},
+         StubAnswer::json(R"({"error":["The route cannot be ordered: no museum is open."]})", 422),
+         std::nullopt, false, ab(),
+         "The route server refused the route: The route cannot be ordered: no museum is open."},
         {"route answer not JSON", StubAnswer::text("<html>busy</html>", 503), std::nullopt, false, ab(),
          "The route server refused the route: HTTP 503"},
         {"route answer not an array", StubAnswer::json(R"({"error":"no"})"), std::nullopt, false, ab(),
@@ -218,8 +219,9 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
         StubHttpServer directionsService;
         AppSettings settings = AppSettings::current();
         settings.routeServerBaseURL = c.server ? server.baseURL() : StubHttpServer::closedPortURL();
-        settings.directionsServiceBaseURL = c.directions || !c.directionsAsked ? directionsService.baseURL()
-                                                                               : StubHttpServer::closedPortURL();
+        settings.directionsServiceBaseURL = c.directions || !c.directionsAsked
+                                                ? directionsService.baseURL()
+                                                : StubHttpServer::closedPortURL();
         AppSettings::setCurrent(settings);
         if (c.server) server.enqueue(*c.server);
         if (c.directions) directionsService.enqueue(*c.directions);

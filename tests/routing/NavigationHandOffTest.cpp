@@ -25,7 +25,8 @@ protected:
         tabs->routePlaces->route = {cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412),
                                     cityStop("C", 43.733, 7.413)};
         routeServer.enqueue(StubAnswer::json("[]"));
-        directions.enqueue(StubAnswer::json(directionsAnswer(pathThrough({{43.731, 7.411}, {43.733, 7.413}}))));
+        directions.enqueue(
+            StubAnswer::json(directionsAnswer(pathThrough({{43.731, 7.411}, {43.733, 7.413}}))));
         tapGo();
         ASSERT_TRUE(waitUntil([&] { return map->coordinateBounds.has_value(); }));
         drainEvents();

@@ -37,7 +37,8 @@ protected:
     }
     // The composed A, B, C as the route server walks them: C, B, A.
     static nlohmann::json reversedAnswer() {
-        return nlohmann::json::array({placeAnswer("c", "C", 43.733, 7.413), placeAnswer("b", "B", 43.732, 7.412),
+        return nlohmann::json::array({placeAnswer("c", "C", 43.733, 7.413),
+                                      placeAnswer("b", "B", 43.732, 7.412),
                                       placeAnswer("a", "A", 43.731, 7.411)});
     }
     void composeABC() {
@@ -91,15 +92,23 @@ TEST_F(RouteBuildProgressTest, CancelEndsRouteModeAndTheLateAnswerChangesNothing
         std::vector<std::string> stopsAfter;   // the route under composition once all is over
     };
     const std::vector<Case> cases{
-        {"while ordering, a late route", late(StubAnswer::json(reversedAnswer().dump())), std::nullopt,
+        {"while ordering, a late route",
+         late(StubAnswer::json(reversedAnswer().dump())),
+         std::nullopt,
          {"A", "B", "C"}},
-        {"while ordering, a late refusal", late(StubAnswer::json(R"({"error":["Too busy."]})", 503)), std::nullopt,
+        {"while ordering, a late refusal",
+         late(StubAnswer::json(R"({"error":["Too busy."]})", 503)),
+         std::nullopt,
          {"A", "B", "C"}},
         // The server's order has reached the editor by then, as after a failed walking path.
-        {"while finding the path, a late path", StubAnswer::json(reversedAnswer().dump()),
-         late(StubAnswer::json(directionsAnswer(walkedPath))), {"C", "B", "A"}},
-        {"while finding the path, a late refusal", StubAnswer::json(reversedAnswer().dump()),
-         late(StubAnswer::json(R"({"status":"OVER_QUERY_LIMIT","routes":[]})")), {"C", "B", "A"}},
+        {"while finding the path, a late path",
+         StubAnswer::json(reversedAnswer().dump()),
+         late(StubAnswer::json(directionsAnswer(walkedPath))),
+         {"C", "B", "A"}},
+        {"while finding the path, a late refusal",
+         StubAnswer::json(reversedAnswer().dump()),
+         late(StubAnswer::json(R"({"status":"OVER_QUERY_LIMIT","routes":[]})")),
+         {"C", "B", "A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +120,8 @@ TEST_F(RouteBuildProgressTest, CancelEndsRouteModeAndTheLateAnswerChangesNothing
         AppSettings::setCurrent(settings);
         server.enqueue(c.server);
         // Were the late route taken, its walk would be drawn at once.
-        directionsService.enqueue(c.directions ? *c.directions : StubAnswer::json(directionsAnswer(walkedPath)));
+        directionsService.enqueue(c.directions ? *c.directions
+                                               : StubAnswer::json(directionsAnswer(walkedPath)));
         composeABC();
         DiagnosticLines log;
 

@@ -21,7 +21,8 @@ protected:
         mapView().setBaseMap(layer);
         mapView().setCamera(platform::mapview::CameraPosition::make(43.7350, 7.4230, 15));
         mapView().setHidden(false);
-        tabs->routePlaces->route = {cityStop("Casino", 43.7394, 7.4276), cityStop("Port Hercule", 43.7347, 7.4223),
+        tabs->routePlaces->route = {cityStop("Casino", 43.7394, 7.4276),
+                                    cityStop("Port Hercule", 43.7347, 7.4223),
                                     cityStop("Prince's Palace", 43.7314, 7.4197)};
     }
 };
@@ -50,8 +51,8 @@ TEST_F(RouteFailureShotsTest, BuildProgressAndFailureAlerts) {
     ui::Application::shared()->setURLOpener([](const std::string&) { return false; });
     routeServer.enqueue(StubAnswer::json("[]"));
     directions.enqueue(StubAnswer::json(
-        directionsAnswer(pathThrough({{43.7394, 7.4276}, {43.7347, 7.4223}, {43.7314, 7.4197}}), 43.7400, 7.4282,
-                         43.7310, 7.4192)));
+        directionsAnswer(pathThrough({{43.7394, 7.4276}, {43.7347, 7.4223}, {43.7314, 7.4197}}), 43.7400,
+                         7.4282, 43.7310, 7.4192)));
     ASSERT_TRUE(waitUntil([&] { return shownAlert() == nullptr; }));
     tapGo();
     ASSERT_TRUE(waitUntil([&] { return map->coordinateBounds.has_value(); }));
