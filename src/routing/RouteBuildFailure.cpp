@@ -4,14 +4,19 @@ namespace peregra::routeBuildFailure {
 
 namespace {
 
-// Another side's words may be long; the alert shows the first few lines' worth. Cut at a
-// character boundary of the UTF-8 text.
+// Another side's words may be long or hold line breaks; the alert shows the first few lines'
+// worth, and the diagnostic line must stay one line. Cut at a character boundary of the UTF-8
+// text.
 std::string shortened(const std::string& text) {
     constexpr std::size_t limit = 300;
-    if (text.size() <= limit) return text;
+    std::string shown = text;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    if (shown.size() <= limit) return shown;
     std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) --end;
-    return text.substr(0, end) + "…";
+    while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0U) == 0x80U) --end;
+    return shown.substr(0, end) + "…";
 }
 
 std::string withDetail(const std::string& sentence, const std::string& detail) {
@@ -32,7 +37,8 @@ std::string ofRouteServer(const CallOutcome<PlaceResponses>& outcome) {
     if (outcome.answeredStatus < 200 || outcome.answeredStatus > 299) {
         return "The route server refused the route: HTTP " + std::to_string(outcome.answeredStatus);
     }
-    return withDetail("The route server's answer could not be read", outcome.description);
+    return withDetail("The route server's answer could not be read",
+                      outcome.status == CallStatus::failed ? "it is not JSON" : outcome.description);
 }
 
 std::string unresolvedStop(bool tag) {
