@@ -27,12 +27,23 @@ struct CallOutcome {
     CallStatus status = CallStatus::failed;
     std::optional<T> value;
     std::string description;
+    // Set when the server answered, but not with the expected record: its HTTP status, and its
+    // own words when the body is an error list ({"error": ["..."]}). The status stays 0 when no
+    // answer arrived.
+    int answeredStatus = 0;
+    std::optional<std::string> serverText;
 
     bool succeeded() const { return status == CallStatus::succeeded; }
 
-    static CallOutcome success(T result) { return CallOutcome{CallStatus::succeeded, std::move(result), {}}; }
+    static CallOutcome success(T result) {
+        return CallOutcome{CallStatus::succeeded, std::move(result), {}, 0, std::nullopt};
+    }
     static CallOutcome problem(CallStatus status, std::string description) {
-        return CallOutcome{status, std::nullopt, std::move(description)};
+        return CallOutcome{status, std::nullopt, std::move(description), 0, std::nullopt};
+    }
+    static CallOutcome answered(CallStatus status, std::string description, int statusCode,
+                                std::optional<std::string> serverText) {
+        return CallOutcome{status, std::nullopt, std::move(description), statusCode, std::move(serverText)};
     }
 };
 

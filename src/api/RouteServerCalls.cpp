@@ -68,12 +68,14 @@ void sendForArray(HttpRequest request,
             auto records = decodeJsonArrayText<R>(answer->body);
             if (records.ok()) {
                 completion(Outcome::success(std::move(records).value()));
-            } else if (!nlohmann::json::accept(answer->body)) {
-                completion(
-                    Outcome::problem(CallStatus::failed, platform::net::notJsonFailure(answer->statusCode)));
-            } else {
-                completion(Outcome::problem(CallStatus::undecodable, records.error()));
+                return;
             }
+            const bool json = nlohmann::json::accept(answer->body);
+            completion(Outcome::answered(
+                json ? CallStatus::undecodable : CallStatus::failed,
+                json ? records.error() : platform::net::notJsonFailure(answer->statusCode),
+                answer->statusCode,
+                json ? callSupport::joinedErrorTexts(answer->body, "error") : std::nullopt));
         });
 }
 

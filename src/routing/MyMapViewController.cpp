@@ -1,5 +1,6 @@
 #include "routing/MyMapViewController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "api/RouteServerCalls.h"
@@ -22,6 +23,8 @@
 #include "platform/ui/View.h"
 #include "routing/NavigationHandOff.h"
 #include "routing/PropertiesTableViewController.h"
+#include "routing/RouteBuildFailure.h"
+#include "routing/RouteProgressView.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ProfileScreen.h"
@@ -36,8 +39,8 @@ using platform::foundation::diagnostic;
 
 namespace {
 const char* const routeErrorTitle = "Route Error";
-const char* const routeErrorMessage = "Cannot build the route";
 constexpr double handOffSize = 48;
+constexpr double progressMargin = 12;
 }  // namespace
 
 MyMapViewController::MyMapViewController()
@@ -51,6 +54,8 @@ MyMapViewController::~MyMapViewController() {
     locationManager.setDelegate(nullptr);
     if (auto* map = mapView.data()) map->setDelegate(nullptr);
 }
+
+RouteProgressView* MyMapViewController::progressView() const { return progressView_.data(); }
 
 PeregraTabBarViewController* MyMapViewController::tabBar() const {
     return dynamic_cast<PeregraTabBarViewController*>(tabBarController());
@@ -86,13 +91,18 @@ void MyMapViewController::viewDidLoad() {
     root.addSubview(button);
     googleButton_ = button;
 
+    // The wheel turns in a panel along the bottom, which says what is under way and can cancel it.
     auto* indicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray);
-    indicator->setCenter(root.bounds().center());
     indicator->setHidesWhenStopped(true);
-    indicator->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleRightMargin | ui::flexibleTopMargin |
-                                   ui::flexibleBottomMargin);
-    root.addSubview(indicator);
     activityIndicator = indicator;
+    auto* progress = new RouteProgressView(indicator);
+    progress->setFrame(QRectF(progressMargin,
+                              root.bounds().height() - RouteProgressView::panelHeight - progressMargin,
+                              root.bounds().width() - 2 * progressMargin, RouteProgressView::panelHeight));
+    progress->setAutoresizingMask(ui::flexibleWidth | ui::flexibleTopMargin);
+    progress->setCancelAction([this] { cancelBuild(); });
+    root.addSubview(progress);
+    progressView_ = progress;
 
     makeBarTransparent();
     auto back = ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain);
@@ -189,10 +199,10 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
     startLoading();
     std::weak_ptr<ViewController> weak = weak_from_this();
     requestRoute(AppSettings::current().routeServerBaseURL, *composed,
-                 [this, weak](CallOutcome<PlaceResponses> outcome) {
-                     if (weak.expired()) return;
+                 [this, weak, build = ++buildNumber_](CallOutcome<PlaceResponses> outcome) {
+                     if (weak.expired() || !isCurrentBuild(build)) return;
                      if (!outcome.succeeded()) {
-                         failBuild(outcome.description);
+                         failBuild(routeBuildFailure::ofRouteServer(outcome));
                          return;
                      }
                      // Element i is the stop at position i + 1; answers past the last stop are ignored.
@@ -208,9 +218,24 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
                  });
 }
 
-void MyMapViewController::failBuild(const std::string& problem) {
-    if (!problem.empty()) diagnostic("Error: " + problem);
-    showAlert(*this, routeErrorTitle, routeErrorMessage);
+void MyMapViewController::failBuild(const std::string& message) {
+    diagnostic("Error: " + message);
+    showAlert(*this, routeErrorTitle, message);
+    clearMap();
+    stopLoading(false);
+}
+
+bool MyMapViewController::isCurrentBuild(std::uint64_t build) const {
+    if (build == buildNumber_) return true;
+    diagnostic("A cancelled route build's late answer was dropped.");
+    return false;
+}
+
+void MyMapViewController::cancelBuild() {
+    const auto* indicator = activityIndicator.data();
+    if (indicator == nullptr || !indicator->isAnimating()) return;
+    ++buildNumber_;
+    diagnostic("Route build cancelled.");
     clearMap();
     stopLoading(false);
 }
@@ -218,14 +243,21 @@ void MyMapViewController::failBuild(const std::string& problem) {
 void MyMapViewController::requestDirections(const Stops& stops) {
     // A stop without two numbers (a tag the server did not resolve) cannot be walked to.
     if (!canBeWalked(stops)) {
-        failBuild("a stop of the route has no coordinates");
+        const bool tagLeft = std::any_of(stops.begin(), stops.end(), [](const auto& stop) {
+            return stop && stop->placeType() == PlaceTypes::Tag;
+        });
+        failBuild(routeBuildFailure::unresolvedStop(tagLeft));
         return;
+    }
+    if (auto* progress = progressView_.data(); progress != nullptr && !progress->isHidden()) {
+        progress->showStep("Finding the walking path…");
     }
     if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
     std::weak_ptr<ViewController> weak = weak_from_this();
+    const std::uint64_t build = buildNumber_;
     peregra::requestDirections(
-        stops, [this, weak](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
-            if (weak.expired()) return;
+        stops, [this, weak, build](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+            if (weak.expired() || !isCurrentBuild(build)) return;
             if (!answer.ok()) {
                 failBuild(answer.error());
                 return;
@@ -250,6 +282,7 @@ void MyMapViewController::requestDirections(const Stops& stops) {
 
 void MyMapViewController::startLoading() {
     if (auto* indicator = activityIndicator.data()) indicator->startAnimating();
+    if (auto* progress = progressView_.data()) progress->showStep("Ordering the stops…");
     if (auto* map = mapView.data()) map->setAllGesturesEnabled(false);
     if (PeregraTabBarViewController* tabs = tabBar();
         tabs != nullptr && tabs->viewControllers().size() > PeregraTabBarViewController::goTab) {
@@ -259,6 +292,7 @@ void MyMapViewController::startLoading() {
 
 void MyMapViewController::stopLoading(bool succeeded) {
     if (auto* indicator = activityIndicator.data()) indicator->stopAnimating();
+    if (auto* progress = progressView_.data()) progress->finish();
     if (auto* map = mapView.data()) map->setAllGesturesEnabled(true);
     PeregraTabBarViewController* tabs = tabBar();
     if (tabs == nullptr) return;
@@ -360,7 +394,7 @@ void MyMapViewController::saveRatedRoute(ui::PickerView& picker) {
 
 void MyMapViewController::googleButtonPressed(ui::Button&) {
     if (!responseRoute || responseRoute->route.size() < 2) return;
-    openNavigation(responseRoute->route);
+    handOffNavigation(*this, responseRoute->route);
 }
 
 // --- Map and segues

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ namespace peregra {
 struct DBRoute;
 struct PlaceRoute;
 class PeregraTabBarViewController;
+class RouteProgressView;
 
 // The map tab's screen: a map centred once on the user, the route of route mode drawn on it
 // (ordered by the route server, walked by the directions service), a stop's description from
@@ -55,6 +57,8 @@ public:
     // The hand-off button and the rating picker while its alert is open (for tests).
     platform::ui::Button* googleButton() const { return googleButton_.data(); }
     platform::ui::PickerView* ratingPicker() const { return ratingPicker_.data(); }
+    // The panel shown while a route is being built, with its "Cancel" (for tests).
+    RouteProgressView* progressView() const;
 
     // --- The tab bar's calls
     void clearMap() override;
@@ -65,6 +69,8 @@ public:
     void requestDirections(const Stops& stops);
     void startLoading();
     void stopLoading(bool succeeded);
+    // Ends a build under way as a failed one does, without an alert; its late answers are dropped.
+    void cancelBuild();
     void syncRouteEditor(const DBRoute& route);
     void showRatingPicker();
     void saveRatedRoute(platform::ui::PickerView& picker);
@@ -97,10 +103,15 @@ private:
     PeregraTabBarViewController* tabBar() const;
     void makeBarTransparent();
     void reloadRouteEditor();
-    void failBuild(const std::string& problem);
+    void failBuild(const std::string& message);
+    // Whether an answer for build `build` still counts (no later build started or cancelled it);
+    // an answer that does not is dropped with a diagnostic line.
+    bool isCurrentBuild(std::uint64_t build) const;
 
     QPointer<platform::ui::Button> googleButton_;
     QPointer<platform::ui::PickerView> ratingPicker_;
+    QPointer<RouteProgressView> progressView_;
+    std::uint64_t buildNumber_ = 0;
 };
 
 }  // namespace peregra

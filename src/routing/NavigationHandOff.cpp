@@ -1,22 +1,70 @@
 #include "routing/NavigationHandOff.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QUrl>
 
+#include "platform/foundation/Diagnostic.h"
 #include "platform/net/Loopback.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "shell/AppSettings.h"
 
 namespace peregra {
 
-bool openNavigation(const Stops& stops) {
-    const auto link = navigationLink(stops, AppSettings::current().navigationLinkBaseURL);
-    if (!link) return false;
+namespace ui = platform::ui;
+
+std::optional<std::string> navigationLinkToOpen(const Stops& stops) {
+    auto link = navigationLink(stops, AppSettings::current().navigationLinkBaseURL);
+    if (!link) return std::nullopt;
     const QUrl url(QString::fromStdString(*link), QUrl::StrictMode);
     const bool secure = url.scheme() == "https";
     const bool loopback = url.scheme() == "http" && platform::net::isLoopbackHost(url.host());
-    if (!url.isValid() || url.host().isEmpty() || !(secure || loopback)) return false;
-    platform::ui::Application* application = platform::ui::Application::shared();
-    return application != nullptr && application->openURL(*link);
+    if (!url.isValid() || url.host().isEmpty() || !(secure || loopback)) return std::nullopt;
+    return link;
+}
+
+namespace {
+
+// The link as the alert shows it: an alert wraps text only where a line may break, and a link's
+// query has no such place, so it would be cut. A zero-width space after each "&" and "," and
+// before each "%" lets it wrap there.
+std::string breakable(const std::string& link) {
+    static const std::string zeroWidthSpace = "\u200B";
+    std::string shown;
+    for (const char c : link) {
+        if (c == '%') shown += zeroWidthSpace;
+        shown.push_back(c);
+        if (c == '&' || c == ',') shown += zeroWidthSpace;
+    }
+    return shown;
+}
+
+bool openWithSystem(const std::string& link) {
+    ui::Application* application = ui::Application::shared();
+    return application != nullptr && application->openURL(link);
+}
+}  // namespace
+
+bool openNavigation(const Stops& stops) {
+    const auto link = navigationLinkToOpen(stops);
+    return link && openWithSystem(*link);
+}
+
+void handOffNavigation(ui::ViewController& presenter, const Stops& stops) {
+    const auto link = navigationLinkToOpen(stops);
+    if (!link || openWithSystem(*link)) return;
+    platform::foundation::diagnostic("Error: the system could not open the navigation link");
+    auto alert = ui::AlertController::make("Cannot open the navigation link",
+                                           "No app could open it:\n" + breakable(*link),
+                                           ui::AlertController::Style::alert);
+    alert->addAction(
+        {"Copy link", ui::AlertAction::Style::defaultStyle, [copied = *link](const ui::AlertAction&) {
+             if (QClipboard* clipboard = QGuiApplication::clipboard())
+                 clipboard->setText(QString::fromStdString(copied));
+         }});
+    alert->addAction({"Ok", ui::AlertAction::Style::cancel, {}});
+    presenter.present(alert, true);
 }
 
 }  // namespace peregra

@@ -6,6 +6,7 @@
 #include "model/CoordinateText.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/maps/CoordinateRect.h"
 #include "platform/maps/EncodedPath.h"
@@ -13,6 +14,7 @@
 #include "platform/mapview/Marker.h"
 #include "platform/mapview/Polyline.h"
 #include "platform/net/HttpClient.h"
+#include "routing/RouteBuildFailure.h"
 #include "shell/AppSettings.h"
 
 namespace peregra {
@@ -156,14 +158,16 @@ void drawStoredRoute(mapview::MapView& map, const DBRoute& route) {
 
 Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer) {
     using Outcome = Result<std::vector<DirectionsRoute>>;
-    if (!answer.is_object()) return Outcome::failure("the directions answer is not a JSON object");
+    const auto unreadable = [](const char* detail) {
+        return Outcome::failure(routeBuildFailure::directionsUnreadable(detail));
+    };
+    if (!answer.is_object()) return unreadable("it is not a JSON object");
     const nlohmann::json* routes = member(answer, "routes");
-    if (routes == nullptr || !routes->is_array())
-        return Outcome::failure("the directions answer has no routes");
+    if (routes == nullptr || !routes->is_array()) return unreadable("it has no list of routes");
     std::vector<DirectionsRoute> read;
     bool anyBounds = false;
     for (const auto& element : *routes) {
-        if (!element.is_object()) return Outcome::failure("the directions answer has no routes");
+        if (!element.is_object()) return unreadable("a route is not an object");
         DirectionsRoute route;
         if (const nlohmann::json* overview = member(element, "overview_polyline");
             overview != nullptr && overview->is_object()) {
@@ -172,7 +176,7 @@ Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer
             if (const nlohmann::json* points = member(*overview, "points"); ofStrings && points != nullptr) {
                 route.points = points->get<std::string>();
                 if (!maps::EncodedPath::decode(*route.points).ok()) {
-                    return Outcome::failure("the directions answer holds a malformed path");
+                    return unreadable("it holds a malformed path");
                 }
             }
         }
@@ -184,8 +188,30 @@ Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer
         }
         read.push_back(std::move(route));
     }
-    if (!anyBounds) return Outcome::failure("the directions answer has no route with bounds");
+    if (!anyBounds) return Outcome::failure(routeBuildFailure::noWalkingPath());
     return read;
+}
+
+Result<std::vector<DirectionsRoute>> readDirectionsResponse(const platform::net::HttpResponse& response) {
+    using Outcome = Result<std::vector<DirectionsRoute>>;
+    if (response.transportError) {
+        return Outcome::failure(routeBuildFailure::directionsUnreachable(*response.transportError));
+    }
+    const auto parsed = platform::foundation::parseJsonText(response.body);
+    // The service says in "status" why a request gave no routes.
+    const nlohmann::json* status = parsed.ok() ? member(parsed.value(), "status") : nullptr;
+    if (status != nullptr && status->is_string()) {
+        const auto text = status->get<std::string>();
+        if (text == "ZERO_RESULTS" || text == "NOT_FOUND")
+            return Outcome::failure(routeBuildFailure::noWalkingPath());
+        if (text != "OK") return Outcome::failure(routeBuildFailure::directionsRefused(text));
+    }
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        return Outcome::failure(
+            routeBuildFailure::directionsRefused("HTTP " + std::to_string(response.statusCode)));
+    }
+    if (!parsed.ok()) return Outcome::failure(routeBuildFailure::directionsUnreadable("it is not JSON"));
+    return readDirections(parsed.value());
 }
 
 void requestDirections(const Stops& stops,
@@ -202,13 +228,10 @@ void requestDirections(const Stops& stops,
     }
     platform::net::HttpRequest request;
     request.url = *address;
-    platform::net::HttpClient::shared().sendForJson(
-        std::move(request), [completion = std::move(completion)](Result<platform::net::JsonAnswer> answer) {
-            if (!answer.ok()) {
-                completion(Result<std::vector<DirectionsRoute>>::failure(answer.error()));
-                return;
-            }
-            completion(readDirections(answer->value));
+    platform::net::HttpClient::shared().send(
+        std::move(request),
+        [completion = std::move(completion)](const platform::net::HttpResponse& response) {
+            completion(readDirectionsResponse(response));
         });
 }
 

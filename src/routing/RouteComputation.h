@@ -16,6 +16,9 @@
 namespace peregra::platform::mapview {
 class MapView;
 }
+namespace peregra::platform::net {
+struct HttpResponse;
+}
 
 namespace peregra {
 
@@ -74,10 +77,17 @@ struct DirectionsRoute {
 // optional "overview_polyline" object of strings holding "points" and optional "bounds" whose
 // "northeast" and "southwest" corners are objects of the numbers "lat" and "lng" (a missing or
 // incomplete corner is (0, 0)). Fails for another shape, for a malformed path and when no route
-// has bounds.
+// has bounds (no walking path), with the words of the route error alert.
 platform::foundation::Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer);
 
-// Asks the directions service for the walking path through `stops` and reads the answer.
+// Reads a directions service's response: a failure says, in the words of the route error alert,
+// whether the service could not be reached, refused the request (its "status", else its HTTP
+// status), found no walking path ("ZERO_RESULTS", "NOT_FOUND", no route with bounds) or sent an
+// answer that cannot be read.
+platform::foundation::Result<std::vector<DirectionsRoute>> readDirectionsResponse(
+    const platform::net::HttpResponse& response);
+
+// Asks the directions service for the walking path through `stops` and reads the response.
 // Fails at once, sending nothing, when a stop has no coordinates.
 void requestDirections(
     const Stops& stops,

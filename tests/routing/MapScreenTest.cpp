@@ -168,31 +168,52 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
     struct Case {
         const char* name;
         std::optional<StubAnswer> server;  // none: nothing listens
-        std::optional<StubAnswer> directions;
+        std::optional<StubAnswer> directions;  // none, when asked: nothing listens
         bool directionsAsked;
         std::vector<std::shared_ptr<PlaceRoute>> stops;
+        std::string message;  // what the alert's message begins with: the step that failed
     };
     const auto ab = [] { return std::vector{cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)}; };
     const auto withTag = [] {
         return std::vector{cityStop("A", 43.731, 7.411), tagStop("food"), cityStop("B", 43.732, 7.412)};
     };
     const std::string bounds = R"("bounds":{"northeast":{"lat":1,"lng":1},"southwest":{"lat":0,"lng":0}})";
+    const std::string unreadableRoute = "The route server's answer could not be read (";
+    const std::string noPath = "No walking path was found between the stops.";
     const std::vector<Case> cases{
-        {"route server unreachable", std::nullopt, std::nullopt, false, ab()},
-        {"route answer not JSON", StubAnswer::text("<html>busy</html>", 503), std::nullopt, false, ab()},
-        {"route answer not an array", StubAnswer::json(R"({"error":"no"})"), std::nullopt, false, ab()},
-        {"route answer elements undecodable", StubAnswer::json(R"([{"id":"1"}])"), std::nullopt, false, ab()},
-        {"a tag left unresolved", StubAnswer::json("[]"), std::nullopt, false, withTag()},
-        {"directions not JSON", StubAnswer::json("[]"), StubAnswer::text("oops", 500), true, ab()},
-        {"directions not an object", StubAnswer::json("[]"), StubAnswer::json("[1,2]"), true, ab()},
+        {"route server unreachable", std::nullopt, std::nullopt, false, ab(),
+         "The route server could not be reached (the connection was refused)."},
+        {"route server refuses in its words",
+         StubAnswer::json(R"({"error":["The route cannot be ordered:","no museum is open."]})", 422),
+         std::nullopt, false, ab(),
+         "The route server refused the route: The route cannot be ordered: no museum is open."},
+        {"route answer not JSON", StubAnswer::text("<html>busy</html>", 503), std::nullopt, false, ab(),
+         "The route server refused the route: HTTP 503"},
+        {"route answer not JSON, though all is well", StubAnswer::text("fine"), std::nullopt, false, ab(),
+         "The route server's answer could not be read (it is not JSON)."},
+        {"route answer not an array", StubAnswer::json(R"({"error":"no"})"), std::nullopt, false, ab(),
+         unreadableRoute},
+        {"route answer elements undecodable", StubAnswer::json(R"([{"id":"1"}])"), std::nullopt, false, ab(),
+         unreadableRoute},
+        {"a tag left unresolved", StubAnswer::json("[]"), std::nullopt, false, withTag(),
+         "The route server chose no place for a tag stop."},
+        {"directions unreachable", StubAnswer::json("[]"), std::nullopt, true, ab(),
+         "The directions service could not be reached (the connection was refused)."},
+        {"directions refuse the request", StubAnswer::json("[]"),
+         StubAnswer::json(R"({"status":"REQUEST_DENIED","error_message":"No key.","routes":[]})"), true, ab(),
+         "The directions service refused the request: REQUEST_DENIED"},
+        {"directions not JSON", StubAnswer::json("[]"), StubAnswer::text("oops", 500), true, ab(),
+         "The directions service refused the request: HTTP 500"},
+        {"directions not an object", StubAnswer::json("[]"), StubAnswer::json("[1,2]"), true, ab(),
+         "The directions service's answer could not be read (it is not a JSON object)."},
         {"directions without routes", StubAnswer::json("[]"),
-         StubAnswer::json(R"({"status":"ZERO_RESULTS"})"), true, ab()},
+         StubAnswer::json(R"({"status":"ZERO_RESULTS"})"), true, ab(), noPath},
         {"directions without bounds", StubAnswer::json("[]"),
          StubAnswer::json(R"({"routes":[{"overview_polyline":{"points":")" + shortPath + R"("}}]})"), true,
-         ab()},
+         ab(), noPath},
         {"directions with a malformed path", StubAnswer::json("[]"),
          StubAnswer::json(R"({"routes":[{"overview_polyline":{"points":"_p~iF~ps|"},)" + bounds + "}]}"),
-         true, ab()},
+         true, ab(), "The directions service's answer could not be read (it holds a malformed path)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +221,9 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
         StubHttpServer directionsService;
         AppSettings settings = AppSettings::current();
         settings.routeServerBaseURL = c.server ? server.baseURL() : StubHttpServer::closedPortURL();
-        settings.directionsServiceBaseURL = directionsService.baseURL();
+        settings.directionsServiceBaseURL = c.directions || !c.directionsAsked
+                                                ? directionsService.baseURL()
+                                                : StubHttpServer::closedPortURL();
         AppSettings::setCurrent(settings);
         if (c.server) server.enqueue(*c.server);
         if (c.directions) directionsService.enqueue(*c.directions);
@@ -210,7 +233,7 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
         tapGo();
         ASSERT_TRUE(waitForAlert("Route Error"));
         ui::AlertController& shown = alert();
-        EXPECT_EQ(shown.message(), "Cannot build the route");
+        EXPECT_EQ(shown.message().rfind(c.message, 0), 0U) << shown.message();
         ASSERT_EQ(shown.actions().size(), 1U);
         EXPECT_EQ(shown.actions()[0].title, "Ok");
         EXPECT_FALSE(tabs->routeMode);
@@ -219,7 +242,7 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
         EXPECT_FALSE(indicator().isAnimating());
         EXPECT_TRUE(mapView().markers().empty());
         EXPECT_TRUE(mapView().polylines().empty());
-        EXPECT_EQ(directionsService.requestCount(), c.directionsAsked ? 1U : 0U);
+        EXPECT_EQ(directionsService.requestCount(), c.directionsAsked && c.directions ? 1U : 0U);
         ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines().back().rfind("Error: ", 0), 0U) << log.lines().back();
         EXPECT_EQ(log.lines().back().find("directions-key"), std::string::npos);
