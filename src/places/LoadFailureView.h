@@ -48,8 +48,8 @@ private:
     int layoutFor(int width);
 
     LoadFailure failure_;
-    platform::ui::Label* headline_ = nullptr;  // owned by this view
-    platform::ui::Label* detail_ = nullptr;    // owned by this view
+    platform::ui::Label* headline_ = nullptr;   // owned by this view
+    platform::ui::Label* detail_ = nullptr;     // owned by this view
     platform::ui::Button* tryAgain_ = nullptr;  // owned by this view
 };
 

@@ -19,8 +19,8 @@ class EndOfListPagingTest : public test::BrowsingTest {
 protected:
     // One notch down at `timestamp` milliseconds, then whatever it asked for answered.
     void turnWheelAt(quint64 timestamp) {
-        QWheelEvent wheel(QPointF(100, 100), table().mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(100, 100), table().mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         wheel.setTimestamp(timestamp);
         QCoreApplication::sendEvent(&table(), &wheel);
         settle();
@@ -34,9 +34,7 @@ protected:
         for (const auto& request : server.requests()) count += request.target == target ? 1 : 0;
         return count;
     }
-    bool atEnd() {
-        return table().contentHeight() <= table().contentOffset().y() + table().frame().height();
-    }
+    bool atEnd() { return table().contentHeight() <= table().contentOffset().y() + table().frame().height(); }
 };
 
 TEST_F(EndOfListPagingTest, ARunOfWheelTurnsAsksForEachPositionOnceAndAPauseStartsAnotherRun) {
@@ -55,7 +53,8 @@ TEST_F(EndOfListPagingTest, ARunOfWheelTurnsAsksForEachPositionOnceAndAPauseStar
         if (table().numberOfRowsInSection(0) == 40 && atEnd()) ++turnsAtEnd;
     }
     ASSERT_EQ(turnsAtEnd, 40);
-    EXPECT_EQ(targets(), (std::vector<std::string>{"/api/places/20/1", "/api/places/20/21", "/api/places/20/41"}));
+    EXPECT_EQ(targets(),
+              (std::vector<std::string>{"/api/places/20/1", "/api/places/20/21", "/api/places/20/41"}));
 
     // Turns closer than a second belong to the run; one a full second after the last starts anew.
     struct Turn {
@@ -95,8 +94,8 @@ TEST_F(EndOfListPagingTest, AStoppedServerIsAskedOncePerGestureToo) {
     };
     quint64 now = 100000;
     for (int turn = 0; turn < 30; ++turn, now += 50) {
-        QWheelEvent wheel(QPointF(100, 100), table().mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(100, 100), table().mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         wheel.setTimestamp(now);
         QCoreApplication::sendEvent(&table(), &wheel);
         countAsks();

@@ -71,7 +71,8 @@ protected:
         EXPECT_TRUE(row->isVisible());
         EXPECT_TRUE(row->tryAgainButton().isVisible());
         EXPECT_EQ(row->tryAgainButton().title(), "Try again");
-        for (auto* spinner : table.findChildren<ui::ActivityIndicatorView*>()) EXPECT_FALSE(spinner->isVisible());
+        for (auto* spinner : table.findChildren<ui::ActivityIndicatorView*>())
+            EXPECT_FALSE(spinner->isVisible());
     }
 };
 
@@ -117,7 +118,8 @@ TEST_P(PageFailureTest, AFailedPageShowsItsRowUntilTryAgainBringsThePage) {
     pointAt(server.baseURL());
     server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 3)));
     tapTryAgain(*failureRow(table()));
-    ASSERT_TRUE(waitUntil([&] { return table().numberOfRowsInSection(0) == 3 && !search->isNowLoadingData; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return table().numberOfRowsInSection(0) == 3 && !search->isNowLoadingData; }));
     drainEvents();
     EXPECT_EQ(failureRow(table()), nullptr);
     ASSERT_NE(indicator(table()), nullptr);
@@ -130,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     HowTheServerFails, PageFailureTest,
     ::testing::Values(FailureCase{"Stopped", true, StubAnswer::json("[]"), kUnreachable},
                       FailureCase{"AnswersNotJson", false, StubAnswer::text("down for maintenance", 503), ""},
-                      FailureCase{"AnswersOtherRecords", false, StubAnswer::json(R"([{"id":"x","rating":"high"}])"),
-                                  ""}),
+                      FailureCase{"AnswersOtherRecords", false,
+                                  StubAnswer::json(R"([{"id":"x","rating":"high"}])"), ""}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ListLoadFailureTest, TheRowsOfAStoppedServerAndOfTheServersOwnFailureDiffer) {
@@ -162,7 +164,8 @@ TEST_F(ListLoadFailureTest, ATagListOfAStoppedServerShowsTheRowAndTryAgainListsI
     test::DiagnosticLines lines;
     table().userTapRow({0, 3});  // Food
     drainEvents();
-    auto food = std::dynamic_pointer_cast<TagPlacesTableViewController>(searchStack->viewControllers().back());
+    auto food =
+        std::dynamic_pointer_cast<TagPlacesTableViewController>(searchStack->viewControllers().back());
     ASSERT_NE(food, nullptr);
     ui::TableView& list = food->tableView();
     ASSERT_TRUE(waitUntil([&] { return failureRow(list) != nullptr; }));
@@ -181,8 +184,9 @@ TEST_F(ListLoadFailureTest, ATagListOfAStoppedServerShowsTheRowAndTryAgainListsI
     expectShownRow(list);
 
     pointAt(server.baseURL());
-    server.answerTarget("/api/places/tag/food",
-                        StubAnswer::json(R"([{"id":"f1","title":"Pelmennaya","coordinates":"55.76 37.62"}])"));
+    server.answerTarget(
+        "/api/places/tag/food",
+        StubAnswer::json(R"([{"id":"f1","title":"Pelmennaya","coordinates":"55.76 37.62"}])"));
     tapTryAgain(*failureRow(list));
     ASSERT_TRUE(waitUntil([&] { return food->places.size() == 1; }));
     drainEvents();
@@ -195,12 +199,14 @@ TEST_F(ListLoadFailureTest, ATagListOfAStoppedServerShowsTheRowAndTryAgainListsI
 
 TEST_F(ListLoadFailureTest, AFailedTitleSearchShowsTheRowForItsTextOnly) {
     server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 2)));
-    server.answerTarget("/api/places/title/Kremlin", StubAnswer::json(R"({"error":"index rebuilding"})", 500));
+    server.answerTarget("/api/places/title/Kremlin",
+                        StubAnswer::json(R"({"error":"index rebuilding"})", 500));
     StubAnswer late = StubAnswer::text("gone", 500);
     late.delay = std::chrono::milliseconds(200);
     server.answerTarget("/api/places/title/Arbat", late);
     open();
-    ASSERT_TRUE(waitUntil([&] { return table().numberOfRowsInSection(0) == 2 && !search->isNowLoadingData; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return table().numberOfRowsInSection(0) == 2 && !search->isNowLoadingData; }));
     test::DiagnosticLines lines;
 
     // A failure for a text the user has changed since shows nothing.
@@ -247,7 +253,8 @@ TEST_F(ListLoadFailureTest, ATitleSearchsAnswerLeavesNoSpinnerUnderItsList) {
                         StubAnswer::json(R"([{"id":"r1","title":"Red Square","coordinates":"55.75 37.62"},)"
                                          R"({"id":"r2","title":"Red Gate","coordinates":"55.77 37.65"}])"));
     open();
-    ASSERT_TRUE(waitUntil([&] { return table().numberOfRowsInSection(0) == 2 && !search->isNowLoadingData; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return table().numberOfRowsInSection(0) == 2 && !search->isNowLoadingData; }));
     type("Red");
     pressSearch();
     ASSERT_TRUE(waitUntil([&] { return search->filteredPlaces.size() == 2; }));

@@ -88,7 +88,8 @@ TEST_F(TableViewGestureTest, EveryDragBeginsAGestureAndSoDoesTheWheelTurnAfterIt
     table->userScroll(30);
     turnWheelAt(1010);
     turnWheelAt(1020);
-    EXPECT_EQ(rows.events, (std::vector<std::string>{"gesture", "end", "gesture", "end", "gesture", "end", "end"}));
+    EXPECT_EQ(rows.events,
+              (std::vector<std::string>{"gesture", "end", "gesture", "end", "gesture", "end", "end"}));
     // A press and release without moving is a tap, not a gesture.
     rows.events.clear();
     QWidget* viewport = table->findChild<QWidget*>("tableViewport");
