@@ -21,6 +21,10 @@ struct LoadFailure {
 
     // A transfer that never got an answer reads "Cannot reach the route server", with its own
     // description beneath; an answer that could not be used reads as its own description.
+    template <class T>
+    static LoadFailure of(const CallOutcome<T>& outcome) {
+        return of(outcome.status, outcome.description);
+    }
     static LoadFailure of(CallStatus status, const std::string& description);
 
     bool operator==(const LoadFailure&) const = default;

@@ -170,8 +170,8 @@ void SearchViewController::loadNextPage() {
                         if (!self) return;
                         if (!outcome.succeeded()) {
                             diagnostic("Error: " + outcome.description);
-                            self->pageFailure_ = std::make_shared<const LoadFailure>(
-                                LoadFailure::of(outcome.status, outcome.description));
+                            self->pageFailure_ =
+                                std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
                             self->updateFailureRow();
                         } else if (outcome.value->empty()) {
                             // The end of the server's list.
@@ -258,8 +258,7 @@ void SearchViewController::searchPlacesByTitle(const std::string& title) {
                 diagnostic("Error: " + outcome.description);
                 // Shown only for the text still searched, as an answer would be.
                 if (self->searchText() != title || !self->didEnteredTitle) return;
-                self->titleFailure_ =
-                    std::make_shared<const LoadFailure>(LoadFailure::of(outcome.status, outcome.description));
+                self->titleFailure_ = std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
                 self->updateFailureRow();
                 return;
             }

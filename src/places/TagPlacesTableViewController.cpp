@@ -55,27 +55,27 @@ void TagPlacesTableViewController::tryAgain() {
 void TagPlacesTableViewController::loadPlaces() {
     loading_ = true;
     std::weak_ptr<ViewController> weak = weak_from_this();
-    fetchPlacesByTag(AppSettings::current().routeServerBaseURL, *category,
-                     [weak](CallOutcome<PlaceResponses> outcome) {
-                         auto self = std::static_pointer_cast<TagPlacesTableViewController>(weak.lock());
-                         if (!self) return;
-                         self->loading_ = false;
-                         if (!outcome.succeeded()) {
-                             diagnostic("Error: " + outcome.description);
-                             self->tableView().setTableFooterView(std::make_unique<LoadFailureView>(
-                                 LoadFailure::of(outcome.status, outcome.description),
-                                 self->tableView().width(), [screen = self.get()] { screen->tryAgain(); }));
-                             return;
-                         }
-                         self->places.clear();
-                         for (const auto& found : *outcome.value) {
-                             if (!found) continue;
-                             if (auto stop = PlaceRoute::fromRouteResponse(*found))
-                                 self->places.push_back(std::move(stop));
-                         }
-                         self->stopFooterIndicator();
-                         self->tableView().reloadData();
-                     });
+    fetchPlacesByTag(
+        AppSettings::current().routeServerBaseURL, *category, [weak](CallOutcome<PlaceResponses> outcome) {
+            auto self = std::static_pointer_cast<TagPlacesTableViewController>(weak.lock());
+            if (!self) return;
+            self->loading_ = false;
+            if (!outcome.succeeded()) {
+                diagnostic("Error: " + outcome.description);
+                self->tableView().setTableFooterView(
+                    std::make_unique<LoadFailureView>(LoadFailure::of(outcome), self->tableView().width(),
+                                                      [screen = self.get()] { screen->tryAgain(); }));
+                return;
+            }
+            self->places.clear();
+            for (const auto& found : *outcome.value) {
+                if (!found) continue;
+                if (auto stop = PlaceRoute::fromRouteResponse(*found))
+                    self->places.push_back(std::move(stop));
+            }
+            self->stopFooterIndicator();
+            self->tableView().reloadData();
+        });
 }
 
 void TagPlacesTableViewController::stopFooterIndicator() {
