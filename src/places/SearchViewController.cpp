@@ -8,6 +8,7 @@
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "places/LoadFailureView.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "places/RowActions.h"
@@ -100,6 +101,7 @@ void SearchViewController::viewDidLoad() {
     setDefinesPresentationContext(true);
 
     switcher->setAction([this] { segmentedValueChanged(); });
+    connect(tableView, &ui::TableView::scrollGestureBegan, this, [this] { askedAtEndInGesture_.reset(); });
     loadNextPage();
 }
 
@@ -133,8 +135,32 @@ void SearchViewController::stopFooterIndicator() {
         indicator->stopAnimating();
 }
 
+void SearchViewController::updateFailureRow() {
+    if (switcher->selectedSegmentIndex() != placesSegment) return;
+    const auto& failure = shown() == Shown::foundPlaces ? titleFailure_ : pageFailure_;
+    auto* row = qobject_cast<LoadFailureView*>(tableView->tableFooterView());
+    if (failure) {
+        if (row != nullptr && row->failure() == *failure) return;
+        tableView->setTableFooterView(
+            std::make_unique<LoadFailureView>(*failure, tableView->width(), [this] { retryFailedLoad(); }));
+    } else if (row != nullptr) {
+        installFooterIndicator();
+    }
+}
+
+void SearchViewController::retryFailedLoad() {
+    if (switcher->selectedSegmentIndex() != placesSegment) return;
+    if (shown() == Shown::foundPlaces) {
+        if (titleFailure_) searchPlacesByTitle(searchText());
+    } else if (pageFailure_ && !isNowLoadingData) {
+        loadNextPage();
+    }
+}
+
 void SearchViewController::loadNextPage() {
     if (switcher->selectedSegmentIndex() != placesSegment) return;
+    pageFailure_.reset();
+    updateFailureRow();
     startFooterIndicator();
     isNowLoadingData = true;
     std::weak_ptr<ViewController> weak = weak_from_this();
@@ -144,6 +170,9 @@ void SearchViewController::loadNextPage() {
                         if (!self) return;
                         if (!outcome.succeeded()) {
                             diagnostic("Error: " + outcome.description);
+                            self->pageFailure_ =
+                                std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
+                            self->updateFailureRow();
                         } else if (outcome.value->empty()) {
                             // The end of the server's list.
                             self->stopFooterIndicator();
@@ -165,7 +194,12 @@ void SearchViewController::scrollViewDidEndDragging(ui::TableView& scrollView, b
     if (searchController->isActive() && !searchText().empty()) return;
     const bool atEnd =
         scrollView.contentHeight() <= scrollView.contentOffset().y() + scrollView.frame().height();
-    if (atEnd && switcher->selectedSegmentIndex() == placesSegment && !isNowLoadingData) loadNextPage();
+    if (!atEnd || switcher->selectedSegmentIndex() != placesSegment || isNowLoadingData) return;
+    // Once per gesture for one position: every further wheel turn at the end would ask for the
+    // same page again.
+    if (askedAtEndInGesture_ == currentObjectNumber) return;
+    askedAtEndInGesture_ = currentObjectNumber;
+    loadNextPage();
 }
 
 void SearchViewController::updateSearchResults(ui::SearchController& controller) {
@@ -178,7 +212,9 @@ void SearchViewController::filterContentForSearchText(const std::string& text) {
     // Rows of a title search must not stay on screen once the cache is what they stand for.
     const bool wasShowingFound = shown() == Shown::foundPlaces;
     didEnteredTitle = false;
+    titleFailure_.reset();
     if (text.empty() || wasShowingFound) tableView->reloadData();
+    updateFailureRow();
     if (switcher->selectedSegmentIndex() != tagsSegment) return;
     if (text.empty()) {
         tagsFetchedResultsController = allTags();
@@ -199,6 +235,7 @@ void SearchViewController::searchButtonPressed() {
         placesFetchedResultsController = allPlaces();
         performFetches();
         tableView->reloadData();
+        updateFailureRow();
         return;
     }
     didEnteredTitle = true;
@@ -208,32 +245,38 @@ void SearchViewController::searchButtonPressed() {
 }
 
 void SearchViewController::searchPlacesByTitle(const std::string& title) {
+    titleFailure_.reset();
+    updateFailureRow();
     startFooterIndicator();
     filteredPlaces.clear();
     std::weak_ptr<ViewController> weak = weak_from_this();
-    fetchPlacesByTitle(AppSettings::current().routeServerBaseURL, title,
-                       [weak, title](CallOutcome<PlaceResponses> outcome) {
-                           auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
-                           if (!self) return;
-                           if (!outcome.succeeded()) {
-                               diagnostic("Error: " + outcome.description);
-                               return;
-                           }
-                           if (outcome.value->empty()) {
-                               self->stopFooterIndicator();
-                               return;
-                           }
-                           // An answer to a text the user has changed since is dropped.
-                           if (self->searchText() != title) return;
-                           self->filteredPlaces.clear();
-                           for (const auto& found : *outcome.value) {
-                               if (!found) continue;
-                               if (auto stop = PlaceRoute::fromRouteResponse(*found))
-                                   self->filteredPlaces.push_back(std::move(stop));
-                           }
-                           self->stopFooterIndicator();
-                           self->tableView->reloadData();
-                       });
+    fetchPlacesByTitle(
+        AppSettings::current().routeServerBaseURL, title, [weak, title](CallOutcome<PlaceResponses> outcome) {
+            auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
+            if (!self) return;
+            if (!outcome.succeeded()) {
+                diagnostic("Error: " + outcome.description);
+                // Shown only for the text still searched, as an answer would be.
+                if (self->searchText() != title || !self->didEnteredTitle) return;
+                self->titleFailure_ = std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
+                self->updateFailureRow();
+                return;
+            }
+            if (outcome.value->empty()) {
+                self->stopFooterIndicator();
+                return;
+            }
+            // An answer to a text the user has changed since is dropped.
+            if (self->searchText() != title) return;
+            self->filteredPlaces.clear();
+            for (const auto& found : *outcome.value) {
+                if (!found) continue;
+                if (auto stop = PlaceRoute::fromRouteResponse(*found))
+                    self->filteredPlaces.push_back(std::move(stop));
+            }
+            self->stopFooterIndicator();
+            self->tableView->reloadData();
+        });
 }
 
 void SearchViewController::segmentedValueChanged() {
@@ -245,6 +288,7 @@ void SearchViewController::segmentedValueChanged() {
         installFooterIndicator();
     }
     tableView->reloadData();
+    updateFailureRow();
 }
 
 SearchViewController::Shown SearchViewController::shown() const {
@@ -315,7 +359,9 @@ std::unique_ptr<ui::TableViewCell> SearchViewController::cellForRowAtIndexPath(u
 }
 
 void SearchViewController::willDisplayCell(ui::TableView&, ui::TableViewCell&, ui::IndexPath indexPath) {
-    if (switcher->selectedSegmentIndex() != placesSegment) return;
+    // Only the cache pages on at its end; a title search's list is finished once shown, and a
+    // failure row stays until the page is asked for again.
+    if (shown() != Shown::cachedPlaces || pageFailure_) return;
     if (static_cast<std::size_t>(indexPath.row) + 1 == shownCount()) installFooterIndicator();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace peregra {
 
 struct DBRoute;
 struct PlaceRoute;
+struct LoadFailure;
 
 // The place browser of the search tab. Segment 0 lists the cached places best rated first and
 // pages more in from the route server, twenty at a time, when the user drags to the end; the
@@ -74,6 +76,9 @@ public:
     void addRowToRoute(platform::ui::IndexPath indexPath);
     // The search bar's text, "" when it has none.
     std::string searchText() const;
+    // Asks again for what the failure row in the footer stands for: the failed page, or the
+    // failed title search of the text shown.
+    void retryFailedLoad();
 
     // Table.
     int numberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
@@ -117,6 +122,17 @@ private:
     void installFooterIndicator();
     void startFooterIndicator();
     void stopFooterIndicator();
+    // In the places segment, puts the failure row of the shown list's last failed load into the
+    // footer, or the indicator back in place of a failure row that no longer stands.
+    void updateFailureRow();
+
+    // The last page request's failure, until the next page request.
+    std::shared_ptr<const LoadFailure> pageFailure_;
+    // The failure of the title search for the text shown, until the text or the search changes.
+    std::shared_ptr<const LoadFailure> titleFailure_;
+    // The position already asked for at the end of the list in the user's current scrolling
+    // gesture: the wheel keeps reporting the end at every turn.
+    std::optional<std::int64_t> askedAtEndInGesture_;
 };
 
 }  // namespace peregra

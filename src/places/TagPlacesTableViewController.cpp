@@ -4,6 +4,7 @@
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "places/LoadFailureView.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "places/RowActions.h"
@@ -28,34 +29,53 @@ void TagPlacesTableViewController::viewDidLoad() {
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
     if (MainTabBar* tabBar = MainTabBar::of(*this)) route = tabBar->routeUnderComposition();
     if (!route) route = std::make_shared<DBRoute>();
-    auto indicator = std::make_unique<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::gray);
-    indicator->setSize(tableView().width(), 44);
-    ui::ActivityIndicatorView* shown = indicator.get();
-    tableView().setTableFooterView(std::move(indicator));
-    shown->startAnimating();  // once it is inside the table, so that it never shows as a window
+    installFooterIndicator();
     setTitle(category.value_or(""));
     if (!category) {
         diagnostic("Error: no tag to list places of");
         return;
     }
+    loadPlaces();
+}
+
+void TagPlacesTableViewController::installFooterIndicator() {
+    auto indicator = std::make_unique<ui::ActivityIndicatorView>(ui::ActivityIndicatorView::Style::gray);
+    indicator->setSize(tableView().width(), 44);
+    ui::ActivityIndicatorView* shown = indicator.get();
+    tableView().setTableFooterView(std::move(indicator));
+    shown->startAnimating();  // once it is inside the table, so that it never shows as a window
+}
+
+void TagPlacesTableViewController::tryAgain() {
+    if (!category || loading_) return;
+    installFooterIndicator();
+    loadPlaces();
+}
+
+void TagPlacesTableViewController::loadPlaces() {
+    loading_ = true;
     std::weak_ptr<ViewController> weak = weak_from_this();
-    fetchPlacesByTag(AppSettings::current().routeServerBaseURL, *category,
-                     [weak](CallOutcome<PlaceResponses> outcome) {
-                         auto self = std::static_pointer_cast<TagPlacesTableViewController>(weak.lock());
-                         if (!self) return;
-                         if (!outcome.succeeded()) {
-                             diagnostic("Error: " + outcome.description);
-                             return;
-                         }
-                         self->places.clear();
-                         for (const auto& found : *outcome.value) {
-                             if (!found) continue;
-                             if (auto stop = PlaceRoute::fromRouteResponse(*found))
-                                 self->places.push_back(std::move(stop));
-                         }
-                         self->stopFooterIndicator();
-                         self->tableView().reloadData();
-                     });
+    fetchPlacesByTag(
+        AppSettings::current().routeServerBaseURL, *category, [weak](CallOutcome<PlaceResponses> outcome) {
+            auto self = std::static_pointer_cast<TagPlacesTableViewController>(weak.lock());
+            if (!self) return;
+            self->loading_ = false;
+            if (!outcome.succeeded()) {
+                diagnostic("Error: " + outcome.description);
+                self->tableView().setTableFooterView(
+                    std::make_unique<LoadFailureView>(LoadFailure::of(outcome), self->tableView().width(),
+                                                      [screen = self.get()] { screen->tryAgain(); }));
+                return;
+            }
+            self->places.clear();
+            for (const auto& found : *outcome.value) {
+                if (!found) continue;
+                if (auto stop = PlaceRoute::fromRouteResponse(*found))
+                    self->places.push_back(std::move(stop));
+            }
+            self->stopFooterIndicator();
+            self->tableView().reloadData();
+        });
 }
 
 void TagPlacesTableViewController::stopFooterIndicator() {

@@ -40,11 +40,19 @@ public:
                                                        platform::ui::IndexPath indexPath) override;
     void prepareForSegue(platform::ui::Segue& segue, const std::any& sender) override;
 
+    // Asks the server again for the category's places after a failed load (the failure row's
+    // "Try again").
+    void tryAgain();
+
 protected:
     void viewDidLoad() override;
 
 private:
+    void installFooterIndicator();
+    void loadPlaces();
     void stopFooterIndicator();
+
+    bool loading_ = false;
 };
 
 }  // namespace peregra

@@ -159,7 +159,7 @@ TEST_F(SearchTest, FailedOrUndecodablePagesAreOneErrorLineAndTheSamePageIsAskedA
     EXPECT_EQ(lines.lines().back().rfind("Error: ", 0), 0U) << lines.lines().back();
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(search->isNowLoadingData);
-    EXPECT_TRUE(footerIndicator()->isAnimating());  // a failure leaves it turning
+    EXPECT_EQ(footerIndicator(), nullptr);  // the failure row stands in its place: no spinner turns
 }
 
 TEST_F(SearchTest, TypingInThePlacesSegmentSearchesNothingAndTheSearchButtonAsksTheServer) {

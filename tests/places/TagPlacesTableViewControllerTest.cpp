@@ -89,7 +89,7 @@ TEST_F(TagPlacesTest, AnEmptyOrFailedAnswerLeavesAnEmptyList) {
     ASSERT_NE(drinks, nullptr);
     awaitRequests(3);
     EXPECT_EQ(drinks->tableView().numberOfRowsInSection(0), 0);
-    EXPECT_TRUE(indicator(*drinks)->isAnimating());  // a failure leaves it turning
+    EXPECT_EQ(indicator(*drinks), nullptr);  // the failure row stands in its place: no spinner turns
     ASSERT_FALSE(lines.lines().empty());
     EXPECT_EQ(lines.lines().back().rfind("Error: ", 0), 0U);
 }

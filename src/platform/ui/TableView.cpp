@@ -706,6 +706,12 @@ void TableView::userTapRow(IndexPath indexPath) {
 
 void TableView::userScroll(double dy) {
     if (!scrollEnabled_) return;
+    lastWheelTurn_.reset();
+    emit scrollGestureBegan();
+    dragContent(dy);
+}
+
+void TableView::dragContent(double dy) {
     if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
     const double y = std::clamp(contentOffset_.y() + dy, 0.0, maxOffsetY());
     applyOffset(QPointF(contentOffset_.x(), y));
@@ -733,6 +739,8 @@ void TableView::moveTo(QPointF viewportPoint) {
             return;
         } else {
             gesture_.kind = Gesture::Kind::Scroll;
+            lastWheelTurn_.reset();
+            emit scrollGestureBegan();
             if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
         }
     }
@@ -779,7 +787,12 @@ void TableView::wheelEvent(QWheelEvent* event) {
     event->accept();
     if (event->angleDelta().y() == 0) return;
     const double dy = -event->angleDelta().y() / 120.0 * 3 * rowHeight_ / 2;
-    userScroll(dy);
+    // A timestamp that goes back comes from another clock: a new gesture as well.
+    const quint64 now = event->timestamp();
+    const auto pause = static_cast<quint64>(wheelGesturePause.count());
+    if (!lastWheelTurn_ || now < *lastWheelTurn_ || now - *lastWheelTurn_ >= pause) emit scrollGestureBegan();
+    lastWheelTurn_ = now;
+    dragContent(dy);
 }
 
 void TableView::resizeEvent(QResizeEvent* event) {

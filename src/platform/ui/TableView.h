@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -182,9 +183,18 @@ public:
     void userScroll(double dy);
     // A turn of the mouse wheel reads as a short drag: will-begin, the scroll, did-end (not
     // decelerating), so that "dragged to the end" works with the wheel as with the finger.
+    // Turns that follow each other more closely than wheelGesturePause (by the events' own
+    // timestamps) make one gesture of the user's hand, though each reads as a drag.
+    static constexpr std::chrono::milliseconds wheelGesturePause{1000};
 
     // Row currently asking for a delete confirmation (the delete control was tapped).
     std::optional<IndexPath> indexPathForDeleteConfirmation() const { return confirming_; }
+
+signals:
+    // The user begins a scrolling gesture: a drag of the content (userScroll included), or a
+    // wheel turn after a pause of wheelGesturePause or more, or after a drag. Sent before the
+    // gesture's first scroll event reaches the delegate.
+    void scrollGestureBegan();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -202,6 +212,8 @@ private:
     void positionSupplementaryViews();
     void applyCellState(TableViewCell& cell, IndexPath indexPath);
     void applyOffset(QPointF offset);
+    // A drag of dy points as the delegate hears it: will-begin, the scroll, did-end.
+    void dragContent(double dy);
     double maxOffsetY() const;
     double viewportHeight() const;
     double tableHeaderHeight() const;
@@ -242,6 +254,8 @@ private:
     bool editing_ = false;
     bool loaded_ = false;
     bool scrollEnabled_ = true;
+    // The timestamp of the last wheel turn of the wheel gesture under way, if one is.
+    std::optional<quint64> lastWheelTurn_;
     int updating_ = 0;  // > 0 while the table is inside an update; layout waits for its end
     bool needsLayout_ = false;
     SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
