@@ -17,12 +17,6 @@ constexpr int kGap = 6;
 constexpr int kButtonHeight = 36;
 constexpr int kButtonWidth = 140;
 
-// The answer-side failures of a call (not JSON, nested too deeply) name the HTTP status of the
-// answer that did arrive; a failed transfer has none to name.
-bool reachedServer(CallStatus status, const std::string& description) {
-    return status != CallStatus::failed || description.find("(HTTP status ") != std::string::npos;
-}
-
 int heightOf(const ui::Label& label, int width) {
     if (label.isHidden()) return 0;
     return static_cast<int>(std::ceil(label.sizeThatFits(width).height()));
@@ -30,9 +24,11 @@ int heightOf(const ui::Label& label, int width) {
 
 }  // namespace
 
-LoadFailure LoadFailure::of(CallStatus status, const std::string& description) {
-    if (!reachedServer(status, description) || description.empty())
-        return {"Cannot reach the route server", description};
+LoadFailure LoadFailure::of(bool reachedServer, const std::string& description,
+                            const std::optional<std::string>& serverText) {
+    if (!reachedServer) return {"Cannot reach the route server", description};
+    if (serverText && !serverText->empty()) return {*serverText, ""};
+    if (description.empty()) return {"Cannot reach the route server", ""};
     return {description, ""};
 }
 

@@ -23,9 +23,11 @@ struct LoadFailure {
     // description beneath; an answer that could not be used reads as its own description.
     template <class T>
     static LoadFailure of(const CallOutcome<T>& outcome) {
-        return of(outcome.status, outcome.description);
+        return of(outcome.answeredStatus != 0 || outcome.status != CallStatus::failed, outcome.description,
+                  outcome.serverText);
     }
-    static LoadFailure of(CallStatus status, const std::string& description);
+    static LoadFailure of(bool reachedServer, const std::string& description,
+                          const std::optional<std::string>& serverText);
 
     bool operator==(const LoadFailure&) const = default;
 };
