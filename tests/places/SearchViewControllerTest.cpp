@@ -116,9 +116,8 @@ TEST_F(SearchTest, TheMouseWheelAndARealDragToTheEndPageLikeAFinger) {
 
 TEST_F(SearchTest, NoSecondPageRequestWhileOneIsInFlightNorFromTheTagsSegment) {
     server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 3)));
-    StubAnswer slow = StubAnswer::json(pageJson(4, 2));
-    slow.delay = std::chrono::milliseconds(400);
-    server.answerTarget("/api/places/20/4", slow);
+    server.answerTarget("/api/places/20/4", StubAnswer::json(pageJson(4, 2)));
+    server.hold("/api/places/20/4");
     server.answerTarget("/api/places/20/6", StubAnswer::json("[]"));
     open();
     awaitPage(1);
@@ -129,6 +128,7 @@ TEST_F(SearchTest, NoSecondPageRequestWhileOneIsInFlightNorFromTheTagsSegment) {
     dragToEnd();
     dragToEnd();
     awaitRequests(2);
+    server.release();
     ASSERT_TRUE(test::waitUntil([&] { return !search->isNowLoadingData; }));
     EXPECT_EQ(server.requestCount(), 2U);
     EXPECT_EQ(rows(), 5);

@@ -39,11 +39,11 @@ protected:
 
 TEST_F(TagPlacesTest, FoodAsksForItsPlacesAndListsThemInServerOrder) {
     server.answerTarget("/api/places/20/1", StubAnswer::json("[]"));
-    StubAnswer food =
+    server.answerTarget(
+        "/api/places/tag/food",
         StubAnswer::json(R"([{"id":"f1","title":"Pelmennaya","coordinates":"55.76 37.62","rating":9},)"
-                         R"({"title":"Stolovaya","coordinates":"55.77 37.63"}])");
-    food.delay = std::chrono::milliseconds(200);
-    server.answerTarget("/api/places/tag/food", food);
+                         R"({"title":"Stolovaya","coordinates":"55.77 37.63"}])"));
+    server.hold("/api/places/tag/food");
     open();
     auto screen = openTag(3);
     ASSERT_NE(screen, nullptr);
@@ -53,6 +53,8 @@ TEST_F(TagPlacesTest, FoodAsksForItsPlacesAndListsThemInServerOrder) {
     ASSERT_NE(indicator(*screen), nullptr);
     EXPECT_TRUE(indicator(*screen)->isAnimating());
     awaitRequests(2);
+    EXPECT_TRUE(indicator(*screen)->isAnimating());
+    server.release();
     ASSERT_TRUE(test::waitUntil([&] { return screen->places.size() == 2; }));
     drainEvents();
     EXPECT_EQ(server.requests().back().target, "/api/places/tag/food");
