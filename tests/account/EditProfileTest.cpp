@@ -71,9 +71,8 @@ TEST_F(EditProfileTest, ABirthDateInTheDisplayFormOrInNeitherFormIsShownAsItIs) 
 
 TEST_F(EditProfileTest, SaveWritesTheEditsAndReturnsAtOnceSendingTheWholeRecordWithTheServersDate) {
     openEditor("1990-02-28T00:00:00");
-    StubAnswer slow = StubAnswer::json(profileJson("ann"));
-    slow.delay = std::chrono::milliseconds(300);
-    server.answerTarget("/api/profile/edit", slow);
+    server.answerTarget("/api/profile/edit", StubAnswer::json(profileJson("ann")));
+    server.hold("/api/profile/edit");
     editor->firstName->setText("");
     editor->lastName->setText("Smith");
     editor->birthDate->becomeFirstResponder();
@@ -103,6 +102,7 @@ TEST_F(EditProfileTest, SaveWritesTheEditsAndReturnsAtOnceSendingTheWholeRecordW
     EXPECT_EQ(body["sex"], "Female");
     EXPECT_EQ(body["places"].size(), 1U);
     EXPECT_TRUE(body["routes"].is_array());
+    server.release();
 }
 
 TEST_F(EditProfileTest, AnEmptyBirthDateFieldSavesTheEmptyText) {

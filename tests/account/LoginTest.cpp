@@ -88,9 +88,8 @@ TEST_F(LoginTest, WithoutATokenTheButtonFollowsTheTwoFieldsAsEditingEnds) {
 TEST_F(LoginTest, ALogInStoresTheTokenBeforeTheProfileIsAskedFor) {
     start();
     server.answerTarget("/api/auth/login", StubAnswer::json(loginAnswer("fresh-token")));
-    StubAnswer slowProfile = StubAnswer::json(profileJson("bob"));
-    slowProfile.delay = std::chrono::milliseconds(400);
-    server.answerTarget("/api/profile/home", slowProfile);
+    server.answerTarget("/api/profile/home", StubAnswer::json(profileJson("bob")));
+    server.hold("/api/profile/home");
     type(*login->loginField, "bob ");
     type(*login->passwordField, "pa ss");
     login->passwordField->pressReturn();  // the last field: editing ends
@@ -108,6 +107,7 @@ TEST_F(LoginTest, ALogInStoresTheTokenBeforeTheProfileIsAskedFor) {
     EXPECT_EQ(nlohmann::json::parse(requests[0].body),
               (nlohmann::json{{"userName", "bob "}, {"password", "pa ss"}}));
     EXPECT_EQ(requests[1].header("Authorization"), "Bearer fresh-token");
+    server.release();
     ASSERT_TRUE(waitUntil([&] { return profile() != nullptr; }));
     EXPECT_EQ(profile()->user()->token, "fresh-token");
     // Covered by the main screens, the form lets go of what was typed.

@@ -1,15 +1,21 @@
 // Runs the peregra executable itself, the way a user or scripts/run starts it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -71,6 +77,43 @@ QString expand(QString text, const fs::path& files, const fs::path& config) {
     text.replace("FILES/", QString::fromStdString(files.string() + "/"));
     text.replace("CONFIG/", QString::fromStdString(config.string() + "/"));
     return text;
+}
+
+// Peregra's own lines of an output, in order: its messages ("peregra: ...") and the hint that
+// follows a bad option. Qt may add lines of its own (about the runtime directory, fonts, the
+// platform), which depend on the machine and are not ours to pin.
+std::string peregraLines(const std::string& output) {
+    std::string ours;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        end = end == std::string::npos ? output.size() : end + 1;
+        const std::string_view line(output.data() + start, end - start);
+        if (line.starts_with("peregra: ") || line.starts_with("Try 'peregra --help'.")) ours += line;
+        start = end;
+    }
+    return ours;
+}
+
+// What the runs here rely on, however the suite was started (plain ctest, an IDE, a CI shell): the
+// test process, and so every program it starts, has a runtime directory of its own that Qt takes
+// without a word.
+TEST(TestProcess, HasAPrivateRuntimeDirectoryThatQtTakesWithoutAWord) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    struct stat status {};
+    ASSERT_EQ(::stat(runtime, &status), 0) << runtime;
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(status.st_mode & 0777, 0700U);
+
+    static std::vector<std::string> messages;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { messages.push_back(text.toStdString()); });
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(location.toStdString(), runtime);
+    EXPECT_EQ(messages, std::vector<std::string>{});
 }
 
 TEST_F(StartupProcessTest, BadSettingsOrOptionsStopStartUpWithStatusTwoAndOneMessage) {
@@ -140,8 +183,9 @@ TEST_F(StartupProcessTest, BadSettingsOrOptionsStopStartUpWithStatusTwoAndOneMes
         EXPECT_EQ(process.exitCode(), 2);
         const std::string err = process.readAllStandardError().toStdString();
         const std::string out = process.readAllStandardOutput().toStdString();
-        EXPECT_EQ(
-            err, expand(QString::fromStdString(c.expectedStderr), files_.path(), configHome()).toStdString());
+        EXPECT_EQ(peregraLines(err),
+                  expand(QString::fromStdString(c.expectedStderr), files_.path(), configHome()).toStdString())
+            << err;
         EXPECT_EQ(out, "");
         for (const std::string& key : keyValues) {
             EXPECT_EQ(err.find(key), std::string::npos);

@@ -44,7 +44,7 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     server.answerTarget("/api/places/20/1", StubAnswer::json(kOddPlaces));
     server.answerTarget("/api/places/tag/food", StubAnswer::json(kOddPlaces));
     open();
-    awaitRequests(1);
+    awaitPage(1);
     shoot(*directory, "search-places");
 
     selectSegment(SearchViewController::tagsSegment);
@@ -55,9 +55,11 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
 
     table().userTapRow({0, 3});  // Food
     awaitRequests(2);
-    shoot(*directory, "tag-places");
     auto* tagPlaces = dynamic_cast<TagPlacesTableViewController*>(searchStack->topViewController());
     ASSERT_NE(tagPlaces, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !tagPlaces->places.empty(); }));
+    drainEvents();
+    shoot(*directory, "tag-places");
     tagPlaces->tableView().userSwipeRow({0, 1});
     shoot(*directory, "tag-places-swiped");
     tagPlaces->tableView().closeSwipeActions();

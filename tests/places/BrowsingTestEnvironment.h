@@ -108,11 +108,19 @@ protected:
         drainEvents();
     }
 
-    // Waits until the stub has seen `count` requests and the screen has handled the answers.
+    // Waits until the stub has seen `count` requests: for what the requests themselves show.
+    // Their answers land later (decoded, saved, shown), however loaded the machine; what an answer
+    // causes is waited for itself (awaitPage, or waitUntil on what the screen shows).
     void awaitRequests(std::size_t count) {
         ASSERT_TRUE(waitUntil([&] { return server.requestCount() >= count; })) << server.requestCount();
-        // The answer of the last request is on its way back; let it land.
-        waitUntil([] { return false; }, std::chrono::milliseconds(150));
+        drainEvents();
+    }
+    // Waits until the stub has seen `count` requests, the last a page of the search screen's
+    // list, and the screen has handled its answer (saved and shown, or reported): no page is
+    // loading any more.
+    void awaitPage(std::size_t count) {
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount() >= count && !search->isNowLoadingData; }))
+            << server.requestCount() << " requests, loading: " << search->isNowLoadingData;
         drainEvents();
     }
     std::vector<std::string> targets() const {

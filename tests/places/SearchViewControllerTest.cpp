@@ -44,21 +44,21 @@ TEST_F(SearchTest, PagesInTwentyAtATimeAsTheUserDragsToTheEndUntilAnEmptyPage) {
     server.answerTarget("/api/places/20/21", StubAnswer::json(pageJson(21, 7)));
     server.answerTarget("/api/places/20/28", StubAnswer::json("[]"));
     open();
-    awaitRequests(1);
+    awaitPage(1);
     EXPECT_EQ(rows(), 20);
     EXPECT_EQ(shownName(0), "Place 20");  // best rated first
     ASSERT_NE(footerIndicator(), nullptr);
     EXPECT_TRUE(footerIndicator()->isAnimating());
 
     dragToEnd();
-    awaitRequests(2);
+    awaitPage(2);
     EXPECT_EQ(rows(), 27);
     table().setContentOffset(QPointF(0, 0));
     EXPECT_EQ(shownName(0), "Place 27");
     EXPECT_EQ(search->currentObjectNumber, 28);
 
     dragToEnd();
-    awaitRequests(3);
+    awaitPage(3);
     ASSERT_NE(footerIndicator(), nullptr);
     EXPECT_FALSE(footerIndicator()->isAnimating());
     EXPECT_TRUE(footerIndicator()->isHidden());
@@ -66,7 +66,7 @@ TEST_F(SearchTest, PagesInTwentyAtATimeAsTheUserDragsToTheEndUntilAnEmptyPage) {
 
     // The end of the list asks again for the same position.
     dragToEnd();
-    awaitRequests(4);
+    awaitPage(4);
     EXPECT_EQ(targets(), (std::vector<std::string>{"/api/places/20/1", "/api/places/20/21",
                                                    "/api/places/20/28", "/api/places/20/28"}));
     EXPECT_FALSE(search->isNowLoadingData);
@@ -75,8 +75,9 @@ TEST_F(SearchTest, PagesInTwentyAtATimeAsTheUserDragsToTheEndUntilAnEmptyPage) {
 TEST_F(SearchTest, ALongCacheBuildsOnlyTheObjectsOfTheRowsOnScreen) {
     server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 500)));
     open();
-    awaitRequests(1);
-    EXPECT_EQ(rows(), 500);
+    // The page is decoded and saved after its request has arrived; wait for its rows.
+    ASSERT_TRUE(test::waitUntil([&] { return rows() == 500; })) << rows();
+    drainEvents();
     EXPECT_EQ(shownName(0), "Place 500");
     // A screenful of cards and the batch around it, never the whole list.
     EXPECT_LT(search->placesFetchedResultsController->numberOfBuiltObjects(), 100U);
@@ -87,7 +88,7 @@ TEST_F(SearchTest, TheMouseWheelAndARealDragToTheEndPageLikeAFinger) {
     server.answerTarget("/api/places/20/21", StubAnswer::json(pageJson(21, 20)));
     server.answerTarget("/api/places/20/41", StubAnswer::json("[]"));
     open();
-    awaitRequests(1);
+    awaitPage(1);  // the list holds its first page before the wheel turns
     QWidget* viewport = table().findChild<QWidget*>("tableViewport");
     ASSERT_NE(viewport, nullptr);
     // Wheel turns down to the end.
@@ -97,7 +98,7 @@ TEST_F(SearchTest, TheMouseWheelAndARealDragToTheEndPageLikeAFinger) {
         QCoreApplication::sendEvent(&table(), &wheel);
         drainEvents();
     }
-    awaitRequests(2);
+    awaitPage(2);  // and its second before the finger drags
     EXPECT_EQ(targets().back(), "/api/places/20/21");
 
     // A real drag of the finger (the mouse) from the bottom to the top, many times over.
@@ -115,12 +116,11 @@ TEST_F(SearchTest, TheMouseWheelAndARealDragToTheEndPageLikeAFinger) {
 
 TEST_F(SearchTest, NoSecondPageRequestWhileOneIsInFlightNorFromTheTagsSegment) {
     server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 3)));
-    StubAnswer slow = StubAnswer::json(pageJson(4, 2));
-    slow.delay = std::chrono::milliseconds(400);
-    server.answerTarget("/api/places/20/4", slow);
+    server.answerTarget("/api/places/20/4", StubAnswer::json(pageJson(4, 2)));
+    server.hold("/api/places/20/4");
     server.answerTarget("/api/places/20/6", StubAnswer::json("[]"));
     open();
-    awaitRequests(1);
+    awaitPage(1);
 
     dragToEnd();  // three rows fit: the list is at its end already
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 2; }));
@@ -128,6 +128,7 @@ TEST_F(SearchTest, NoSecondPageRequestWhileOneIsInFlightNorFromTheTagsSegment) {
     dragToEnd();
     dragToEnd();
     awaitRequests(2);
+    server.release();
     ASSERT_TRUE(test::waitUntil([&] { return !search->isNowLoadingData; }));
     EXPECT_EQ(server.requestCount(), 2U);
     EXPECT_EQ(rows(), 5);
@@ -150,10 +151,10 @@ TEST_F(SearchTest, FailedOrUndecodablePagesAreOneErrorLineAndTheSamePageIsAskedA
     server.answerTarget("/api/places/20/1", StubAnswer::json(R"([{"id":"x","rating":"high"}])"));
     open();
     test::DiagnosticLines lines;
-    awaitRequests(1);
+    awaitPage(1);
     // The first answer may have landed before the capture began; drag once more to see it.
     dragToEnd();
-    awaitRequests(2);
+    awaitPage(2);
     EXPECT_EQ(targets().back(), "/api/places/20/1");
     ASSERT_FALSE(lines.lines().empty());
     EXPECT_EQ(lines.lines().back().rfind("Error: ", 0), 0U) << lines.lines().back();
@@ -168,20 +169,22 @@ TEST_F(SearchTest, TypingInThePlacesSegmentSearchesNothingAndTheSearchButtonAsks
                         StubAnswer::json(R"([{"id":"r1","title":"Red Square","coordinates":"55.75 37.62"},)"
                                          R"({"title":"Red Gate","coordinates":"55.77 37.65"}])"));
     open();
-    awaitRequests(1);
+    awaitPage(1);
     type("Red Square");
     EXPECT_EQ(server.requestCount(), 1U);
     EXPECT_EQ(rows(), 4);  // the cache, unfiltered
 
     pressSearch();
-    awaitRequests(2);
     EXPECT_TRUE(search->didEnteredTitle);
-    ASSERT_EQ(rows(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return rows() == 2; })) << rows();
+    drainEvents();
+    EXPECT_EQ(server.requestCount(), 2U);
     EXPECT_EQ(shownName(0), "Red Square");
     EXPECT_EQ(shownName(1), "Red Gate");
     EXPECT_EQ(search->filteredPlaces[1]->trueID, "55.77 37.65");  // no id: the coordinates
     // While searching with text, the end of the list pages nothing in.
     dragToEnd();
+    EXPECT_FALSE(search->isNowLoadingData);
     EXPECT_EQ(server.requestCount(), 2U);
 
     // Any change of the text goes back to the cache.
@@ -264,7 +267,7 @@ TEST_F(SearchTest, TagsNarrowInAnyLetterCaseAndComeBackAllSevenTrendingFirst) {
 TEST_F(SearchTest, AddPutsAPlaceInOnceAndATagAsOftenAsAsked) {
     server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 2)));
     open();
-    awaitRequests(1);
+    awaitPage(1);
     tabs->userSelectTab(PeregraTabBarViewController::editorTab);
     test::drainEvents();
     tabs->userSelectTab(PeregraTabBarViewController::searchTab);
@@ -335,7 +338,7 @@ TEST_F(SearchTest, RowsOpenThePlaceDescriptionOrTheTagsPlaceList) {
     server.answerTarget("/api/places/20/1", StubAnswer::json(pageJson(1, 2)));
     server.answerTarget("/api/places/tag/museum", StubAnswer::json("[]"));
     open();
-    awaitRequests(1);
+    awaitPage(1);
     table().userTapRow({0, 0});
     test::drainEvents();
     auto* description = dynamic_cast<PlaceDescriptionViewController*>(searchStack->topViewController());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <algorithm>
 
 #include "BrowsingTestEnvironment.h"
 #include "places/PlaceCardViewCell.h"
@@ -38,11 +39,11 @@ protected:
 
 TEST_F(TagPlacesTest, FoodAsksForItsPlacesAndListsThemInServerOrder) {
     server.answerTarget("/api/places/20/1", StubAnswer::json("[]"));
-    StubAnswer food =
+    server.answerTarget(
+        "/api/places/tag/food",
         StubAnswer::json(R"([{"id":"f1","title":"Pelmennaya","coordinates":"55.76 37.62","rating":9},)"
-                         R"({"title":"Stolovaya","coordinates":"55.77 37.63"}])");
-    food.delay = std::chrono::milliseconds(200);
-    server.answerTarget("/api/places/tag/food", food);
+                         R"({"title":"Stolovaya","coordinates":"55.77 37.63"}])"));
+    server.hold("/api/places/tag/food");
     open();
     auto screen = openTag(3);
     ASSERT_NE(screen, nullptr);
@@ -52,6 +53,8 @@ TEST_F(TagPlacesTest, FoodAsksForItsPlacesAndListsThemInServerOrder) {
     ASSERT_NE(indicator(*screen), nullptr);
     EXPECT_TRUE(indicator(*screen)->isAnimating());
     awaitRequests(2);
+    EXPECT_TRUE(indicator(*screen)->isAnimating());
+    server.release();
     ASSERT_TRUE(test::waitUntil([&] { return screen->places.size() == 2; }));
     drainEvents();
     EXPECT_EQ(server.requests().back().target, "/api/places/tag/food");
@@ -79,6 +82,9 @@ TEST_F(TagPlacesTest, AnEmptyOrFailedAnswerLeavesAnEmptyList) {
     auto coffee = openTag(5);
     ASSERT_NE(coffee, nullptr);
     awaitRequests(2);
+    // An empty answer stops the indicator, once it has landed.
+    ASSERT_TRUE(test::waitUntil([&] { return !indicator(*coffee)->isAnimating(); }));
+    drainEvents();
     EXPECT_EQ(coffee->tableView().numberOfRowsInSection(0), 0);
     EXPECT_TRUE(indicator(*coffee)->isHidden());
     searchStack->popViewController(false);
@@ -88,6 +94,12 @@ TEST_F(TagPlacesTest, AnEmptyOrFailedAnswerLeavesAnEmptyList) {
     auto drinks = openTag(4);
     ASSERT_NE(drinks, nullptr);
     awaitRequests(3);
+    // A failed answer is reported, once it has landed.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::any_of(lines.lines().begin(), lines.lines().end(),
+                           [](const std::string& line) { return line.rfind("Error: ", 0) == 0; });
+    }));
+    drainEvents();
     EXPECT_EQ(drinks->tableView().numberOfRowsInSection(0), 0);
     EXPECT_EQ(indicator(*drinks), nullptr);  // the failure row stands in its place: no spinner turns
     ASSERT_FALSE(lines.lines().empty());
@@ -100,12 +112,13 @@ TEST_F(TagPlacesTest, AddPutsAPlaceInOnceEvenWhenTheSearchTabAddedItFirst) {
                         StubAnswer::json(R"([{"id":"s1","title":"Kremlin","coordinates":"55.75 37.61"},)"
                                          R"({"id":"p1","title":"Place 1","coordinates":"55.7 37.6"}])"));
     open();
-    awaitRequests(1);
+    awaitPage(1);
     swipeAndTapAdd(table(), 0);  // "Place 1" from the cache
     auto sights = openTag(1);
     ASSERT_NE(sights, nullptr);
     awaitRequests(2);
-    ASSERT_EQ(sights->places.size(), 2U);
+    ASSERT_TRUE(test::waitUntil([&] { return sights->places.size() == 2; })) << sights->places.size();
+    drainEvents();
     swipeAndTapAdd(sights->tableView(), 0);
     swipeAndTapAdd(sights->tableView(), 0);
     swipeAndTapAdd(sights->tableView(), 1);

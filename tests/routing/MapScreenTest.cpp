@@ -151,15 +151,16 @@ TEST_F(MapScreenTest, PrioritiesGoIntoTheAddressOnlyAsAPair) {
 
 TEST_F(MapScreenTest, WhileTheServerThinksTheGoTabAndTheMapAreStill) {
     tabs->routePlaces->route = {cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)};
-    StubAnswer slow = StubAnswer::json("[]");
-    slow.delay = std::chrono::milliseconds(300);
-    routeServer.enqueue(slow);
+    routeServer.enqueue(StubAnswer::json("[]"));
+    routeServer.hold(routePath);
     directions.enqueue(StubAnswer::json(directionsAnswer(shortPath)));
     tapGo();
+    ASSERT_TRUE(waitUntil([&] { return routeServer.requestCount() == 1; }));
     EXPECT_FALSE(goItem().isEnabled());
     EXPECT_TRUE(indicator().isAnimating());
     EXPECT_FALSE(mapView().settings().scrollGestures);
     EXPECT_FALSE(mapView().settings().zoomGestures);
+    routeServer.release();
     ASSERT_TRUE(waitUntil([&] { return map->coordinateBounds.has_value(); }));
     EXPECT_TRUE(goItem().isEnabled());
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -82,6 +83,7 @@ struct StubHttpServer::Private {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    std::set<std::string, std::less<>> heldTargets;
     std::vector<StubRequest> received;
     std::deque<StubAnswer> queue;
     std::map<std::string, StubAnswer> byTarget;
@@ -112,6 +114,10 @@ struct StubHttpServer::Private {
         if (answer.delay.count() > 0) {
             std::unique_lock lock(mutex);
             stopped.wait_for(lock, answer.delay, [this] { return stopping; });
+        }
+        {
+            std::unique_lock lock(mutex);
+            stopped.wait(lock, [&] { return stopping || !heldTargets.contains(request.target); });
         }
         response.status = answer.status;
         for (const auto& [name, value] : answer.headers) response.set_header(name, value);
@@ -187,6 +193,19 @@ void StubHttpServer::answerTarget(std::string target, StubAnswer answer) {
 std::vector<StubRequest> StubHttpServer::requests() const {
     std::lock_guard lock(d_->mutex);
     return d_->received;
+}
+
+void StubHttpServer::hold(std::string target) {
+    std::lock_guard lock(d_->mutex);
+    d_->heldTargets.insert(std::move(target));
+}
+
+void StubHttpServer::release() {
+    {
+        std::lock_guard lock(d_->mutex);
+        d_->heldTargets.clear();
+    }
+    d_->stopped.notify_all();
 }
 
 std::size_t StubHttpServer::requestCount() const {

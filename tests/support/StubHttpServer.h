@@ -66,6 +66,12 @@ public:
     std::vector<StubRequest> requests() const;
     std::size_t requestCount() const;
 
+    // Holds back the answers to requests whose raw target equals `target` until release(): what a
+    // client does while such a call is in flight can then be checked however slow the machine,
+    // with no delay to outlast. release() lets go of every held answer, waiting or to come.
+    void hold(std::string target);
+    void release();
+
     // "http://127.0.0.1:PORT" for a port that was free a moment ago and on which nothing
     // listens: connecting to it is refused.
     static std::string closedPortURL();

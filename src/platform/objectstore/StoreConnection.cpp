@@ -1,7 +1,11 @@
 #include "platform/objectstore/StoreConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <set>
 #include <system_error>
 
@@ -23,6 +27,36 @@ constexpr long long kUserVersion = 1;
 
 StoreError fileError(std::string description, const std::filesystem::path& file, std::string reason) {
     return StoreError{std::move(description), {{"path", file.string()}, {"reason", std::move(reason)}}};
+}
+
+// The store holds the user's data: what it creates is open to its owner only, whatever the umask
+// says. Makes the missing directories above the store, each 0700; those that exist keep their
+// mode (one may be a directory the user named, holding other files too).
+std::error_code makeOwnerOnlyDirectories(const std::filesystem::path& directory) {
+    std::error_code code;
+    if (directory.empty() || std::filesystem::is_directory(directory, code)) return {};
+    if (auto failed = makeOwnerOnlyDirectories(directory.parent_path())) return failed;
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) return {errno, std::generic_category()};
+    if (!std::filesystem::is_directory(directory, code)) return std::make_error_code(std::errc::not_a_directory);
+    return {};
+}
+
+// Makes a missing store file, empty and 0600, for SQLite to open: SQLite itself would make it
+// 0644 under the usual umask, and it gives the journals the mode of the database file.
+std::error_code makeOwnerOnlyFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? std::error_code() : std::error_code(errno, std::generic_category());
+    ::close(fd);
+    return {};
+}
+
+// A store file of ours made by an earlier version is closed to the group and to others; the
+// owner's bits stay (a write-protected file stays so).
+void closeToOthers(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 && (status.st_mode & 077) != 0 && status.st_uid == ::geteuid()) {
+        ::chmod(file.c_str(), status.st_mode & 0700);
+    }
 }
 
 std::string columnType(const AttributeDescription& attribute) {
@@ -59,14 +93,17 @@ std::unique_ptr<StoreConnection> StoreConnection::open(const std::filesystem::pa
         error = fileError("The store's model is not valid", file, failure);
         return nullptr;
     }
-    std::error_code code;
-    std::filesystem::create_directories(file.parent_path(), code);
+    std::error_code code = makeOwnerOnlyDirectories(file.parent_path());
     if (code) {
         error = fileError("The store's directory could not be created", file, code.message());
         return nullptr;
     }
     if (std::filesystem::is_directory(file, code)) {
         error = fileError("The store file could not be opened", file, "a directory is in its place");
+        return nullptr;
+    }
+    if (const std::error_code failed = makeOwnerOnlyFile(file)) {
+        error = fileError("The store file could not be created", file, failed.message());
         return nullptr;
     }
 
@@ -93,6 +130,7 @@ std::unique_ptr<StoreConnection> StoreConnection::open(const std::filesystem::pa
         error = std::move(schemaError);
         return nullptr;
     }
+    closeToOthers(file);
     return connection;
 }
 

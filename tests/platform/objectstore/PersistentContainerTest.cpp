@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -18,6 +20,27 @@ bool hasKey(const os::UserInfo& info, const std::string& key) {
     }
     return false;
 }
+
+// The permission bits of a path in octal ("600"), or "none" when there is nothing there.
+std::string modeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return "none";
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%o", static_cast<unsigned>(status.st_mode & 0777));
+    return octal;
+}
+
+// The process's umask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
 
 TEST(UserInfoDescription, PrintsEntriesInBracketsOrAnEmptyDictionary) {
     EXPECT_EQ(os::describeUserInfo({}), "[:]");
@@ -44,6 +67,47 @@ TEST(PersistentContainer, CreatesDirectoryAndFileAndKeepsSavedObjects) {
     EXPECT_EQ(fetched.objects[0]->text("title"), "kept");
     EXPECT_EQ(fetched.objects[0]->number("score"), 3.0);
     EXPECT_EQ(fetched.objects[0]->number("weight"), std::nullopt);
+}
+
+TEST(PersistentContainer, TheFileItsJournalAndTheDirectoriesItMakesAreTheOwnersAlone) {
+    const ScopedUmask usual(022);
+    TempDir dir;
+    // A directory of the user's, there before the store: it keeps its mode.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    const auto nested = dir.path() / "data" / "peregra";
+    const auto file = nested / "Items.sqlite";
+    {
+        os::PersistentContainer container("Items", itemModel(), nested);
+        ASSERT_FALSE(container.loadPersistentStores().has_value());
+        insertItem(container.viewContext(), "private", 1);
+        ASSERT_FALSE(container.viewContext().save().has_value());
+    }
+    EXPECT_EQ(modeOf(dir.path()), "755");
+    EXPECT_EQ(modeOf(dir.path() / "data"), "700");
+    EXPECT_EQ(modeOf(nested), "700");
+    EXPECT_EQ(modeOf(file), "600");
+    {
+        // A write's journal takes the mode of the store file.
+        RawDatabase raw(file);
+        raw.execute("BEGIN IMMEDIATE");
+        raw.execute("INSERT INTO Item (title) VALUES ('pending')");
+        EXPECT_EQ(modeOf(file.string() + "-journal"), "600");
+        raw.execute("ROLLBACK");
+    }
+
+    // A store an earlier version left open to others is closed to them when it loads.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    os::PersistentContainer reopened("Items", itemModel(), nested);
+    ASSERT_FALSE(reopened.loadPersistentStores().has_value());
+    EXPECT_EQ(modeOf(file), "600");
+    auto fetched = reopened.viewContext().fetch(itemsBy("title"));
+    ASSERT_TRUE(fetched.ok());
+    EXPECT_EQ(fetched.objects.size(), 1U);
 }
 
 TEST(PersistentContainer, DefaultsToTheApplicationDataDirectory) {
