@@ -23,14 +23,26 @@ int stopWith(const std::string& problem) {
     return 1;
 }
 
+// A file of the data set installed with the program, `installed` being relative to the program's
+// folder, so that a moved installed tree still finds it; else the build tree's `built`.
+std::filesystem::path dataFile(const char* installed, const char* built) {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto candidate = (program.parent_path() / installed).lexically_normal();
+        if (std::filesystem::exists(candidate, error)) return candidate;
+    }
+    return built;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ServerOptions defaults;
     defaults.listen.port = 8080;
     defaults.database = defaultDatabasePath();
-    defaults.places = PEREGRA_DEFAULT_PLACES;
-    defaults.extract = PEREGRA_DEFAULT_EXTRACT;
+    defaults.places = dataFile(PEREGRA_INSTALLED_PLACES, PEREGRA_DEFAULT_PLACES);
+    defaults.extract = dataFile(PEREGRA_INSTALLED_EXTRACT, PEREGRA_DEFAULT_EXTRACT);
     std::string problem;
     const auto options =
         parseServerOptions(std::vector<std::string>(argv + 1, argv + argc), defaults, problem);
@@ -40,6 +52,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::cout << serverUsage();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << "peregra-server " PEREGRA_VERSION "\n";
         return 0;
     }
     if (!credentials::initialise()) return stopWith("the crypto library cannot start");

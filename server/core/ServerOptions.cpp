@@ -20,9 +20,10 @@ Options:
                          (default: peregra-server/route-server.sqlite in the user's data
                          directory, $XDG_DATA_HOME or ~/.local/share)
   --places FILE          the data set's places, a JSON array of place records, read when the
-                         database is new (default: the file generated with the build)
+                         database is new (default: the installed data set, else the file
+                         generated with the build)
   --extract FILE         the city's OpenStreetMap extract, for the walking graph
-                         (default: the extract the build used)
+                         (default: the installed extract, else the one the build used)
   --directions-key KEY   the key the directions stand-in accepts; PEREGRA_DIRECTIONS_KEY in the
                          environment serves as well and keeps the key out of process listings.
                          Without a key every directions request is denied.
@@ -33,6 +34,7 @@ Options:
   --keep-alive SECONDS   how long an idle connection stays open, 1 to 300 (default 5); a stop
                          waits for idle connections up to this long
   --help                 show this text
+  --version              show the version
 )";
 }
 
@@ -59,6 +61,10 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         const auto& name = arguments[i];
         if (name == "--help" || name == "-h") {
             options.help = true;
+            return options;
+        }
+        if (name == "--version") {
+            options.version = true;
             return options;
         }
         const bool known = name == "--host" || name == "--port" || name == "--database" ||

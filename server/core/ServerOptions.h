@@ -18,6 +18,7 @@ struct ServerOptions {
     // When set, the port listened on is written here once the server answers.
     std::filesystem::path portFile;
     bool help = false;
+    bool version = false;
 };
 
 // Reads the command line (without the program name). `defaults` supplies the values of options

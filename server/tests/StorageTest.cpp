@@ -124,6 +124,10 @@ TEST(ServerOptions, ReadTheCommandLine) {
     EXPECT_EQ(options->directionsKey, "k");
     EXPECT_EQ(options->listen.keepAliveSeconds, 2);
     EXPECT_TRUE(parseServerOptions({"--help"}, defaults, problem)->help);
+    const auto version = parseServerOptions({"--version", "--port", "x"}, defaults, problem);
+    ASSERT_TRUE(version) << problem;
+    EXPECT_TRUE(version->version);
+    EXPECT_FALSE(version->help);
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
         {{"--verbose"}, "unknown option --verbose (see --help)"},

@@ -45,7 +45,8 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
     const QCommandLineOption dataDirectory(QStringLiteral("data-dir"), {}, QStringLiteral("DIR"));
     const QCommandLineOption replay(QStringLiteral("location-replay"), {}, QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
-    parser.addOptions({settings, dataDirectory, replay, help});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({settings, dataDirectory, replay, help, version});
 
     const auto failure = [](const std::string& message) { return Result<StartupOptions>::failure(message); };
     if (!parser.parse(words)) {
@@ -75,6 +76,7 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
 
     StartupOptions options;
     options.showHelp = parser.isSet(help);
+    options.showVersion = parser.isSet(version);
     if (parser.isSet(settings)) {
         const QString file = parser.value(settings);
         if (file.isEmpty()) return failure("option --settings needs a file");
@@ -107,6 +109,7 @@ std::string usageText() {
            "                   $PEREGRA_LOCATION_REPLAY, else the settings' locationReplayFile,\n"
            "                   else the system's location service\n"
            "  --help           show this text\n"
+           "  --version        show the version\n"
            "\n"
            "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n";
 }
@@ -127,6 +130,10 @@ int runApplication(int argc, char** argv) {
     StartupOptions& options = parsed.value();
     if (options.showHelp) {
         std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::fputs("peregra " PEREGRA_VERSION "\n", stdout);
         return 0;
     }
 

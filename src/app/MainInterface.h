@@ -15,6 +15,7 @@ struct StartupOptions {
     std::optional<std::filesystem::path> dataDirectory;   // --data-dir DIR
     std::optional<std::filesystem::path> locationReplay;  // --location-replay FILE
     bool showHelp = false;                                // --help, -h
+    bool showVersion = false;                             // --version
 };
 
 // Reads the arguments of a run as the Qt application leaves them (its own options taken out),
@@ -29,7 +30,7 @@ std::string usageText();
 // command line and the settings, points the data directory, runs the application loop with
 // AppDelegate and loads the main interface. Returns the process's exit
 // status: 2 for a bad command line or bad settings (after one message on standard error), 0
-// after --help, else the application loop's status.
+// after --help or --version, else the application loop's status.
 int runApplication(int argc, char** argv);
 
 }  // namespace peregra

@@ -80,7 +80,12 @@ TEST(StartupCommandLineTest, ReadsOwnOptionsAndRefusesTheRest) {
         EXPECT_EQ(options->dataDirectory,
                   c.dataDirectory ? std::optional<fs::path>(*c.dataDirectory) : std::nullopt);
         EXPECT_EQ(options->showHelp, c.showHelp);
+        EXPECT_FALSE(options->showVersion);
     }
+    const auto version = parseCommandLine({"peregra", "--version"});
+    ASSERT_TRUE(version.ok()) << version.error();
+    EXPECT_TRUE(version->showVersion);
+    EXPECT_FALSE(version->showHelp);
 }
 
 }  // namespace

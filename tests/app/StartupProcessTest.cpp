@@ -205,6 +205,17 @@ TEST_F(StartupProcessTest, HelpListsTheOptionsAndSucceeds) {
     EXPECT_NE(out.find("--data-dir DIR"), std::string::npos);
 }
 
+// The version of the build, before any settings are looked for (there are none here).
+TEST_F(StartupProcessTest, VersionPrintsTheBuildsVersionAndSucceeds) {
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(PEREGRA_EXECUTABLE), {"--version"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "peregra " PEREGRA_VERSION "\n");
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+}
+
 TEST_F(StartupProcessTest, GoodSettingsStartTheApplicationOffscreenAndWriteTheDocumentsLine) {
     writeSettings(file("good.json"), goodSettings());
     QProcess process;

@@ -32,9 +32,16 @@ TEST(ServerProcess, HelpListsEveryOption) {
     const auto run = runServer({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--host", "--port", "--database", "--places", "--extract", "--directions-key",
-                               "--tls-cert", "--tls-key", "--static", "--port-file", "--keep-alive"}) {
+                               "--tls-cert", "--tls-key", "--static", "--port-file", "--keep-alive", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
+}
+
+TEST(ServerProcess, VersionPrintsTheBuildsVersion) {
+    const auto run = runServer({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "peregra-server " PEREGRA_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {

@@ -13,7 +13,11 @@ namespace peregra::platform::foundation {
 void* moduleEntry(const char* fileName, const char* builtAt, const char* entry) {
     QStringList places;
     if (QCoreApplication::instance() != nullptr) {
-        places << QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromUtf8(fileName));
+        const QDir program(QCoreApplication::applicationDirPath());
+        places << program.filePath(QString::fromUtf8(fileName));
+        // Relative to the program, so that an installed tree still works when moved as a whole.
+        places << QDir::cleanPath(program.filePath(QStringLiteral(PEREGRA_INSTALLED_MODULES "/") +
+                                                   QString::fromUtf8(fileName)));
     }
     places << QString::fromUtf8(builtAt);
     std::string failure = "it is not there";
