@@ -7,6 +7,7 @@
 #include "model/DBRoute.h"
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"
+#include "model/RouteFigures.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/mapview/Marker.h"
@@ -85,6 +86,14 @@ void MyMapViewController::viewDidLoad() {
     button->setAction([this, button] { googleButtonPressed(*button); });
     root.addSubview(button);
     googleButton_ = button;
+
+    auto* bar = new RouteSummaryBar();
+    bar->setFrame(QRectF(0, root.bounds().height() - RouteSummaryBar::barHeight, root.bounds().width(),
+                         RouteSummaryBar::barHeight));
+    bar->setAutoresizingMask(ui::flexibleWidth | ui::flexibleTopMargin);
+    root.addSubview(bar);
+    bar->setHidden(true);
+    summaryBar_ = bar;
 
     auto* indicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray);
     indicator->setCenter(root.bounds().center());
@@ -168,6 +177,24 @@ void MyMapViewController::didFailWithError(location::LocationManager&, const std
 
 void MyMapViewController::clearMap() {
     if (auto* map = mapView.data()) map->clear();
+    hideRouteBar();
+}
+
+void MyMapViewController::showRouteBar(const std::optional<RouteFigures>& figures) {
+    RouteSummaryBar* bar = summaryBar_.data();
+    auto* map = mapView.data();
+    if (bar == nullptr || map == nullptr || !isViewLoaded()) return;
+    const QRectF whole = view()->bounds();
+    bar->setFigures(figures, clock ? clock() : systemNow());
+    bar->setFrame(QRectF(0, whole.height() - RouteSummaryBar::barHeight, whole.width(), RouteSummaryBar::barHeight));
+    bar->setHidden(false);
+    bar->raise();
+    map->setFrame(QRectF(0, 0, whole.width(), std::max(0.0, whole.height() - RouteSummaryBar::barHeight)));
+}
+
+void MyMapViewController::hideRouteBar() {
+    if (auto* bar = summaryBar_.data()) bar->setHidden(true);
+    if (auto* map = mapView.data(); map != nullptr && isViewLoaded()) map->setFrame(view()->bounds());
 }
 
 void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
@@ -177,9 +204,12 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
     // The path and bounds of an earlier route must not be kept with this one.
     polylinePoints.reset();
     coordinateBounds.reset();
+    legs.reset();
     if (composed->polylinePoints) {
         polylinePoints = composed->polylinePoints;
         if (composed->coordBounds) coordinateBounds = *composed->coordBounds;
+        legs = composed->legs;
+        showRouteBar(RouteFigures::of(*composed));
         if (auto* map = mapView.data()) {
             drawStoredRoute(*map, *composed);
             map->setHidden(false);
@@ -224,7 +254,7 @@ void MyMapViewController::requestDirections(const Stops& stops) {
     if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
     std::weak_ptr<ViewController> weak = weak_from_this();
     peregra::requestDirections(
-        stops, [this, weak](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+        stops, [this, weak, count = stops.size()](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
             if (weak.expired()) return;
             if (!answer.ok()) {
                 failBuild(answer.error());
@@ -233,10 +263,12 @@ void MyMapViewController::requestDirections(const Stops& stops) {
             for (const DirectionsRoute& found : answer.value()) {
                 if (found.points) {
                     polylinePoints = found.points;
+                    legs = found.legs;
                     if (auto* map = mapView.data()) drawPath(*map, *found.points);
                 }
                 if (found.bounds) {
                     stopLoading(true);
+                    showRouteBar(RouteFigures::fromLegs(legs, count));
                     coordinateBounds = found.bounds;
                     if (auto* map = mapView.data()) {
                         fitCamera(*map, *found.bounds);
@@ -347,6 +379,7 @@ void MyMapViewController::saveRatedRoute(ui::PickerView& picker) {
     auto rated = DBRoute::copyOf(*responseRoute);
     rated->polylinePoints = polylinePoints;
     rated->coordBounds = coordinateBounds ? std::make_shared<CoordinateBounds>(*coordinateBounds) : nullptr;
+    rated->legs = legs;
     rated->rating = ratingOptions[static_cast<std::size_t>(index)];
     PeregraTabBarViewController* tabs = tabBar();
     if (tabs == nullptr) return;

@@ -14,12 +14,14 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ViewController.h"
 #include "routing/RouteComputation.h"
+#include "routing/RouteSummaryBar.h"
 #include "shell/RouteMapScreen.h"
 
 namespace peregra {
 
 struct DBRoute;
 struct PlaceRoute;
+struct RouteFigures;
 class PeregraTabBarViewController;
 
 // The map tab's screen: a map centred once on the user, the route of route mode drawn on it
@@ -51,6 +53,13 @@ public:
     std::vector<double> ratingOptions{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0};
     std::optional<std::string> polylinePoints;
     std::optional<CoordinateBounds> coordinateBounds;
+    // The legs that came with polylinePoints, when the directions service gave them.
+    std::optional<std::vector<RouteLeg>> legs;
+    // What the arrival time counts from.
+    Clock clock = systemNow;
+
+    // Shown above the tab bar while a route is drawn (null before the view loads).
+    RouteSummaryBar* summaryBar() const { return summaryBar_.data(); }
 
     // The hand-off button and the rating picker while its alert is open (for tests).
     platform::ui::Button* googleButton() const { return googleButton_.data(); }
@@ -98,9 +107,14 @@ private:
     void makeBarTransparent();
     void reloadRouteEditor();
     void failBuild(const std::string& problem);
+    // The bar with the drawn route's figures (none: no text) below the map, which gives up
+    // the bar's height so that nothing of the route hides under it; hidden again with the route.
+    void showRouteBar(const std::optional<RouteFigures>& figures);
+    void hideRouteBar();
 
     QPointer<platform::ui::Button> googleButton_;
     QPointer<platform::ui::PickerView> ratingPicker_;
+    QPointer<RouteSummaryBar> summaryBar_;
 };
 
 }  // namespace peregra

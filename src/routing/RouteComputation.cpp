@@ -182,6 +182,7 @@ Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer
                                             std::make_shared<CodableCoord>(corner(*bounds, "southwest"))};
             anyBounds = true;
         }
+        route.legs = RouteLeg::listFromDirections(member(element, "legs"));
         read.push_back(std::move(route));
     }
     if (!anyBounds) return Outcome::failure("the directions answer has no route with bounds");

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/CoordinateBounds.h"
+#include "model/RouteLeg.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra::platform::mapview {
@@ -69,11 +70,14 @@ void drawStoredRoute(platform::mapview::MapView& map, const DBRoute& route);
 struct DirectionsRoute {
     std::optional<std::string> points;
     std::optional<CoordinateBounds> bounds;
+    // Nothing when "legs" is missing or malformed: the route is drawn all the same.
+    std::optional<std::vector<RouteLeg>> legs;
 };
 // Reads a directions answer: a JSON object whose "routes" is an array of objects, each with an
 // optional "overview_polyline" object of strings holding "points" and optional "bounds" whose
 // "northeast" and "southwest" corners are objects of the numbers "lat" and "lng" (a missing or
-// incomplete corner is (0, 0)). Fails for another shape, for a malformed path and when no route
+// incomplete corner is (0, 0)), and optional "legs" with each leg's "distance" and "duration"
+// (RouteLeg). Fails for another shape, for a malformed path and when no route
 // has bounds.
 platform::foundation::Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer);
 

@@ -94,6 +94,22 @@ inline std::string directionsAnswer(const std::string& points, double north = 43
         .dump();
 }
 
+// The same answer with legs added to its route: each (metres, seconds) as "distance" and
+// "duration" values.
+inline std::string directionsAnswerWithLegs(const std::string& points,
+                                            const std::vector<std::pair<double, double>>& legs,
+                                            double north = 43.75, double east = 7.44, double south = 43.72,
+                                            double west = 7.40) {
+    auto answer = nlohmann::json::parse(directionsAnswer(points, north, east, south, west));
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [metres, seconds] : legs) {
+        list.push_back({{"distance", {{"text", "-"}, {"value", metres}}},
+                        {"duration", {{"text", "-"}, {"value", seconds}}}});
+    }
+    answer["routes"][0]["legs"] = list;
+    return answer.dump();
+}
+
 class RouteScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
