@@ -107,21 +107,25 @@ std::optional<std::string> navigationLink(const Stops& stops, const std::string&
 }
 
 void addRouteMarkers(mapview::MapView& map, const Stops& stops) {
-    const auto place = [&](const std::shared_ptr<PlaceRoute>& stop, const QColor& color) {
+    const auto place = [&](std::size_t index, const QColor& color) {
+        const std::shared_ptr<PlaceRoute>& stop = stops[index];
         if (!stop) return;
         const auto pair = stop->coordinatePair();
         if (!pair) return;
+        const std::string number = std::to_string(index + 1);
         auto marker = std::make_shared<mapview::Marker>(maps::Coordinate{pair->first, pair->second});
-        marker->title = stop->title.value_or("");
+        marker->title = stop->title && !stop->title->empty() ? number + ". " + *stop->title : number;
         marker->snippet = stop->address.value_or("");
-        marker->icon = mapview::Marker::markerImage(color);
+        marker->icon = mapview::Marker::markerImage(color, QString::fromStdString(number));
         marker->userData = stop;
         map.addMarker(std::move(marker));
     };
-    if (stops.empty()) return;
-    place(stops.front(), routeStyle::firstStopColor());
-    place(stops.back(), routeStyle::lastStopColor());
-    for (std::size_t i = 1; i + 1 < stops.size(); ++i) place(stops[i], routeStyle::middleStopColor());
+    if (stops.size() == 1) {
+        place(0, routeStyle::firstStopColor());
+        place(0, routeStyle::lastStopColor());
+        return;
+    }
+    for (std::size_t i = 0; i < stops.size(); ++i) place(i, routeStyle::stopColor(i, stops.size()));
 }
 
 bool drawPath(mapview::MapView& map, const std::string& encoded) {

@@ -32,6 +32,10 @@ inline QColor pathColor() { return QColor::fromRgbF(0, 0, 1, 0.6F); }
 inline QColor firstStopColor() { return QColor(0, 255, 0); }
 inline QColor lastStopColor() { return QColor(0, 0, 0); }
 inline QColor middleStopColor() { return QColor(255, 0, 0); }
+// The colour of stop `index` (from 0) of `count`: the first green, the last black, others red.
+inline QColor stopColor(std::size_t index, std::size_t count) {
+    return index == 0 ? firstStopColor() : index + 1 == count ? lastStopColor() : middleStopColor();
+}
 }  // namespace routeStyle
 
 // A stop's position as the directions service and the navigation link take it: its two numbers
@@ -54,9 +58,10 @@ std::optional<std::string> directionsAddress(const Stops& stops, const std::stri
 // The navigation link that starts walking guidance along the stops; same conditions.
 std::optional<std::string> navigationLink(const Stops& stops, const std::string& baseURL);
 
-// One marker per stop: the first green, the last black (a single stop gets both), the others
-// red; each titled with the stop's title over its address and referring to the stop. Stops
-// without coordinates get none.
+// One marker per stop, carrying the stop's number (1 … n) in white: the first green, the last
+// black (a single stop gets both), the others red; each titled with its number and the stop's
+// title ("2. Casino") over its address and referring to the stop. Stops without coordinates
+// get none.
 void addRouteMarkers(platform::mapview::MapView& map, const Stops& stops);
 // Draws the encoded path with the route stroke; false (and nothing drawn) for a malformed text.
 bool drawPath(platform::mapview::MapView& map, const std::string& encoded);

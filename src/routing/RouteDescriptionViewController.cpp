@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "routing/LegRowCell.h"
 #include "routing/RouteComputation.h"
+#include "routing/StopNumberBadge.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 
@@ -144,6 +145,10 @@ std::unique_ptr<ui::TableViewCell> RouteDescriptionViewController::cellForRowAtI
     }
     auto card = std::make_unique<PlaceCardViewCell>();
     if (route->route[*stop]) card->configure(*route->route[*stop]);
+    // The number its marker carries, over the picture's corner.
+    auto* badge = new StopNumberBadge(static_cast<int>(*stop) + 1,
+                                      routeStyle::stopColor(*stop, route->route.size()), card->contentView());
+    badge->setFrame(QRectF(8, 6, StopNumberBadge::side, StopNumberBadge::side));
     return card;
 }
 

@@ -32,12 +32,16 @@ protected:
         drainEvents();
     }
 
+    // The colour of each marker's pin, whichever stop number it carries.
     std::vector<QColor> markerColors() const {
         std::vector<QColor> colors;
+        const std::size_t count = mapView().markers().size();
         for (const auto& marker : mapView().markers()) {
             for (const QColor& color :
                  {routeStyle::firstStopColor(), routeStyle::lastStopColor(), routeStyle::middleStopColor()}) {
-                if (marker->icon == Marker::markerImage(color)) colors.push_back(color);
+                for (std::size_t number = 1; number <= count; ++number) {
+                    if (marker->icon == Marker::markerImage(color, QString::number(number))) colors.push_back(color);
+                }
             }
         }
         return colors;
