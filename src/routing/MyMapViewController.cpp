@@ -254,7 +254,7 @@ void MyMapViewController::requestDirections(const Stops& stops) {
     if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
     std::weak_ptr<ViewController> weak = weak_from_this();
     peregra::requestDirections(
-        stops, [this, weak, count = stops.size()](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+        stops, [this, weak, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
             if (weak.expired()) return;
             if (!answer.ok()) {
                 failBuild(answer.error());
@@ -268,10 +268,10 @@ void MyMapViewController::requestDirections(const Stops& stops) {
                 }
                 if (found.bounds) {
                     stopLoading(true);
-                    showRouteBar(RouteFigures::fromLegs(legs, count));
+                    showRouteBar(RouteFigures::fromLegs(legs, stops.size()));
                     coordinateBounds = found.bounds;
                     if (auto* map = mapView.data()) {
-                        fitCamera(*map, *found.bounds);
+                        fitCamera(*map, *found.bounds, stops);
                         // Without a position yet the map is still hidden: the route must be seen.
                         map->setHidden(false);
                     }

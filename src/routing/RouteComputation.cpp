@@ -138,20 +138,43 @@ bool drawPath(mapview::MapView& map, const std::string& encoded) {
     return true;
 }
 
-void fitCamera(mapview::MapView& map, const CoordinateBounds& bounds) {
+namespace {
+
+// What a marker takes beyond its point: its height above, half its width at the sides, and a
+// little below for the tip's shadow of antialiasing.
+QMarginsF markerMargins() {
+    constexpr double below = 4;
+    return QMarginsF(mapview::Marker::pinWidth / 2, mapview::Marker::pinHeight, mapview::Marker::pinWidth / 2, below);
+}
+
+// `rect` grown to hold every stop that has coordinates.
+maps::CoordinateRect withStops(maps::CoordinateRect rect, const Stops& stops) {
+    for (const auto& stop : stops) {
+        const auto pair = stop ? stop->coordinatePair() : std::nullopt;
+        if (!pair) continue;
+        rect = maps::CoordinateRect::enclosing(std::vector<maps::Coordinate>{
+            rect.northEast, rect.southWest, maps::Coordinate{pair->first, pair->second}});
+    }
+    return rect;
+}
+
+}  // namespace
+
+void fitCamera(mapview::MapView& map, const CoordinateBounds& bounds, const Stops& stops) {
     const CodableCoord northeast = bounds.northeast ? *bounds.northeast : CodableCoord{};
     const CodableCoord southwest = bounds.southwest ? *bounds.southwest : CodableCoord{};
-    map.fitBounds(maps::CoordinateRect({northeast.latitude, northeast.longitude},
-                                       {southwest.latitude, southwest.longitude}));
+    const maps::CoordinateRect rect({northeast.latitude, northeast.longitude},
+                                    {southwest.latitude, southwest.longitude});
+    map.fitBounds(withStops(rect, stops), markerMargins());
 }
 
 void drawStoredRoute(mapview::MapView& map, const DBRoute& route) {
     if (route.coordBounds) {
-        fitCamera(map, *route.coordBounds);
+        fitCamera(map, *route.coordBounds, route.route);
     } else if (route.polylinePoints) {
         // Without bounds the path itself says where the route lies.
         if (auto path = maps::EncodedPath::decode(*route.polylinePoints); path.ok() && !path->empty()) {
-            map.fitBounds(maps::CoordinateRect::enclosing(path.value()));
+            map.fitBounds(withStops(maps::CoordinateRect::enclosing(path.value()), route.route), markerMargins());
         }
     }
     if (route.polylinePoints) drawPath(map, *route.polylinePoints);

@@ -65,8 +65,10 @@ std::optional<std::string> navigationLink(const Stops& stops, const std::string&
 void addRouteMarkers(platform::mapview::MapView& map, const Stops& stops);
 // Draws the encoded path with the route stroke; false (and nothing drawn) for a malformed text.
 bool drawPath(platform::mapview::MapView& map, const std::string& encoded);
-// Moves the camera at once so that the rectangle fills the map, no margin added.
-void fitCamera(platform::mapview::MapView& map, const CoordinateBounds& bounds);
+// Moves the camera at once so that the rectangle and the stops fill the map, with the markers'
+// own size as the only margin (a marker's height above, half its width at the sides, a few
+// points below): no marker is cut at the edge.
+void fitCamera(platform::mapview::MapView& map, const CoordinateBounds& bounds, const Stops& stops);
 // A stored route, with no request: camera on its bounds (on its path when it has none), its
 // path, its markers.
 void drawStoredRoute(platform::mapview::MapView& map, const DBRoute& route);

@@ -105,7 +105,7 @@ void RouteDescriptionViewController::drawRoute() {
                                   route->polylinePoints = found.points;
                                   route->legs = found.legs;
                                   showFigures(RouteFigures::fromLegs(found.legs, route->route.size()));
-                                  if (shown != nullptr) fitCamera(*shown, *found.bounds);
+                                  if (shown != nullptr) fitCamera(*shown, *found.bounds, route->route);
                               }
                           }
                       });

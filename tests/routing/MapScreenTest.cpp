@@ -80,12 +80,8 @@ TEST_F(MapScreenTest, TwoStopsAreOrderedWalkedAndDrawn) {
     EXPECT_EQ(mapView().polylines()[0]->path().size(), 3U);
     EXPECT_EQ(mapView().polylines()[0]->strokeWidth, 4);
     EXPECT_EQ(mapView().polylines()[0]->strokeColor, QColor::fromRgbF(0, 0, 1, 0.6F));
-    // The camera holds the answer's bounds, edge to edge.
-    const QPointF northEast = mapView().pointForCoordinate({43.75, 7.44});
-    const QPointF southWest = mapView().pointForCoordinate({43.72, 7.40});
-    EXPECT_NEAR(std::max((northEast.x() - southWest.x()) / mapView().width(),
-                         (southWest.y() - northEast.y()) / mapView().height()),
-                1.0, 1e-4);
+    // The camera holds the answer's bounds, edge to edge but for the markers' own margin.
+    EXPECT_NEAR(fillOfMarkerArea(mapView(), {43.75, 7.44}, {43.72, 7.40}), 1.0, 1e-4);
     EXPECT_EQ(map->polylinePoints, shortPath);
     EXPECT_TRUE(tabs->routeMode);
     EXPECT_TRUE(goItem().isEnabled());
@@ -275,10 +271,7 @@ TEST_F(MapScreenTest, AStoredRouteIsDrawnWithoutAnyRequest) {
             c.withBounds ? platform::maps::Coordinate{43.76, 7.45} : platform::maps::Coordinate{43.74, 7.43};
         const platform::maps::Coordinate sw =
             c.withBounds ? platform::maps::Coordinate{43.70, 7.38} : platform::maps::Coordinate{43.73, 7.41};
-        const QPointF a = mapView().pointForCoordinate(ne);
-        const QPointF b = mapView().pointForCoordinate(sw);
-        EXPECT_NEAR(std::max((a.x() - b.x()) / mapView().width(), (b.y() - a.y()) / mapView().height()), 1.0,
-                    1e-4);
+        EXPECT_NEAR(fillOfMarkerArea(mapView(), ne, sw), 1.0, 1e-4);
 
         // Ending it asks nothing and empties the composition.
         tapGo();

@@ -22,6 +22,7 @@
 #include "platform/foundation/DataDirectory.h"
 #include "platform/location/LocationManager.h"
 #include "platform/maps/EncodedPath.h"
+#include "platform/mapview/Marker.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -108,6 +109,17 @@ inline std::string directionsAnswerWithLegs(const std::string& points,
     }
     answer["routes"][0]["legs"] = list;
     return answer.dump();
+}
+
+// How far the rectangle from `northEast` to `southWest` fills the map less the margin a marker
+// takes (its height above, half its width at each side, 4 points below): 1 when it fills it in
+// the direction its shape allows.
+inline double fillOfMarkerArea(const platform::mapview::MapView& map, const platform::maps::Coordinate& northEast,
+                               const platform::maps::Coordinate& southWest) {
+    const QPointF a = map.pointForCoordinate(northEast);
+    const QPointF b = map.pointForCoordinate(southWest);
+    return std::max((a.x() - b.x()) / (map.width() - platform::mapview::Marker::pinWidth),
+                    (b.y() - a.y()) / (map.height() - platform::mapview::Marker::pinHeight - 4));
 }
 
 class RouteScreenTest : public ::testing::Test {

@@ -162,18 +162,31 @@ void MapView::stopAnimation() {
 }
 
 CameraPosition MapView::cameraFitting(const maps::CoordinateRect& bounds) const {
+    return cameraFitting(bounds, QMarginsF());
+}
+
+CameraPosition MapView::cameraFitting(const maps::CoordinateRect& bounds, const QMarginsF& padding) const {
     const WorldPoint northEast = WebMercator::project(bounds.northEast);
     const WorldPoint southWest = WebMercator::project(bounds.southWest);
     const double worldWidth = northEast.x - southWest.x;
     const double worldHeight = southWest.y - northEast.y;
     const WorldPoint middle{(northEast.x + southWest.x) / 2, (northEast.y + southWest.y) / 2};
+    const double areaWidth = std::max(1.0, width() - padding.left() - padding.right());
+    const double areaHeight = std::max(1.0, height() - padding.top() - padding.bottom());
     double zoom = maxZoom;
-    const double scaleX = worldWidth > 0 ? width() / worldWidth : INFINITY;
-    const double scaleY = worldHeight > 0 ? height() / worldHeight : INFINITY;
+    const double scaleX = worldWidth > 0 ? areaWidth / worldWidth : INFINITY;
+    const double scaleY = worldHeight > 0 ? areaHeight / worldHeight : INFINITY;
     const double fitting = std::min(scaleX, scaleY);
     if (std::isfinite(fitting) && fitting > 0) zoom = std::log2(fitting / WebMercator::tileSize);
     zoom = std::clamp(zoom, static_cast<double>(minZoom), static_cast<double>(maxZoom));
-    return CameraPosition{WebMercator::unproject(middle), static_cast<float>(zoom)};
+    // The camera keeps its zoom as a float: one a hair too large would push the edges out.
+    float shown = static_cast<float>(zoom);
+    if (static_cast<double>(shown) > zoom) shown = std::nextafter(shown, 0.0F);
+    // The rectangle's middle goes to the middle of the padded area.
+    const double scale = WebMercator::scale(shown);
+    const WorldPoint centre{middle.x - (padding.left() - padding.right()) / 2 / scale,
+                            middle.y - (padding.top() - padding.bottom()) / 2 / scale};
+    return CameraPosition{WebMercator::unproject(centre), shown};
 }
 
 void MapView::setDefaultBaseMap(std::shared_ptr<MapLayer> layer) { sharedBaseMap() = std::move(layer); }
