@@ -33,6 +33,7 @@ constexpr double controlMargin = 12;
 constexpr double infoWindowMaxWidth = 240;
 constexpr double infoWindowPadding = 10;
 constexpr double infoWindowArrow = 8;
+constexpr double infoWindowEdge = 4;  // points kept between the window and the map's edge
 constexpr int animationMilliseconds = 300;
 
 QFont windowFont(double points, bool bold) {
@@ -281,12 +282,21 @@ std::optional<QRectF> MapView::infoWindowFrame() const {
             std::max(textWidth, snippetMetrics.horizontalAdvance(QString::fromStdString(selected_->snippet)));
         textHeight += snippetMetrics.height();
     }
-    const double boxWidth =
-        std::min(textWidth, infoWindowMaxWidth - 2 * infoWindowPadding) + 2 * infoWindowPadding;
+    // Never wider than the view leaves room for.
+    const double roomWidth = std::max(2 * infoWindowPadding, width() - 2 * infoWindowEdge);
+    const double boxWidth = std::min(
+        std::min(textWidth, infoWindowMaxWidth - 2 * infoWindowPadding) + 2 * infoWindowPadding, roomWidth);
     const double boxHeight = textHeight + 2 * infoWindowPadding;
     const QRectF marker = markerFrame(*selected_);
-    return QRectF(marker.center().x() - boxWidth / 2, marker.top() - infoWindowArrow - boxHeight, boxWidth,
-                  boxHeight);
+    QRectF box(marker.center().x() - boxWidth / 2, marker.top() - infoWindowArrow - boxHeight, boxWidth,
+               boxHeight);
+    // Shifted until it is wholly on the map: sideways along the top of the marker, and below the
+    // marker's point when there is no room above it.
+    box.moveLeft(std::clamp(box.left(), infoWindowEdge, std::max(infoWindowEdge, width() - infoWindowEdge - boxWidth)));
+    if (box.top() < infoWindowEdge) box.moveTop(marker.bottom() + infoWindowArrow);
+    if (box.bottom() > height() - infoWindowEdge) box.moveTop(height() - infoWindowEdge - boxHeight);
+    if (box.top() < infoWindowEdge) box.moveTop(infoWindowEdge);
+    return box;
 }
 
 void MapView::render(QPainter& painter) {
@@ -367,11 +377,21 @@ void MapView::paintInfoWindow(QPainter& painter) const {
     if (!box) return;
     QPainterPath bubble;
     bubble.addRoundedRect(*box, 6, 6);
+    // The arrow points at the marker from whichever side the window ended up on, where it
+    // can; a window pushed over the marker itself has none.
+    const QRectF marker = markerFrame(*selected_);
+    const double middle = std::clamp(marker.center().x(), box->left() + 6 + infoWindowArrow,
+                                     box->right() - 6 - infoWindowArrow);
     QPainterPath arrow;
-    const double middle = box->center().x();
-    arrow.moveTo(middle - infoWindowArrow, box->bottom() - 1);
-    arrow.lineTo(middle, box->bottom() + infoWindowArrow);
-    arrow.lineTo(middle + infoWindowArrow, box->bottom() - 1);
+    if (box->bottom() <= marker.top()) {
+        arrow.moveTo(middle - infoWindowArrow, box->bottom() - 1);
+        arrow.lineTo(middle, box->bottom() + infoWindowArrow);
+        arrow.lineTo(middle + infoWindowArrow, box->bottom() - 1);
+    } else if (box->top() >= marker.bottom()) {
+        arrow.moveTo(middle - infoWindowArrow, box->top() + 1);
+        arrow.lineTo(middle, box->top() - infoWindowArrow);
+        arrow.lineTo(middle + infoWindowArrow, box->top() + 1);
+    }
     arrow.closeSubpath();
     bubble = bubble.united(arrow);
     painter.setPen(QPen(QColor(0, 0, 0, 60), 1));

@@ -120,7 +120,9 @@ public:
     MapProjection projection() const;
     QPointF pointForCoordinate(const maps::Coordinate& coordinate) const;
     maps::Coordinate coordinateForPoint(const QPointF& point) const;
-    // Where `marker`'s icon and the open information window are drawn, in view points.
+    // Where `marker`'s icon and the open information window are drawn, in view points. The
+    // window sits above its marker, shifted sideways, or put below the marker's point, until it
+    // is wholly inside the view.
     QRectF markerFrame(const Marker& marker) const;
     std::optional<QRectF> infoWindowFrame() const;
 

@@ -135,6 +135,46 @@ public:
     int mapTaps = 0;
 };
 
+TEST(MapViewTest, AnInformationWindowNearAnEdgeIsShiftedOntoTheMap) {
+    // A small map, as the route preview is, and a marker's point at each edge and corner.
+    const QSizeF size(390, 260);
+    struct Case {
+        const char* name;
+        QPointF point;  // where the marker's point lies in the view
+        bool above;     // the window stays above the marker
+    };
+    for (const Case& c : {Case{"middle", {195, 150}, true}, Case{"left edge", {2, 150}, true},
+                          Case{"right edge", {388, 150}, true}, Case{"top edge", {195, 30}, false},
+                          Case{"top left corner", {10, 44}, false}, Case{"top right corner", {385, 44}, false},
+                          Case{"bottom edge", {195, 259}, true}, Case{"bottom right corner", {389, 259}, true}}) {
+        SCOPED_TRACE(c.name);
+        MapView map(QRectF(QPointF(0, 0), size), CameraPosition::make(monaco.latitude, monaco.longitude, 16));
+        RecordingDelegate delegate;
+        map.setDelegate(&delegate);
+        auto marker = std::make_shared<Marker>(map.coordinateForPoint(c.point));
+        marker->title = "Musée Océanographique de Monaco, the aquarium on the rock";
+        marker->snippet = "Avenue Saint-Martin, 98000 Monaco";
+        map.addMarker(marker);
+        map.setSelectedMarker(marker);
+        map.show();
+        const auto window = map.infoWindowFrame();
+        ASSERT_TRUE(window.has_value());
+        EXPECT_TRUE(QRectF(QPointF(0, 0), size).contains(*window))
+            << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
+        const QRectF pin = map.markerFrame(*marker);
+        if (c.above) {
+            EXPECT_LE(window->bottom(), pin.top());
+        } else {
+            EXPECT_GE(window->top(), pin.bottom());
+        }
+        // Still the marker's window: it spans the marker's point where the view lets it.
+        EXPECT_LE(window->left(), std::max(4.0, pin.center().x()));
+        EXPECT_GE(window->right(), std::min(size.width() - 4, pin.center().x()));
+        QTest::mouseClick(&map, Qt::LeftButton, {}, window->center().toPoint());
+        EXPECT_EQ(delegate.windowTaps.size(), 1U);
+    }
+}
+
 TEST(MapViewTest, ATapOnAMarkerOpensItsWindowAndATapOnTheWindowReachesTheDelegate) {
     MapView map(QRectF(0, 0, 390, 600), CameraPosition::make(monaco.latitude, monaco.longitude, 16));
     RecordingDelegate delegate;
