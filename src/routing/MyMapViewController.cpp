@@ -38,7 +38,8 @@ using platform::foundation::diagnostic;
 namespace {
 const char* const routeErrorTitle = "Route Error";
 const char* const routeErrorMessage = "Cannot build the route";
-constexpr double handOffSize = 48;
+constexpr double handOffWidth = 128;
+constexpr double handOffHeight = 40;
 }  // namespace
 
 MyMapViewController::MyMapViewController()
@@ -79,14 +80,6 @@ void MyMapViewController::viewDidLoad() {
     map->setHidden(true);
     mapView = map;
 
-    auto* button = new ui::Button(QRectF(root.bounds().width() - handOffSize - 5, root.bounds().height() / 2,
-                                         handOffSize, handOffSize));
-    button->setImage(ui::Image::named("google_map"));
-    button->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleTopMargin | ui::flexibleBottomMargin);
-    button->setAction([this, button] { googleButtonPressed(*button); });
-    root.addSubview(button);
-    googleButton_ = button;
-
     auto* bar = new RouteSummaryBar();
     bar->setFrame(QRectF(0, root.bounds().height() - RouteSummaryBar::barHeight, root.bounds().width(),
                          RouteSummaryBar::barHeight));
@@ -94,6 +87,20 @@ void MyMapViewController::viewDidLoad() {
     root.addSubview(bar);
     bar->setHidden(true);
     summaryBar_ = bar;
+
+    // In the route's bar, beside the figures, where it covers nothing of the route.
+    auto* button = new ui::Button(QRectF(0, 0, handOffWidth, handOffHeight));
+    button->setImage(ui::Image::named("google_map"));
+    button->setTitle("Navigate");
+    button->setFontSize(16);
+    button->setBold(true);
+    for (QWidget* face : {static_cast<QWidget*>(button), static_cast<QWidget*>(button->qButton())}) {
+        face->setAccessibleName("Navigate");
+        face->setToolTip("Start walking guidance along this route in the navigation app");
+    }
+    button->setAction([this, button] { googleButtonPressed(*button); });
+    bar->setButtons({button});
+    googleButton_ = button;
 
     auto* indicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray);
     indicator->setCenter(root.bounds().center());

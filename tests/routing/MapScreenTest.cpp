@@ -392,6 +392,27 @@ TEST_F(MapScreenTest, TheHandOffOpensTheNavigationLinkOfTheDrawnRoute) {
               "&waypoints=43.732,7.412%7C43.733,7.413&mode=walking&dir_action=navigate");
 }
 
+TEST_F(MapScreenTest, TheHandOffButtonIsLabelledAndCoversNothingOfTheRoute) {
+    buildWith({cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412), cityStop("C", 43.733, 7.413)},
+              nlohmann::json::array(), directionsAnswer(shortPath));
+    mapView().setHidden(false);
+    ui::Button* handOff = map->googleButton();
+    ASSERT_NE(handOff, nullptr);
+    EXPECT_TRUE(handOff->isVisible());
+    EXPECT_EQ(handOff->title(), "Navigate");
+    EXPECT_EQ(handOff->image().name(), "google_map");
+    EXPECT_EQ(handOff->qButton()->accessibleName(), "Navigate");
+    EXPECT_FALSE(handOff->qButton()->toolTip().isEmpty());
+    // Outside the map altogether, so neither the route's middle nor any marker lies under it.
+    const QRect button(handOff->mapTo(&window(), QPoint(0, 0)), handOff->size());
+    const QRect shownMap(mapView().mapTo(&window(), QPoint(0, 0)), mapView().size());
+    EXPECT_FALSE(button.intersects(shownMap));
+    for (const auto& marker : mapView().markers()) {
+        const QRect pin = mapView().markerFrame(*marker).toAlignedRect().translated(shownMap.topLeft());
+        EXPECT_FALSE(button.intersects(pin));
+    }
+}
+
 TEST_F(MapScreenTest, TheHandOffOpensOnlySecureOrLoopbackLinks) {
     const Stops stops{cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412)};
     struct Case {
