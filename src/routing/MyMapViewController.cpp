@@ -22,6 +22,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "routing/NavigationHandOff.h"
+#include "routing/NavigationParts.h"
 #include "routing/PropertiesTableViewController.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
@@ -400,6 +401,10 @@ void MyMapViewController::saveRatedRoute(ui::PickerView& picker) {
 
 void MyMapViewController::googleButtonPressed(ui::Button&) {
     if (!responseRoute || responseRoute->route.size() < 2) return;
+    if (responseRoute->route.size() > maxStopsPerLink) {
+        present(navigationPartsSheet(responseRoute->route), true);
+        return;
+    }
     openNavigation(responseRoute->route);
 }
 
