@@ -21,6 +21,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "routing/GpxTransfer.h"
 #include "routing/NavigationHandOff.h"
 #include "routing/NavigationParts.h"
 #include "routing/PropertiesTableViewController.h"
@@ -100,8 +101,11 @@ void MyMapViewController::viewDidLoad() {
         face->setToolTip("Start walking guidance along this route in the navigation app");
     }
     button->setAction([this, button] { googleButtonPressed(*button); });
-    bar->setButtons({button});
     googleButton_ = button;
+    exportButton_ = RouteSummaryBar::makeButton("Export GPX\u2026", 120, [this] {
+        if (responseRoute) GpxTransfer::exportRoute(*this, responseRoute->route, polylinePoints);
+    });
+    bar->setButtons({exportButton_.data(), button});
 
     auto* indicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray);
     indicator->setCenter(root.bounds().center());

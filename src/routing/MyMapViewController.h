@@ -64,6 +64,8 @@ public:
     // The hand-off button and the rating picker while its alert is open (for tests).
     platform::ui::Button* googleButton() const { return googleButton_.data(); }
     platform::ui::PickerView* ratingPicker() const { return ratingPicker_.data(); }
+    // "Export GPX…" in the route's bar.
+    platform::ui::Button* exportButton() const { return exportButton_.data(); }
 
     // --- The tab bar's calls
     void clearMap() override;
@@ -114,6 +116,7 @@ private:
 
     QPointer<platform::ui::Button> googleButton_;
     QPointer<platform::ui::PickerView> ratingPicker_;
+    QPointer<platform::ui::Button> exportButton_;
     QPointer<RouteSummaryBar> summaryBar_;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
+#include "routing/GpxTransfer.h"
 #include "routing/RouteToolbar.h"
 #include "shell/MainTabBar.h"
 
@@ -85,13 +86,18 @@ void PropertiesTableViewController::viewDidLoad() {
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
     tableView().setAllowsSelectionDuringEditing(true);
     tableView().setRowHeight(PlaceCardViewCell::height);
-    auto tools = std::make_unique<RouteToolbar>([this] { reverseRoute(); }, nullptr);
+    auto tools = std::make_unique<RouteToolbar>([this] { reverseRoute(); }, [this] { importGpx(); });
     toolbar_ = tools.get();
     tableView().setTableHeaderView(std::move(tools));
     ensureLabels();
 }
 
 RouteToolbar* PropertiesTableViewController::routeToolbar() const { return toolbar_.data(); }
+
+void PropertiesTableViewController::importGpx() {
+    if (!route) return;
+    if (GpxTransfer::importInto(*this, *route) > 0) tableView().reloadData();
+}
 
 void PropertiesTableViewController::reverseRoute() {
     if (!route || route->route.size() < 2) return;

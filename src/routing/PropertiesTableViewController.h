@@ -63,6 +63,8 @@ public:
     RouteToolbar* routeToolbar() const;
     // Turns the route round in place: the same record, its stops in the opposite order.
     void reverseRoute();
+    // Appends the stops of a GPX file the user chooses.
+    void importGpx();
 
     // Bar button and control actions.
     void addButtonPressed();

@@ -7,7 +7,9 @@
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
+#include "routing/GpxTransfer.h"
 #include "routing/LegRowCell.h"
 #include "routing/RouteComputation.h"
 #include "routing/StopNumberBadge.h"
@@ -40,6 +42,10 @@ void RouteDescriptionViewController::viewDidLoad() {
     bar->setAutoresizingMask(ui::flexibleWidth);
     root.addSubview(bar);
     summaryBar_ = bar;
+    exportButton_ = RouteSummaryBar::makeButton("Export GPX\u2026", 120, [this] {
+        if (route) GpxTransfer::exportRoute(*this, route->route, route->polylinePoints);
+    });
+    bar->setButtons({exportButton_.data()});
     const double listTop = previewHeight + RouteSummaryBar::barHeight;
     auto* table = new ui::TableView();
     table->setFrame(QRectF(0, listTop, root.bounds().width(), root.bounds().height() - listTop));

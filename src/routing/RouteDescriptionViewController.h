@@ -5,6 +5,7 @@
 
 #include "model/RouteFigures.h"
 #include "platform/mapview/MapView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "routing/RouteSummaryBar.h"
@@ -46,6 +47,8 @@ public:
 
     // Under the preview: the route's figures, once known.
     RouteSummaryBar* summaryBar() const { return summaryBar_.data(); }
+    // "Export GPX…" in the summary bar.
+    platform::ui::Button* exportButton() const { return exportButton_.data(); }
     // The stop a row shows, or nothing for a leg row (which sits between two stops' cards
     // while the route's figures are known).
     std::optional<std::size_t> stopOfRow(int row) const;
@@ -69,6 +72,7 @@ private:
     std::optional<platform::ui::IndexPath> selectedRow_;
     std::optional<RouteFigures> figures_;
     QPointer<RouteSummaryBar> summaryBar_;
+    QPointer<platform::ui::Button> exportButton_;
 };
 
 }  // namespace peregra

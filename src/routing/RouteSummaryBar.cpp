@@ -45,6 +45,16 @@ void RouteSummaryBar::setFigures(const std::optional<RouteFigures>& figures, con
 
 std::string RouteSummaryBar::summary() const { return summary_ ? summary_->text() : std::string(); }
 
+ui::Button* RouteSummaryBar::makeButton(const std::string& title, double width, std::function<void()> action) {
+    auto* button = new ui::Button(QRectF(0, 0, width, buttonHeight));
+    button->setTitle(title);
+    button->setFontSize(16);
+    button->setAction([action = std::move(action)] {
+        if (action) action();
+    });
+    return button;
+}
+
 void RouteSummaryBar::setButtons(std::vector<ui::Button*> buttons) {
     buttons_.clear();
     for (ui::Button* button : buttons) {

@@ -39,6 +39,8 @@ public:
     // Shows the figures' summary, or no text without figures.
     void setFigures(const std::optional<RouteFigures>& figures, const QDateTime& now);
     std::string summary() const;
+    // A titled button for the lower row, `width` points wide, running `action` on a tap.
+    static platform::ui::Button* makeButton(const std::string& title, double width, std::function<void()> action);
     // The buttons of the lower row, taken over by the bar; each keeps the width it has.
     void setButtons(std::vector<platform::ui::Button*> buttons);
 
