@@ -31,7 +31,8 @@ RouteSummaryBar::RouteSummaryBar(QWidget* parent) : View(parent) {
 RouteSummaryBar::~RouteSummaryBar() = default;
 
 std::string RouteSummaryBar::summaryText(const RouteFigures& figures, const QDateTime& now) {
-    const QDateTime arrival = now.addSecs(static_cast<qint64>(std::llround(figures.durationSeconds())));
+    // To the nearest minute, as the walking time is, rather than cut down to it.
+    const QDateTime arrival = now.addSecs(static_cast<qint64>(std::llround(figures.durationSeconds())) + 30);
     // The C locale's "short" form still carries seconds; a clock time to the minute is meant.
     const QLocale locale;
     const QString at = locale.language() == QLocale::C ? arrival.time().toString("HH:mm")

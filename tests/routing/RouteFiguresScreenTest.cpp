@@ -181,14 +181,14 @@ TEST_F(RouteFiguresScreenTest, AFavouriteWithAStoredPathButNoLegsGetsFiguresFrom
     kept->polylinePoints = meridian;
     const auto screen = describe(kept);
     EXPECT_EQ(directions.requestCount(), 0U);
-    EXPECT_EQ(screen->summaryBar()->summary(), "1.1 km \u00b7 13 min \u00b7 arrive 16:57");
+    EXPECT_EQ(screen->summaryBar()->summary(), "1.1 km \u00b7 13 min \u00b7 arrive 16:58");
     EXPECT_EQ(rowTexts(*screen), (std::vector<std::string>{"#South", "330 m \u00b7 4 min", "#Third",
                                                           "780 m \u00b7 9 min", "#North"}));
 
     // Go: the map screen shows the same figures for the same record.
     screen->goButtonPressed(*screen->goButton);
     drainEvents();
-    EXPECT_EQ(bar().summary(), "1.1 km \u00b7 13 min \u00b7 arrive 16:57");
+    EXPECT_EQ(bar().summary(), "1.1 km \u00b7 13 min \u00b7 arrive 16:58");
     EXPECT_EQ(routeServer.requestCount(), 0U);
 }
 
