@@ -136,9 +136,12 @@ void send(httplib::Response& response, const geo::HttpAnswer& answer) {
 
 void addWalkingRoutes(Router& router, ServerContext& context) {
     std::vector<geo::LatLng> positions;
+    auto named = std::make_shared<std::vector<geo::NamedPlace>>();
     for (const auto& entry : context.catalogue->entries()) {
-        if (auto position = geo::parseCoordinatesText(*entry.place->coordinates))
+        if (auto position = geo::parseCoordinatesText(*entry.place->coordinates)) {
             positions.push_back(*position);
+            if (entry.place->title) named->push_back({*position, *entry.place->title});
+        }
     }
     context.distances = std::make_shared<SharedDistances>(std::move(positions));
     router.add("POST", "api/route", [&context](auto& request, auto& response, const PathValues& values) {
@@ -158,8 +161,8 @@ void addWalkingRoutes(Router& router, ServerContext& context) {
         }
         send(response, geo::directionsAnswer(*context.graph, context.directionsKey, queryOf(request)));
     });
-    router.add("GET", "maps/dir", [&context](auto& request, auto& response, auto&) {
-        send(response, geo::navigationPage(*context.graph, queryOf(request)));
+    router.add("GET", "maps/dir", [&context, named](auto& request, auto& response, auto&) {
+        send(response, geo::navigationPage(*context.graph, queryOf(request), *named));
     });
 }
 

@@ -250,7 +250,27 @@ HttpAnswer directionsAnswer(const WalkingGraph& graph, const std::string& apiKey
     return json({{"status", "OK"}, {"routes", nlohmann::json::array({route})}});
 }
 
-HttpAnswer navigationPage(const WalkingGraph& graph, const QueryParams& query) {
+namespace {
+
+// The title of the place nearest `stop` within kStopNamingMetres, or nothing.
+const std::string* nameOf(const LatLng& stop, const std::vector<NamedPlace>& places) {
+    const std::string* best = nullptr;
+    double nearest = kStopNamingMetres;
+    for (const NamedPlace& place : places) {
+        if (place.title.empty()) continue;
+        const double metres = straightLineMetres(stop, place.position);
+        if (metres <= nearest) {
+            nearest = metres;
+            best = &place.title;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+HttpAnswer navigationPage(const WalkingGraph& graph, const QueryParams& query,
+                          const std::vector<NamedPlace>& places) {
     const auto stops = readStops(query);
     if (!stops.problem.empty()) {
         return page(400, "Cannot show this route",
@@ -262,7 +282,13 @@ HttpAnswer navigationPage(const WalkingGraph& graph, const QueryParams& query) {
     }
 
     std::string content = "<ol>\n";
-    for (const auto& text : stops.texts) content += "<li>" + escapeHtml(text) + "</li>\n";
+    for (std::size_t i = 0; i < stops.texts.size(); ++i) {
+        if (const std::string* name = nameOf(stops.positions[i], places)) {
+            content += "<li title=\"" + escapeHtml(stops.texts[i]) + "\">" + escapeHtml(*name) + "</li>\n";
+        } else {
+            content += "<li>" + escapeHtml(stops.texts[i]) + "</li>\n";
+        }
+    }
     content += "</ol>\n" + svgPicture(stops.positions, legs);
     content += "<table><tr><th>Leg</th><th>Distance</th><th>Walking time</th></tr>\n";
     double totalMetres = 0;
@@ -286,7 +312,8 @@ HttpAnswer navigationPage(const WalkingGraph& graph, const QueryParams& query) {
 }
 
 void registerDirectionsRoutes(httplib::Server& server, std::shared_ptr<const WalkingGraph> graph,
-                              std::string apiKey) {
+                              std::string apiKey, std::shared_ptr<const std::vector<NamedPlace>> places) {
+    if (!places) places = std::make_shared<const std::vector<NamedPlace>>();
     auto send = [](httplib::Response& response, const HttpAnswer& answer) {
         response.status = answer.status;
         response.set_content(answer.body, answer.contentType.c_str());
@@ -295,8 +322,8 @@ void registerDirectionsRoutes(httplib::Server& server, std::shared_ptr<const Wal
                [graph, apiKey, send](const httplib::Request& request, httplib::Response& response) {
                    send(response, directionsAnswer(*graph, apiKey, request.params));
                });
-    auto navigate = [graph, send](const httplib::Request& request, httplib::Response& response) {
-        send(response, navigationPage(*graph, request.params));
+    auto navigate = [graph, places, send](const httplib::Request& request, httplib::Response& response) {
+        send(response, navigationPage(*graph, request.params, *places));
     };
     server.Get("/maps/dir/", navigate);
     server.Get("/maps/dir", navigate);

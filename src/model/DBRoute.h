@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/RouteLeg.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -20,7 +21,8 @@ struct CoordinateBounds;
 struct DBRouteLogin;
 
 // A route: its stops in order, the two preferences for the route server, the user's rating and,
-// once drawn, the encoded walking path and its bounds (nullptr when absent).
+// once drawn, the encoded walking path and its bounds (nullptr when absent), and the distance
+// and time of each leg when the directions service gave them.
 struct DBRoute {
     std::vector<std::shared_ptr<PlaceRoute>> route;
     std::optional<std::int64_t> ratingPriority;
@@ -28,6 +30,9 @@ struct DBRoute {
     std::optional<double> rating;
     std::optional<std::string> polylinePoints;
     std::shared_ptr<CoordinateBounds> coordBounds;
+    // Kept with the path in memory only: not a field of the route's JSON form, so nothing sent
+    // to the route server changes.
+    std::optional<std::vector<RouteLeg>> legs;
 
     using Fields =
         RecordFields<Field<"route", &DBRoute::route>, Field<"ratingPriority", &DBRoute::ratingPriority>,
@@ -47,11 +52,11 @@ struct DBRoute {
     // Straight from JSON text in one pass; defined beside the nested records it reads.
     static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJsonText(std::string_view text);
 
-    // A new route with the same six values: the list of stops is copied, the stop objects and
-    // the bounds object are shared.
+    // A new route with the same values (the six fields and the legs): the list of stops is
+    // copied, the stop objects and the bounds object are shared.
     static std::shared_ptr<DBRoute> copyOf(const DBRoute& route);
-    // Overwrites this route's six fields with those of `source`, sharing stops and bounds as
-    // copyOf does; the object stays the same, so every holder sees the new content.
+    // Overwrites this route's six fields and its legs with those of `source`, sharing stops and
+    // bounds as copyOf does; the object stays the same, so every holder sees the new content.
     void copyFrom(const DBRoute& source);
     // Makes this route the empty route.
     void clear();
@@ -66,7 +71,7 @@ struct DBRoute {
 
     // A favourite route as the server returns it: stops from its places (a place with source
     // "trash" came from the map provider and becomes a "GooglePlace" stop; one without
-    // coordinates is skipped), the rating of its summary, no preferences, path or bounds.
+    // coordinates is skipped), the rating of its summary, no preferences, path, bounds or legs.
     static std::shared_ptr<DBRoute> fromRouteLogin(const DBRouteLogin& login);
 
 private:

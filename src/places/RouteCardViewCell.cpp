@@ -2,6 +2,7 @@
 
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
+#include "model/RouteFigures.h"
 #include "places/RatingBadge.h"
 #include "platform/foundation/NumberText.h"
 
@@ -27,6 +28,8 @@ void RouteCardViewCell::configure(const DBRoute& route) {
     const std::string shown =
         route.rating ? platform::foundation::fixedText(*route.rating, 0) : std::string();
     ratingColor_ = RatingBadge::apply(*ui.rating, route.rating, shown);
+    const auto figures = RouteFigures::of(route);
+    ui.figures->setText(figures ? figures->totalText() : std::string());
 }
 
 }  // namespace peregra

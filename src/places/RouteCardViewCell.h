@@ -9,8 +9,8 @@ namespace peregra {
 
 struct DBRoute;
 
-// The card of a favourite route: its first and last stop and its rating badge, laid out by the
-// layout "RouteCardViewCell".
+// The card of a favourite route: its first and last stop, its rating badge and, once known, its
+// total distance and walking time, laid out by the layout "RouteCardViewCell".
 class RouteCardViewCell : public platform::ui::TableViewCell {
     Q_OBJECT
 public:
@@ -22,7 +22,8 @@ public:
     // A route without a rating shows "--" on white, as a place without one does.
     void configure(const DBRoute& route);
 
-    // The parts of the layout (titleFrom, titleTo, rating), owned by the card's content view.
+    // The parts of the layout (titleFrom, titleTo, rating, figures), owned by the card's content
+    // view.
     Ui::RouteCardViewCell ui;
 
     QColor ratingColor() const { return ratingColor_; }

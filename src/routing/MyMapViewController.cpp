@@ -8,6 +8,7 @@
 #include "model/DBRoute.h"
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"
+#include "model/RouteFigures.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/mapview/Marker.h"
@@ -21,7 +22,9 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "routing/GpxTransfer.h"
 #include "routing/NavigationHandOff.h"
+#include "routing/NavigationParts.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteBuildFailure.h"
 #include "routing/RouteProgressView.h"
@@ -39,8 +42,9 @@ using platform::foundation::diagnostic;
 
 namespace {
 const char* const routeErrorTitle = "Route Error";
-constexpr double handOffSize = 48;
 constexpr double progressMargin = 12;
+constexpr double handOffWidth = 128;
+constexpr double handOffHeight = 40;
 }  // namespace
 
 MyMapViewController::MyMapViewController()
@@ -83,13 +87,30 @@ void MyMapViewController::viewDidLoad() {
     map->setHidden(true);
     mapView = map;
 
-    auto* button = new ui::Button(QRectF(root.bounds().width() - handOffSize - 5, root.bounds().height() / 2,
-                                         handOffSize, handOffSize));
+    auto* bar = new RouteSummaryBar();
+    bar->setFrame(QRectF(0, root.bounds().height() - RouteSummaryBar::barHeight, root.bounds().width(),
+                         RouteSummaryBar::barHeight));
+    bar->setAutoresizingMask(ui::flexibleWidth | ui::flexibleTopMargin);
+    root.addSubview(bar);
+    bar->setHidden(true);
+    summaryBar_ = bar;
+
+    // In the route's bar, beside the figures, where it covers nothing of the route.
+    auto* button = new ui::Button(QRectF(0, 0, handOffWidth, handOffHeight));
     button->setImage(ui::Image::named("google_map"));
-    button->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleTopMargin | ui::flexibleBottomMargin);
+    button->setTitle("Navigate");
+    button->setFontSize(16);
+    button->setBold(true);
+    for (QWidget* face : {static_cast<QWidget*>(button), static_cast<QWidget*>(button->qButton())}) {
+        face->setAccessibleName("Navigate");
+        face->setToolTip("Start walking guidance along this route in the navigation app");
+    }
     button->setAction([this, button] { googleButtonPressed(*button); });
-    root.addSubview(button);
     googleButton_ = button;
+    exportButton_ = RouteSummaryBar::makeButton("Export GPX\u2026", 120, [this] {
+        if (responseRoute) GpxTransfer::exportRoute(*this, responseRoute->route, polylinePoints);
+    });
+    bar->setButtons({exportButton_.data(), button});
 
     // The wheel turns in a panel along the bottom, which says what is under way and can cancel it.
     auto* indicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray);
@@ -178,6 +199,24 @@ void MyMapViewController::didFailWithError(location::LocationManager&, const std
 
 void MyMapViewController::clearMap() {
     if (auto* map = mapView.data()) map->clear();
+    hideRouteBar();
+}
+
+void MyMapViewController::showRouteBar(const std::optional<RouteFigures>& figures) {
+    RouteSummaryBar* bar = summaryBar_.data();
+    auto* map = mapView.data();
+    if (bar == nullptr || map == nullptr || !isViewLoaded()) return;
+    const QRectF whole = view()->bounds();
+    bar->setFigures(figures, clock ? clock() : systemNow());
+    bar->setFrame(QRectF(0, whole.height() - RouteSummaryBar::barHeight, whole.width(), RouteSummaryBar::barHeight));
+    bar->setHidden(false);
+    bar->raise();
+    map->setFrame(QRectF(0, 0, whole.width(), std::max(0.0, whole.height() - RouteSummaryBar::barHeight)));
+}
+
+void MyMapViewController::hideRouteBar() {
+    if (auto* bar = summaryBar_.data()) bar->setHidden(true);
+    if (auto* map = mapView.data(); map != nullptr && isViewLoaded()) map->setFrame(view()->bounds());
 }
 
 void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
@@ -187,9 +226,12 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
     // The path and bounds of an earlier route must not be kept with this one.
     polylinePoints.reset();
     coordinateBounds.reset();
+    legs.reset();
     if (composed->polylinePoints) {
         polylinePoints = composed->polylinePoints;
         if (composed->coordBounds) coordinateBounds = *composed->coordBounds;
+        legs = composed->legs;
+        showRouteBar(RouteFigures::of(*composed));
         if (auto* map = mapView.data()) {
             drawStoredRoute(*map, *composed);
             map->setHidden(false);
@@ -256,7 +298,7 @@ void MyMapViewController::requestDirections(const Stops& stops) {
     std::weak_ptr<ViewController> weak = weak_from_this();
     const std::uint64_t build = buildNumber_;
     peregra::requestDirections(
-        stops, [this, weak, build](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+        stops, [this, weak, build, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
             if (weak.expired() || !isCurrentBuild(build)) return;
             if (!answer.ok()) {
                 failBuild(answer.error());
@@ -265,13 +307,15 @@ void MyMapViewController::requestDirections(const Stops& stops) {
             for (const DirectionsRoute& found : answer.value()) {
                 if (found.points) {
                     polylinePoints = found.points;
+                    legs = found.legs;
                     if (auto* map = mapView.data()) drawPath(*map, *found.points);
                 }
                 if (found.bounds) {
                     stopLoading(true);
+                    showRouteBar(RouteFigures::fromLegs(legs, stops.size()));
                     coordinateBounds = found.bounds;
                     if (auto* map = mapView.data()) {
-                        fitCamera(*map, *found.bounds);
+                        fitCamera(*map, *found.bounds, stops);
                         // Without a position yet the map is still hidden: the route must be seen.
                         map->setHidden(false);
                     }
@@ -381,6 +425,7 @@ void MyMapViewController::saveRatedRoute(ui::PickerView& picker) {
     auto rated = DBRoute::copyOf(*responseRoute);
     rated->polylinePoints = polylinePoints;
     rated->coordBounds = coordinateBounds ? std::make_shared<CoordinateBounds>(*coordinateBounds) : nullptr;
+    rated->legs = legs;
     rated->rating = ratingOptions[static_cast<std::size_t>(index)];
     PeregraTabBarViewController* tabs = tabBar();
     if (tabs == nullptr) return;
@@ -394,6 +439,10 @@ void MyMapViewController::saveRatedRoute(ui::PickerView& picker) {
 
 void MyMapViewController::googleButtonPressed(ui::Button&) {
     if (!responseRoute || responseRoute->route.size() < 2) return;
+    if (responseRoute->route.size() > maxStopsPerLink) {
+        present(navigationPartsSheet(*this, responseRoute->route), true);
+        return;
+    }
     handOffNavigation(*this, responseRoute->route);
 }
 

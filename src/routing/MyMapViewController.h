@@ -15,12 +15,14 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ViewController.h"
 #include "routing/RouteComputation.h"
+#include "routing/RouteSummaryBar.h"
 #include "shell/RouteMapScreen.h"
 
 namespace peregra {
 
 struct DBRoute;
 struct PlaceRoute;
+struct RouteFigures;
 class PeregraTabBarViewController;
 class RouteProgressView;
 
@@ -53,12 +55,21 @@ public:
     std::vector<double> ratingOptions{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0};
     std::optional<std::string> polylinePoints;
     std::optional<CoordinateBounds> coordinateBounds;
+    // The legs that came with polylinePoints, when the directions service gave them.
+    std::optional<std::vector<RouteLeg>> legs;
+    // What the arrival time counts from.
+    Clock clock = systemNow;
+
+    // Shown above the tab bar while a route is drawn (null before the view loads).
+    RouteSummaryBar* summaryBar() const { return summaryBar_.data(); }
 
     // The hand-off button and the rating picker while its alert is open (for tests).
     platform::ui::Button* googleButton() const { return googleButton_.data(); }
     platform::ui::PickerView* ratingPicker() const { return ratingPicker_.data(); }
     // The panel shown while a route is being built, with its "Cancel" (for tests).
     RouteProgressView* progressView() const;
+    // "Export GPX…" in the route's bar.
+    platform::ui::Button* exportButton() const { return exportButton_.data(); }
 
     // --- The tab bar's calls
     void clearMap() override;
@@ -107,11 +118,17 @@ private:
     // Whether an answer for build `build` still counts (no later build started or cancelled it);
     // an answer that does not is dropped with a diagnostic line.
     bool isCurrentBuild(std::uint64_t build) const;
+    // The bar with the drawn route's figures (none: no text) below the map, which gives up
+    // the bar's height so that nothing of the route hides under it; hidden again with the route.
+    void showRouteBar(const std::optional<RouteFigures>& figures);
+    void hideRouteBar();
 
     QPointer<platform::ui::Button> googleButton_;
     QPointer<platform::ui::PickerView> ratingPicker_;
     QPointer<RouteProgressView> progressView_;
     std::uint64_t buildNumber_ = 0;
+    QPointer<platform::ui::Button> exportButton_;
+    QPointer<RouteSummaryBar> summaryBar_;
 };
 
 }  // namespace peregra

@@ -1,5 +1,6 @@
 #include "routing/PropertiesTableViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
+#include "routing/GpxTransfer.h"
+#include "routing/RouteToolbar.h"
 #include "shell/MainTabBar.h"
 
 namespace peregra {
@@ -83,7 +86,23 @@ void PropertiesTableViewController::viewDidLoad() {
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
     tableView().setAllowsSelectionDuringEditing(true);
     tableView().setRowHeight(PlaceCardViewCell::height);
+    auto tools = std::make_unique<RouteToolbar>([this] { reverseRoute(); }, [this] { importGpx(); });
+    toolbar_ = tools.get();
+    tableView().setTableHeaderView(std::move(tools));
     ensureLabels();
+}
+
+RouteToolbar* PropertiesTableViewController::routeToolbar() const { return toolbar_.data(); }
+
+void PropertiesTableViewController::importGpx() {
+    if (!route) return;
+    if (GpxTransfer::importInto(*this, *route) > 0) tableView().reloadData();
+}
+
+void PropertiesTableViewController::reverseRoute() {
+    if (!route || route->route.size() < 2) return;
+    std::reverse(route->route.begin(), route->route.end());
+    tableView().reloadData();
 }
 
 void PropertiesTableViewController::viewWillAppear(bool animated) {
@@ -104,6 +123,7 @@ int PropertiesTableViewController::numberOfSections(ui::TableView&) { return 1; 
 
 int PropertiesTableViewController::numberOfRowsInSection(ui::TableView& table, int) {
     const int count = route ? static_cast<int>(route->route.size()) : 0;
+    if (toolbar_) toolbar_->update(static_cast<std::size_t>(count));
     if (count > 0) {
         table.setSeparatorStyle(ui::TableView::SeparatorStyle::SingleLine);
         table.setBackgroundView(nullptr);

@@ -17,6 +17,7 @@ class AlertController;
 namespace peregra {
 
 struct DBRoute;
+class RouteToolbar;
 
 // The route tab's screen: the stops of the route under composition as place cards, to reorder,
 // delete or open, the way to the search screen for more, and the "Route properties" sheet with
@@ -58,6 +59,13 @@ public:
 
     void prepareForSegue(platform::ui::Segue& segue, const std::any& sender) override;
 
+    // Above the list: the actions on the whole route.
+    RouteToolbar* routeToolbar() const;
+    // Turns the route round in place: the same record, its stops in the opposite order.
+    void reverseRoute();
+    // Appends the stops of a GPX file the user chooses.
+    void importGpx();
+
     // Bar button and control actions.
     void addButtonPressed();
     void settingsButtonPressed();
@@ -90,6 +98,7 @@ private:
     std::weak_ptr<platform::ui::AlertController> sheet_;
     std::optional<std::int64_t> shownRating_;
     std::optional<std::int64_t> shownAngle_;
+    QPointer<RouteToolbar> toolbar_;
 };
 
 }  // namespace peregra

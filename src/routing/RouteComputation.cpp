@@ -109,21 +109,25 @@ std::optional<std::string> navigationLink(const Stops& stops, const std::string&
 }
 
 void addRouteMarkers(mapview::MapView& map, const Stops& stops) {
-    const auto place = [&](const std::shared_ptr<PlaceRoute>& stop, const QColor& color) {
+    const auto place = [&](std::size_t index, const QColor& color) {
+        const std::shared_ptr<PlaceRoute>& stop = stops[index];
         if (!stop) return;
         const auto pair = stop->coordinatePair();
         if (!pair) return;
+        const std::string number = std::to_string(index + 1);
         auto marker = std::make_shared<mapview::Marker>(maps::Coordinate{pair->first, pair->second});
-        marker->title = stop->title.value_or("");
+        marker->title = stop->title && !stop->title->empty() ? number + ". " + *stop->title : number;
         marker->snippet = stop->address.value_or("");
-        marker->icon = mapview::Marker::markerImage(color);
+        marker->icon = mapview::Marker::markerImage(color, QString::fromStdString(number));
         marker->userData = stop;
         map.addMarker(std::move(marker));
     };
-    if (stops.empty()) return;
-    place(stops.front(), routeStyle::firstStopColor());
-    place(stops.back(), routeStyle::lastStopColor());
-    for (std::size_t i = 1; i + 1 < stops.size(); ++i) place(stops[i], routeStyle::middleStopColor());
+    if (stops.size() == 1) {
+        place(0, routeStyle::firstStopColor());
+        place(0, routeStyle::lastStopColor());
+        return;
+    }
+    for (std::size_t i = 0; i < stops.size(); ++i) place(i, routeStyle::stopColor(i, stops.size()));
 }
 
 bool drawPath(mapview::MapView& map, const std::string& encoded) {
@@ -136,20 +140,43 @@ bool drawPath(mapview::MapView& map, const std::string& encoded) {
     return true;
 }
 
-void fitCamera(mapview::MapView& map, const CoordinateBounds& bounds) {
+namespace {
+
+// What a marker takes beyond its point: its height above, half its width at the sides, and a
+// little below for the tip's shadow of antialiasing.
+QMarginsF markerMargins() {
+    constexpr double below = 4;
+    return QMarginsF(mapview::Marker::pinWidth / 2, mapview::Marker::pinHeight, mapview::Marker::pinWidth / 2, below);
+}
+
+// `rect` grown to hold every stop that has coordinates.
+maps::CoordinateRect withStops(maps::CoordinateRect rect, const Stops& stops) {
+    for (const auto& stop : stops) {
+        const auto pair = stop ? stop->coordinatePair() : std::nullopt;
+        if (!pair) continue;
+        rect = maps::CoordinateRect::enclosing(std::vector<maps::Coordinate>{
+            rect.northEast, rect.southWest, maps::Coordinate{pair->first, pair->second}});
+    }
+    return rect;
+}
+
+}  // namespace
+
+void fitCamera(mapview::MapView& map, const CoordinateBounds& bounds, const Stops& stops) {
     const CodableCoord northeast = bounds.northeast ? *bounds.northeast : CodableCoord{};
     const CodableCoord southwest = bounds.southwest ? *bounds.southwest : CodableCoord{};
-    map.fitBounds(maps::CoordinateRect({northeast.latitude, northeast.longitude},
-                                       {southwest.latitude, southwest.longitude}));
+    const maps::CoordinateRect rect({northeast.latitude, northeast.longitude},
+                                    {southwest.latitude, southwest.longitude});
+    map.fitBounds(withStops(rect, stops), markerMargins());
 }
 
 void drawStoredRoute(mapview::MapView& map, const DBRoute& route) {
     if (route.coordBounds) {
-        fitCamera(map, *route.coordBounds);
+        fitCamera(map, *route.coordBounds, route.route);
     } else if (route.polylinePoints) {
         // Without bounds the path itself says where the route lies.
         if (auto path = maps::EncodedPath::decode(*route.polylinePoints); path.ok() && !path->empty()) {
-            map.fitBounds(maps::CoordinateRect::enclosing(path.value()));
+            map.fitBounds(withStops(maps::CoordinateRect::enclosing(path.value()), route.route), markerMargins());
         }
     }
     if (route.polylinePoints) drawPath(map, *route.polylinePoints);
@@ -186,6 +213,7 @@ Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer
                                             std::make_shared<CodableCoord>(corner(*bounds, "southwest"))};
             anyBounds = true;
         }
+        route.legs = RouteLeg::listFromDirections(member(element, "legs"));
         read.push_back(std::move(route));
     }
     if (!anyBounds) return Outcome::failure(routeBuildFailure::noWalkingPath());

@@ -7,8 +7,12 @@
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
+#include "routing/GpxTransfer.h"
+#include "routing/LegRowCell.h"
 #include "routing/RouteComputation.h"
+#include "routing/StopNumberBadge.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 
@@ -33,8 +37,18 @@ void RouteDescriptionViewController::viewDidLoad() {
     preview->setAutoresizingMask(ui::flexibleWidth);
     root.addSubview(preview);
     contentView = preview;
+    auto* bar = new RouteSummaryBar();
+    bar->setFrame(QRectF(0, previewHeight, root.bounds().width(), RouteSummaryBar::barHeight));
+    bar->setAutoresizingMask(ui::flexibleWidth);
+    root.addSubview(bar);
+    summaryBar_ = bar;
+    exportButton_ = RouteSummaryBar::makeButton("Export GPX\u2026", 120, [this] {
+        if (route) GpxTransfer::exportRoute(*this, route->route, route->polylinePoints);
+    });
+    bar->setButtons({exportButton_.data()});
+    const double listTop = previewHeight + RouteSummaryBar::barHeight;
     auto* table = new ui::TableView();
-    table->setFrame(QRectF(0, previewHeight, root.bounds().width(), root.bounds().height() - previewHeight));
+    table->setFrame(QRectF(0, listTop, root.bounds().width(), root.bounds().height() - listTop));
     table->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     table->setRowHeight(PlaceCardViewCell::height);
     root.addSubview(table);
@@ -66,10 +80,17 @@ void RouteDescriptionViewController::viewDidLoad() {
     table->setDataSource(this);
 }
 
+void RouteDescriptionViewController::showFigures(std::optional<RouteFigures> figures) {
+    figures_ = std::move(figures);
+    if (auto* bar = summaryBar_.data()) bar->setFigures(figures_, clock ? clock() : systemNow());
+    if (auto* table = tableView.data()) table->reloadData();
+}
+
 void RouteDescriptionViewController::drawRoute() {
     auto* map = mapView.data();
     if (!route || map == nullptr) return;
     if (route->polylinePoints) {
+        showFigures(RouteFigures::of(*route));
         drawStoredRoute(*map, *route);
         return;
     }
@@ -88,7 +109,9 @@ void RouteDescriptionViewController::drawRoute() {
                               if (found.bounds) {
                                   route->coordBounds = std::make_shared<CoordinateBounds>(*found.bounds);
                                   route->polylinePoints = found.points;
-                                  if (shown != nullptr) fitCamera(*shown, *found.bounds);
+                                  route->legs = found.legs;
+                                  showFigures(RouteFigures::fromLegs(found.legs, route->route.size()));
+                                  if (shown != nullptr) fitCamera(*shown, *found.bounds, route->route);
                               }
                           }
                       });
@@ -100,21 +123,46 @@ void RouteDescriptionViewController::viewWillAppear(bool animated) {
     if (goButton) goButton->setEnabled(tabs == nullptr || !tabs->routeMode);
 }
 
+std::optional<std::size_t> RouteDescriptionViewController::stopOfRow(int row) const {
+    if (!route || row < 0) return std::nullopt;
+    const auto index = static_cast<std::size_t>(row);
+    if (!figures_) return index < route->route.size() ? std::optional(index) : std::nullopt;
+    if (index % 2 == 1 || index / 2 >= route->route.size()) return std::nullopt;
+    return index / 2;
+}
+
 int RouteDescriptionViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return route ? static_cast<int>(route->route.size()) : 0;
+    const int stops = route ? static_cast<int>(route->route.size()) : 0;
+    return figures_ && stops > 0 ? 2 * stops - 1 : stops;
+}
+
+double RouteDescriptionViewController::heightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) {
+    return stopOfRow(indexPath.row) ? PlaceCardViewCell::height : LegRowCell::height;
 }
 
 std::unique_ptr<ui::TableViewCell> RouteDescriptionViewController::cellForRowAtIndexPath(
     ui::TableView&, ui::IndexPath indexPath) {
+    const auto stop = stopOfRow(indexPath.row);
+    if (!stop) {
+        auto leg = std::make_unique<LegRowCell>();
+        const auto index = static_cast<std::size_t>(indexPath.row) / 2;
+        if (figures_ && index < figures_->legs.size()) leg->configure(figures_->legs[index]);
+        return leg;
+    }
     auto card = std::make_unique<PlaceCardViewCell>();
-    const auto row = static_cast<std::size_t>(indexPath.row);
-    if (route && row < route->route.size() && route->route[row]) card->configure(*route->route[row]);
+    if (route->route[*stop]) card->configure(*route->route[*stop]);
+    // The number its marker carries, over the picture's corner.
+    auto* badge = new StopNumberBadge(static_cast<int>(*stop) + 1,
+                                      routeStyle::stopColor(*stop, route->route.size()), card->contentView());
+    badge->setFrame(QRectF(8, 6, StopNumberBadge::side, StopNumberBadge::side));
     return card;
 }
 
 void RouteDescriptionViewController::didSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) {
-    selectedRow_ = indexPath;
-    performSegue("placeDescriptionSegue");
+    if (stopOfRow(indexPath.row)) {
+        selectedRow_ = indexPath;
+        performSegue("placeDescriptionSegue");
+    }
     table.deselectRow(indexPath, false);
 }
 
@@ -122,9 +170,9 @@ void RouteDescriptionViewController::prepareForSegue(ui::Segue& segue, const std
     ViewController::prepareForSegue(segue, sender);
     auto* description = segue.destinationAs<PlaceDescriptionViewController>();
     if (description == nullptr || !selectedRow_ || !route) return;
-    const auto row = static_cast<std::size_t>(selectedRow_->row);
-    if (row >= route->route.size()) return;
-    const auto& stop = route->route[row];
+    const auto row = stopOfRow(selectedRow_->row);
+    if (!row) return;
+    const auto& stop = route->route[*row];
     description->placeRoute = stop;
     if (auto back = navigationItem().backBarButtonItem()) {
         back->setTintColor(stop && stop->placeType() == PlaceTypes::PlaceModel ? QColor(Qt::white)

@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <memory>
 
+#include "model/RouteFigures.h"
 #include "platform/mapview/MapView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "routing/RouteSummaryBar.h"
 
 namespace peregra::platform::ui {
 class BarButtonItem;
@@ -39,8 +42,19 @@ public:
     QPointer<platform::mapview::MapView> mapView;
     float zoomLevel = 15.0F;
     std::string googleDirectionAPIKey;
+    // What the arrival time counts from.
+    Clock clock = systemNow;
+
+    // Under the preview: the route's figures, once known.
+    RouteSummaryBar* summaryBar() const { return summaryBar_.data(); }
+    // "Export GPX…" in the summary bar.
+    platform::ui::Button* exportButton() const { return exportButton_.data(); }
+    // The stop a row shows, or nothing for a leg row (which sits between two stops' cards
+    // while the route's figures are known).
+    std::optional<std::size_t> stopOfRow(int row) const;
 
     int numberOfRowsInSection(platform::ui::TableView&, int section) override;
+    double heightForRowAtIndexPath(platform::ui::TableView&, platform::ui::IndexPath indexPath) override;
     std::unique_ptr<platform::ui::TableViewCell> cellForRowAtIndexPath(
         platform::ui::TableView&, platform::ui::IndexPath indexPath) override;
     void didSelectRowAtIndexPath(platform::ui::TableView& tableView,
@@ -54,7 +68,11 @@ protected:
 
 private:
     void drawRoute();
+    void showFigures(std::optional<RouteFigures> figures);
     std::optional<platform::ui::IndexPath> selectedRow_;
+    std::optional<RouteFigures> figures_;
+    QPointer<RouteSummaryBar> summaryBar_;
+    QPointer<platform::ui::Button> exportButton_;
 };
 
 }  // namespace peregra

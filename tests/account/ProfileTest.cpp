@@ -10,6 +10,7 @@
 #include "model/PlaceRoute.h"
 #include "model/PlaceUpdate.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "places/RouteCardViewCell.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteDescriptionViewController.h"
+#include "routing/RouteSummaryBar.h"
 #include "support/DiagnosticLines.h"
 
 namespace peregra::test {
@@ -216,6 +218,59 @@ TEST_F(ProfileTest, SelectingARowOpensThatPlaceOrRoute) {
     auto* route = dynamic_cast<RouteDescriptionViewController*>(stack->topViewController());
     ASSERT_NE(route, nullptr);
     EXPECT_EQ(route->route, screen->user()->routes[1]);
+}
+
+TEST_F(ProfileTest, AFavouriteOpenedFromTheProfileShowsItsFiguresThereAndOnItsCard) {
+    // The directions service, answering with a leg per pair of stops.
+    StubHttpServer directions;
+    AppSettings settings = AppSettings::current();
+    settings.directionsServiceBaseURL = directions.baseURL();
+    AppSettings::setCurrent(settings);
+    nlohmann::json answer = {
+        {"status", "OK"},
+        {"routes",
+         {{{"overview_polyline", {{"points", "_p~iF~ps|U_ulLnnqC_mqNvxq`@"}}},
+           {"bounds", {{"northeast", {{"lat", 43.75}, {"lng", 7.44}}}, {"southwest", {{"lat", 43.72}, {"lng", 7.40}}}}},
+           {"legs",
+            {{{"distance", {{"value", 2400}}}, {"duration", {{"value", 1740}}}},
+             {{"distance", {{"value", 2400}}}, {"duration", {{"value", 1740}}}}}}}}}};
+    directions.enqueue(StubAnswer::json(answer.dump()));
+
+    signInWithPlaces(0);
+    auto favourite = std::make_shared<DBRoute>();
+    for (const char* position : {"43.731 7.411", "43.733 7.413", "43.735 7.415"}) {
+        auto stop = std::make_shared<PlaceRoute>();
+        stop->type = "unknown";
+        stop->id = position;
+        stop->title = position;
+        stop->coordinates = position;
+        stop->trueType = "PlaceModel";
+        stop->trueID = position;
+        favourite->route.push_back(stop);
+    }
+    favourite->rating = 8;
+    screen->user()->routes.push_back(favourite);
+    showRoutes();
+    const auto cardFigures = [&] {
+        auto* card = dynamic_cast<RouteCardViewCell*>(table->cellForRowAtIndexPath({0, 0}));
+        return card != nullptr ? card->ui.figures->text() : std::string("no card");
+    };
+    EXPECT_EQ(cardFigures(), "") << "not known before the route was walked";
+
+    table->userTapRow({0, 0});
+    ui::NavigationController* stack = screen->navigationController();
+    ASSERT_NE(stack, nullptr);
+    auto* description = dynamic_cast<RouteDescriptionViewController*>(stack->topViewController());
+    ASSERT_NE(description, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return favourite->legs.has_value(); }));
+    drainEvents();
+    ASSERT_NE(description->summaryBar(), nullptr);
+    EXPECT_EQ(description->summaryBar()->summary().rfind("4.8 km \u00b7 58 min \u00b7 arrive ", 0), 0U)
+        << description->summaryBar()->summary();
+
+    stack->popViewController(false);
+    drainEvents();
+    EXPECT_EQ(cardFigures(), "4.8 km \u00b7 58 min");
 }
 
 }  // namespace

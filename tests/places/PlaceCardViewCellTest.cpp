@@ -19,6 +19,7 @@
 #include "places/RouteCardViewCell.h"
 #include "places/UserInfoTableViewCell.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/maps/EncodedPath.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -228,6 +229,41 @@ TEST_F(CardTest, RouteCardShowsBothEndsAndTheRating) {
         EXPECT_EQ(card.ui.titleTo->text(), c.to);
         EXPECT_EQ(card.ui.rating->text(), c.badge);
         EXPECT_EQ(card.ratingColor(), c.colour);
+    }
+}
+
+TEST_F(CardTest, RouteCardShowsTheTotalDistanceAndTimeOnceKnown) {
+    // North along a meridian, 1.112 km: 0.01° of latitude.
+    const std::string path = platform::maps::EncodedPath::encode({{43.730, 7.42}, {43.740, 7.42}});
+    struct Case {
+        const char* name;
+        bool withPath;
+        std::optional<std::vector<RouteLeg>> legs;
+        const char* figures;
+    };
+    const Case cases[] = {
+        {"neither path nor legs", false, std::nullopt, ""},
+        {"the service's legs", false, std::vector<RouteLeg>{{2400, 1740}, {2400, 1740}},
+         "4.8 km \u00b7 58 min"},
+        {"a stored path only: its length at walking speed", true, std::nullopt, "1.1 km \u00b7 13 min"},
+        {"legs win over the path", true, std::vector<RouteLeg>{{300, 200}, {0, 0}}, "300 m \u00b7 3 min"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBRoute route;
+        for (const char* position : {"43.73 7.42", "43.735 7.4201", "43.74 7.42"}) {
+            auto stop = std::make_shared<PlaceRoute>();
+            stop->title = position;
+            stop->coordinates = position;
+            route.route.push_back(stop);
+        }
+        route.rating = 8;
+        if (c.withPath) route.polylinePoints = path;
+        route.legs = c.legs;
+        RouteCardViewCell card;
+        card.configure(route);
+        EXPECT_EQ(card.ui.figures->text(), c.figures);
+        EXPECT_EQ(card.ui.rating->text(), "8");
     }
 }
 

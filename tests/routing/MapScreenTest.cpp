@@ -32,12 +32,16 @@ protected:
         drainEvents();
     }
 
+    // The colour of each marker's pin, whichever stop number it carries.
     std::vector<QColor> markerColors() const {
         std::vector<QColor> colors;
+        const std::size_t count = mapView().markers().size();
         for (const auto& marker : mapView().markers()) {
             for (const QColor& color :
                  {routeStyle::firstStopColor(), routeStyle::lastStopColor(), routeStyle::middleStopColor()}) {
-                if (marker->icon == Marker::markerImage(color)) colors.push_back(color);
+                for (std::size_t number = 1; number <= count; ++number) {
+                    if (marker->icon == Marker::markerImage(color, QString::number(number))) colors.push_back(color);
+                }
             }
         }
         return colors;
@@ -76,12 +80,8 @@ TEST_F(MapScreenTest, TwoStopsAreOrderedWalkedAndDrawn) {
     EXPECT_EQ(mapView().polylines()[0]->path().size(), 3U);
     EXPECT_EQ(mapView().polylines()[0]->strokeWidth, 4);
     EXPECT_EQ(mapView().polylines()[0]->strokeColor, QColor::fromRgbF(0, 0, 1, 0.6F));
-    // The camera holds the answer's bounds, edge to edge.
-    const QPointF northEast = mapView().pointForCoordinate({43.75, 7.44});
-    const QPointF southWest = mapView().pointForCoordinate({43.72, 7.40});
-    EXPECT_NEAR(std::max((northEast.x() - southWest.x()) / mapView().width(),
-                         (southWest.y() - northEast.y()) / mapView().height()),
-                1.0, 1e-4);
+    // The camera holds the answer's bounds, edge to edge but for the markers' own margin.
+    EXPECT_NEAR(fillOfMarkerArea(mapView(), {43.75, 7.44}, {43.72, 7.40}), 1.0, 1e-4);
     EXPECT_EQ(map->polylinePoints, shortPath);
     EXPECT_TRUE(tabs->routeMode);
     EXPECT_TRUE(goItem().isEnabled());
@@ -295,10 +295,7 @@ TEST_F(MapScreenTest, AStoredRouteIsDrawnWithoutAnyRequest) {
             c.withBounds ? platform::maps::Coordinate{43.76, 7.45} : platform::maps::Coordinate{43.74, 7.43};
         const platform::maps::Coordinate sw =
             c.withBounds ? platform::maps::Coordinate{43.70, 7.38} : platform::maps::Coordinate{43.73, 7.41};
-        const QPointF a = mapView().pointForCoordinate(ne);
-        const QPointF b = mapView().pointForCoordinate(sw);
-        EXPECT_NEAR(std::max((a.x() - b.x()) / mapView().width(), (b.y() - a.y()) / mapView().height()), 1.0,
-                    1e-4);
+        EXPECT_NEAR(fillOfMarkerArea(mapView(), ne, sw), 1.0, 1e-4);
 
         // Ending it asks nothing and empties the composition.
         tapGo();
@@ -417,6 +414,27 @@ TEST_F(MapScreenTest, TheHandOffOpensTheNavigationLinkOfTheDrawnRoute) {
     EXPECT_EQ(openedURLs[1],
               "https://navigate.example.org/maps/dir/?api=1&origin=43.731,7.411&destination=43.734,7.414"
               "&waypoints=43.732,7.412%7C43.733,7.413&mode=walking&dir_action=navigate");
+}
+
+TEST_F(MapScreenTest, TheHandOffButtonIsLabelledAndCoversNothingOfTheRoute) {
+    buildWith({cityStop("A", 43.731, 7.411), cityStop("B", 43.732, 7.412), cityStop("C", 43.733, 7.413)},
+              nlohmann::json::array(), directionsAnswer(shortPath));
+    mapView().setHidden(false);
+    ui::Button* handOff = map->googleButton();
+    ASSERT_NE(handOff, nullptr);
+    EXPECT_TRUE(handOff->isVisible());
+    EXPECT_EQ(handOff->title(), "Navigate");
+    EXPECT_EQ(handOff->image().name(), "google_map");
+    EXPECT_EQ(handOff->qButton()->accessibleName(), "Navigate");
+    EXPECT_FALSE(handOff->qButton()->toolTip().isEmpty());
+    // Outside the map altogether, so neither the route's middle nor any marker lies under it.
+    const QRect button(handOff->mapTo(&window(), QPoint(0, 0)), handOff->size());
+    const QRect shownMap(mapView().mapTo(&window(), QPoint(0, 0)), mapView().size());
+    EXPECT_FALSE(button.intersects(shownMap));
+    for (const auto& marker : mapView().markers()) {
+        const QRect pin = mapView().markerFrame(*marker).toAlignedRect().translated(shownMap.topLeft());
+        EXPECT_FALSE(button.intersects(pin));
+    }
 }
 
 TEST_F(MapScreenTest, TheHandOffOpensOnlySecureOrLoopbackLinks) {

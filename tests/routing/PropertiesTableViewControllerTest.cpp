@@ -25,7 +25,9 @@
 #include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/Button.h"
 #include "routing/PropertiesTableViewController.h"
+#include "routing/RouteToolbar.h"
 #include "shell/AppDelegate.h"
 #include "shell/GoViewController.h"
 #include "shell/PeregraTabBarViewController.h"
@@ -119,6 +121,60 @@ protected:
     std::shared_ptr<ui::NavigationController> navigation;
     std::unique_ptr<ui::Window> window;
 };
+
+TEST_F(EditorTest, ReverseTurnsTheRouteRoundInPlace) {
+    struct Case {
+        std::vector<std::string> stops;
+        std::vector<std::string> reversed;
+    };
+    for (const Case& c : {Case{{"Red Square", "Gorky Park"}, {"Gorky Park", "Red Square"}},
+                          Case{{"A", "B", "C", "D", "E"}, {"E", "D", "C", "B", "A"}}}) {
+        SCOPED_TRACE(c.stops.size());
+        std::vector<std::shared_ptr<PlaceRoute>> stops;
+        for (const auto& title : c.stops) stops.push_back(place(title));
+        const auto shared = tabs->routePlaces;
+        shared->ratingPriority = 40;
+        shared->anglePriority = 7;
+        openWith(stops);
+        ASSERT_NE(editor->routeToolbar(), nullptr);
+        ui::Button* reverse = editor->routeToolbar()->reverseButton();
+        ASSERT_NE(reverse, nullptr);
+        EXPECT_EQ(reverse->title(), "Reverse");
+        ASSERT_TRUE(reverse->isEnabled());
+        tap(reverse->qButton());
+        // The same record, holding the same stop objects, the other way round.
+        EXPECT_EQ(tabs->routePlaces, shared);
+        EXPECT_EQ(editor->route, shared);
+        EXPECT_EQ(titles(), c.reversed);
+        EXPECT_EQ(shared->route.front(), stops.back());
+        EXPECT_EQ(shared->route.back(), stops.front());
+        EXPECT_EQ(shared->ratingPriority, 40);
+        for (std::size_t row = 0; row < c.reversed.size(); ++row) {
+            EXPECT_EQ(shownName(static_cast<int>(row)), c.reversed[row]);
+        }
+        // Twice is where it started.
+        tap(reverse->qButton());
+        EXPECT_EQ(titles(), c.stops);
+    }
+}
+
+TEST_F(EditorTest, ReverseWaitsForTwoStops) {
+    openWith({});
+    ui::Button* reverse = editor->routeToolbar()->reverseButton();
+    ASSERT_NE(reverse, nullptr);
+    EXPECT_FALSE(reverse->isEnabled());
+    openWith({place("Only")});
+    EXPECT_FALSE(reverse->isEnabled());
+    editor->reverseRoute();
+    EXPECT_EQ(titles(), std::vector<std::string>{"Only"});
+    openWith({place("One"), place("Two")});
+    EXPECT_TRUE(reverse->isEnabled());
+    // Deleting down to one stop disables it again.
+    tabs->routePlaces->route.pop_back();
+    table().reloadData();
+    drainEvents();
+    EXPECT_FALSE(reverse->isEnabled());
+}
 
 TEST_F(EditorTest, HoldsTheTabBarsRouteAndItsButtons) {
     openWith({place("Red Square")});

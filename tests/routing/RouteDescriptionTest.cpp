@@ -83,9 +83,7 @@ TEST_F(RouteDescriptionTest, AStoredPathIsPreviewedWithoutARequest) {
     EXPECT_EQ(directions.requestCount(), 0U);
     auto* preview = screen->mapView.data();
     ASSERT_NE(preview, nullptr);
-    const QPointF a = preview->pointForCoordinate({43.76, 7.45});
-    const QPointF b = preview->pointForCoordinate({43.70, 7.38});
-    EXPECT_NEAR(std::max((a.x() - b.x()) / preview->width(), (b.y() - a.y()) / preview->height()), 1.0, 1e-4);
+    EXPECT_NEAR(fillOfMarkerArea(*preview, {43.76, 7.45}, {43.70, 7.38}), 1.0, 1e-4);
     EXPECT_EQ(preview->markers().size(), 3U);
 }
 

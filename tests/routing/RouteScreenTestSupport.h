@@ -22,6 +22,7 @@
 #include "platform/foundation/DataDirectory.h"
 #include "platform/location/LocationManager.h"
 #include "platform/maps/EncodedPath.h"
+#include "platform/mapview/Marker.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -92,6 +93,33 @@ inline std::string directionsAnswer(const std::string& points, double north = 43
                                {"southwest", {{"lat", south}, {"lng", west}}}}}}}},
                           {"status", "OK"}}
         .dump();
+}
+
+// The same answer with legs added to its route: each (metres, seconds) as "distance" and
+// "duration" values.
+inline std::string directionsAnswerWithLegs(const std::string& points,
+                                            const std::vector<std::pair<double, double>>& legs,
+                                            double north = 43.75, double east = 7.44, double south = 43.72,
+                                            double west = 7.40) {
+    auto answer = nlohmann::json::parse(directionsAnswer(points, north, east, south, west));
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [metres, seconds] : legs) {
+        list.push_back({{"distance", {{"text", "-"}, {"value", metres}}},
+                        {"duration", {{"text", "-"}, {"value", seconds}}}});
+    }
+    answer["routes"][0]["legs"] = list;
+    return answer.dump();
+}
+
+// How far the rectangle from `northEast` to `southWest` fills the map less the margin a marker
+// takes (its height above, half its width at each side, 4 points below): 1 when it fills it in
+// the direction its shape allows.
+inline double fillOfMarkerArea(const platform::mapview::MapView& map, const platform::maps::Coordinate& northEast,
+                               const platform::maps::Coordinate& southWest) {
+    const QPointF a = map.pointForCoordinate(northEast);
+    const QPointF b = map.pointForCoordinate(southWest);
+    return std::max((a.x() - b.x()) / (map.width() - platform::mapview::Marker::pinWidth),
+                    (b.y() - a.y()) / (map.height() - platform::mapview::Marker::pinHeight - 4));
 }
 
 class RouteScreenTest : public ::testing::Test {

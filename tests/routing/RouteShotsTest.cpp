@@ -1,9 +1,12 @@
 // Renders the map screen with a route and the route description offscreen for a person to look
 // at (support/Screenshots.h: only with PEREGRA_SHOTS_DIR set).
 
+#include <cmath>
+
 #include "RouteScreenTestSupport.h"
 #include "app/MainScreens.h"
 #include "platform/mapview/MapLayer.h"
+#include "platform/ui/TableView.h"
 #include "support/Screenshots.h"
 
 namespace peregra::test {
@@ -46,6 +49,56 @@ TEST_F(RouteShotsTest, MapScreenAndRouteDescription) {
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);
     EXPECT_TRUE(saveShot(window(), *directory, "route-description"));
+    platform::mapview::MapView::setDefaultBaseMap(nullptr);
+}
+
+TEST_F(RouteShotsTest, OddRoutesFiguresNumbersAndWindows) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
+    AppSettings settings = AppSettings::current();
+    const auto layer = makeBaseMap(settings);
+    ASSERT_NE(layer, nullptr);
+    mapView().setBaseMap(layer);
+    mapView().setHidden(false);
+    map->clock = [] { return QDateTime(QDate(2024, 5, 17), QTime(16, 44)); };
+
+    // Thirty stops on a loop round the harbour, long titles, the second stop where the first is
+    // (a leg of 0 m).
+    std::vector<std::shared_ptr<PlaceRoute>> stops;
+    std::vector<platform::maps::Coordinate> loop;
+    std::vector<std::pair<double, double>> legs;
+    for (int i = 0; i < 30; ++i) {
+        const double angle = 2 * 3.14159265 * (i == 1 ? 0 : i) / 30;
+        const double latitude = 43.7350 + 0.0045 * std::sin(angle), longitude = 7.4230 + 0.0062 * std::cos(angle);
+        std::string title = "Stop " + std::to_string(i + 1);
+        if (i % 7 == 3) title = "The very long name of a small square by the harbour, number " + std::to_string(i + 1);
+        stops.push_back(cityStop(title, latitude, longitude));
+        loop.push_back({latitude, longitude});
+        if (i > 0) legs.push_back({i == 1 ? 0.0 : 105.0 + 10 * i, i == 1 ? 0.0 : 80.0 + 7 * i});
+    }
+    tabs->routePlaces->route = stops;
+    routeServer.enqueue(StubAnswer::json("[]"));
+    directions.enqueue(StubAnswer::json(
+        directionsAnswerWithLegs(pathThrough(loop), legs, 43.7395, 7.4292, 43.7305, 7.4168)));
+    tapGo();
+    ASSERT_TRUE(waitUntil([&] { return map->coordinateBounds.has_value(); }));
+    // The window of a long-titled stop at the map's edge.
+    const auto& markers = mapView().markers();
+    QTest::mouseClick(&mapView(), Qt::LeftButton, {}, mapView().markerFrame(*markers[24]).center().toPoint());
+    EXPECT_TRUE(saveShot(window(), *directory, "odd-map-30-stops"));
+
+    platform::mapview::MapView::setDefaultBaseMap(layer);
+    auto stored = DBRoute::copyOf(*map->responseRoute);
+    stored->polylinePoints = map->polylinePoints;
+    stored->coordBounds = std::make_shared<CoordinateBounds>(*map->coordinateBounds);
+    stored->legs = map->legs;
+    auto screen = std::make_shared<RouteDescriptionViewController>();
+    screen->route = stored;
+    screen->clock = map->clock;
+    tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
+    profileStack->pushViewController(screen, false);
+    EXPECT_TRUE(saveShot(window(), *directory, "odd-description-30-stops"));
+    screen->tableView->setContentOffset(QPointF(0, 4 * 108 + 3 * 34));
+    EXPECT_TRUE(saveShot(window(), *directory, "odd-description-scrolled"));
     platform::mapview::MapView::setDefaultBaseMap(nullptr);
 }
 

@@ -149,5 +149,34 @@ TEST(DirectionsTest, NavigationPageDrawsAnOffNetworkLegDashedAndEscapesTheStops)
     EXPECT_NE(page.body.find("<li> 43.60, 7.42</li>"), std::string::npos);
 }
 
+TEST(DirectionsTest, NavigationPageNamesEachStopByAPlaceWithinThirtyMetres) {
+    // About 11 m of latitude per 0.0001°.
+    const LatLng a = gridNode(1), b = gridNode(5), c = gridNode(9);
+    const std::vector<NamedPlace> places{
+        {{a.lat + 0.0001, a.lng}, "Caf\u00e9 <Casino> & Co"},  // 11 m
+        {{b.lat + 0.0002, b.lng}, "Farther"},                     // 22 m
+        {{b.lat, b.lng + 0.00006}, "Nearer"},                     // 5 m
+        {{c.lat + 0.0004, c.lng}, "Too far"},                     // 44 m
+        {{c.lat, c.lng}, ""},                                     // no title: no name
+    };
+    const auto page = navigationPage(
+        gridGraph(), {{"origin", comma(a)}, {"waypoints", comma(b)}, {"destination", comma(c)}}, places);
+    ASSERT_EQ(page.status, 200);
+    const auto items = [&] {
+        std::vector<std::string> found;
+        for (std::size_t at = page.body.find("<li"); at != std::string::npos; at = page.body.find("<li", at + 1)) {
+            const std::size_t open = page.body.find('>', at) + 1;
+            found.push_back(page.body.substr(open, page.body.find("</li>", open) - open));
+        }
+        return found;
+    }();
+    EXPECT_EQ(items, (std::vector<std::string>{"Caf\u00e9 &lt;Casino&gt; &amp; Co", "Nearer", comma(c)}));
+    // A named stop keeps its position as the link gave it, for a pointer to rest on.
+    EXPECT_NE(page.body.find("<li title=\"" + comma(a) + "\">"), std::string::npos);
+    // Without places every stop keeps its position, as before.
+    const auto plain = navigationPage(gridGraph(), {{"origin", comma(a)}, {"destination", comma(c)}});
+    EXPECT_NE(plain.body.find("<li>" + comma(a) + "</li>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace peregra::geo

@@ -49,6 +49,7 @@
 #include "routing/MyMapViewController.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteComputation.h"
+#include "routing/RouteSummaryBar.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
@@ -340,8 +341,15 @@ TEST_F(JourneyTest, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
         const QColor color = i == 0                  ? routeStyle::firstStopColor()
                              : i + 1 == route.size() ? routeStyle::lastStopColor()
                                                      : routeStyle::middleStopColor();
-        EXPECT_EQ((*marker)->icon, Marker::markerImage(color));
+        EXPECT_EQ((*marker)->icon, Marker::markerImage(color, QString::number(static_cast<int>(i) + 1)));
     }
+    // The stand-in's legs give the route's figures, in the bar above the tab bar.
+    ASSERT_NE(map->summaryBar(), nullptr);
+    EXPECT_TRUE(map->summaryBar()->isVisible());
+    ASSERT_TRUE(map->legs.has_value());
+    EXPECT_EQ(map->legs->size(), route.size() - 1);
+    EXPECT_NE(map->summaryBar()->summary().find(" \u00b7 arrive "), std::string::npos)
+        << map->summaryBar()->summary();
     // The walking path, and the camera on all the stops.
     ASSERT_TRUE(map->polylinePoints);
     EXPECT_GT(mapView.polylines()[0]->path().size(), 5U) << "the path follows the streets";
@@ -349,6 +357,8 @@ TEST_F(JourneyTest, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
     for (const auto& marker : mapView.markers()) {
         EXPECT_TRUE(shown.contains(mapView.pointForCoordinate(marker->position)))
             << marker->position.latitude << " " << marker->position.longitude;
+        // The whole marker, not only its point.
+        EXPECT_TRUE(shown.contains(mapView.markerFrame(*marker))) << marker->title;
     }
     shot("7-map-route");
 
@@ -365,6 +375,11 @@ TEST_F(JourneyTest, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
     EXPECT_EQ(page->statusCode, 200);
     EXPECT_EQ(page->mimeType, "text/html");
     EXPECT_NE(page->body.find("<svg"), std::string::npos);
+    // Each stop named by its place's title rather than its position.
+    for (const auto& stop : route) {
+        EXPECT_NE(page->body.find(">" + stop->title.value_or("?") + "</li>"), std::string::npos)
+            << stop->title.value_or("?");
+    }
 
     // Route mode ends on the go tab: kept as a favourite, rated 9 on the picker.
     test::DiagnosticLines diagnostics;

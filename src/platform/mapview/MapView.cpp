@@ -33,6 +33,7 @@ constexpr double controlMargin = 12;
 constexpr double infoWindowMaxWidth = 240;
 constexpr double infoWindowPadding = 10;
 constexpr double infoWindowArrow = 8;
+constexpr double infoWindowEdge = 4;  // points kept between the window and the map's edge
 constexpr int animationMilliseconds = 300;
 
 QFont windowFont(double points, bool bold) {
@@ -162,18 +163,31 @@ void MapView::stopAnimation() {
 }
 
 CameraPosition MapView::cameraFitting(const maps::CoordinateRect& bounds) const {
+    return cameraFitting(bounds, QMarginsF());
+}
+
+CameraPosition MapView::cameraFitting(const maps::CoordinateRect& bounds, const QMarginsF& padding) const {
     const WorldPoint northEast = WebMercator::project(bounds.northEast);
     const WorldPoint southWest = WebMercator::project(bounds.southWest);
     const double worldWidth = northEast.x - southWest.x;
     const double worldHeight = southWest.y - northEast.y;
     const WorldPoint middle{(northEast.x + southWest.x) / 2, (northEast.y + southWest.y) / 2};
+    const double areaWidth = std::max(1.0, width() - padding.left() - padding.right());
+    const double areaHeight = std::max(1.0, height() - padding.top() - padding.bottom());
     double zoom = maxZoom;
-    const double scaleX = worldWidth > 0 ? width() / worldWidth : INFINITY;
-    const double scaleY = worldHeight > 0 ? height() / worldHeight : INFINITY;
+    const double scaleX = worldWidth > 0 ? areaWidth / worldWidth : INFINITY;
+    const double scaleY = worldHeight > 0 ? areaHeight / worldHeight : INFINITY;
     const double fitting = std::min(scaleX, scaleY);
     if (std::isfinite(fitting) && fitting > 0) zoom = std::log2(fitting / WebMercator::tileSize);
     zoom = std::clamp(zoom, static_cast<double>(minZoom), static_cast<double>(maxZoom));
-    return CameraPosition{WebMercator::unproject(middle), static_cast<float>(zoom)};
+    // The camera keeps its zoom as a float: one a hair too large would push the edges out.
+    float shown = static_cast<float>(zoom);
+    if (static_cast<double>(shown) > zoom) shown = std::nextafter(shown, 0.0F);
+    // The rectangle's middle goes to the middle of the padded area.
+    const double scale = WebMercator::scale(shown);
+    const WorldPoint centre{middle.x - (padding.left() - padding.right()) / 2 / scale,
+                            middle.y - (padding.top() - padding.bottom()) / 2 / scale};
+    return CameraPosition{WebMercator::unproject(centre), shown};
 }
 
 void MapView::setDefaultBaseMap(std::shared_ptr<MapLayer> layer) { sharedBaseMap() = std::move(layer); }
@@ -268,12 +282,21 @@ std::optional<QRectF> MapView::infoWindowFrame() const {
             std::max(textWidth, snippetMetrics.horizontalAdvance(QString::fromStdString(selected_->snippet)));
         textHeight += snippetMetrics.height();
     }
-    const double boxWidth =
-        std::min(textWidth, infoWindowMaxWidth - 2 * infoWindowPadding) + 2 * infoWindowPadding;
+    // Never wider than the view leaves room for.
+    const double roomWidth = std::max(2 * infoWindowPadding, width() - 2 * infoWindowEdge);
+    const double boxWidth = std::min(
+        std::min(textWidth, infoWindowMaxWidth - 2 * infoWindowPadding) + 2 * infoWindowPadding, roomWidth);
     const double boxHeight = textHeight + 2 * infoWindowPadding;
     const QRectF marker = markerFrame(*selected_);
-    return QRectF(marker.center().x() - boxWidth / 2, marker.top() - infoWindowArrow - boxHeight, boxWidth,
-                  boxHeight);
+    QRectF box(marker.center().x() - boxWidth / 2, marker.top() - infoWindowArrow - boxHeight, boxWidth,
+               boxHeight);
+    // Shifted until it is wholly on the map: sideways along the top of the marker, and below the
+    // marker's point when there is no room above it.
+    box.moveLeft(std::clamp(box.left(), infoWindowEdge, std::max(infoWindowEdge, width() - infoWindowEdge - boxWidth)));
+    if (box.top() < infoWindowEdge) box.moveTop(marker.bottom() + infoWindowArrow);
+    if (box.bottom() > height() - infoWindowEdge) box.moveTop(height() - infoWindowEdge - boxHeight);
+    if (box.top() < infoWindowEdge) box.moveTop(infoWindowEdge);
+    return box;
 }
 
 void MapView::render(QPainter& painter) {
@@ -354,11 +377,21 @@ void MapView::paintInfoWindow(QPainter& painter) const {
     if (!box) return;
     QPainterPath bubble;
     bubble.addRoundedRect(*box, 6, 6);
+    // The arrow points at the marker from whichever side the window ended up on, where it
+    // can; a window pushed over the marker itself has none.
+    const QRectF marker = markerFrame(*selected_);
+    const double middle = std::clamp(marker.center().x(), box->left() + 6 + infoWindowArrow,
+                                     box->right() - 6 - infoWindowArrow);
     QPainterPath arrow;
-    const double middle = box->center().x();
-    arrow.moveTo(middle - infoWindowArrow, box->bottom() - 1);
-    arrow.lineTo(middle, box->bottom() + infoWindowArrow);
-    arrow.lineTo(middle + infoWindowArrow, box->bottom() - 1);
+    if (box->bottom() <= marker.top()) {
+        arrow.moveTo(middle - infoWindowArrow, box->bottom() - 1);
+        arrow.lineTo(middle, box->bottom() + infoWindowArrow);
+        arrow.lineTo(middle + infoWindowArrow, box->bottom() - 1);
+    } else if (box->top() >= marker.bottom()) {
+        arrow.moveTo(middle - infoWindowArrow, box->top() + 1);
+        arrow.lineTo(middle, box->top() - infoWindowArrow);
+        arrow.lineTo(middle + infoWindowArrow, box->top() + 1);
+    }
     arrow.closeSubpath();
     bubble = bubble.united(arrow);
     painter.setPen(QPen(QColor(0, 0, 0, 60), 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMarginsF>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -75,6 +76,13 @@ public:
     // The camera at which `bounds` fills the view as far as its shape allows, with no margin.
     CameraPosition cameraFitting(const maps::CoordinateRect& bounds) const;
     void fitBounds(const maps::CoordinateRect& bounds) { setCamera(cameraFitting(bounds)); }
+    // The same within the view less `padding` (points kept free at each edge), so that what is
+    // drawn around the rectangle's edges (a marker above its point) stays in view. The zoom
+    // never rounds up past the fit.
+    CameraPosition cameraFitting(const maps::CoordinateRect& bounds, const QMarginsF& padding) const;
+    void fitBounds(const maps::CoordinateRect& bounds, const QMarginsF& padding) {
+        setCamera(cameraFitting(bounds, padding));
+    }
 
     // --- What is drawn
     // The base map every map view made from now on starts with (none: the plain background).
@@ -112,7 +120,9 @@ public:
     MapProjection projection() const;
     QPointF pointForCoordinate(const maps::Coordinate& coordinate) const;
     maps::Coordinate coordinateForPoint(const QPointF& point) const;
-    // Where `marker`'s icon and the open information window are drawn, in view points.
+    // Where `marker`'s icon and the open information window are drawn, in view points. The
+    // window sits above its marker, shifted sideways, or put below the marker's point, until it
+    // is wholly inside the view.
     QRectF markerFrame(const Marker& marker) const;
     std::optional<QRectF> infoWindowFrame() const;
 

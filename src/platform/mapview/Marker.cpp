@@ -1,5 +1,7 @@
 #include "platform/mapview/Marker.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,10 +9,13 @@
 
 namespace peregra::platform::mapview {
 
-ui::Image Marker::markerImage(const QColor& tint) {
-    // One image per colour, so that markers of a colour share it (and compare equal).
-    static std::map<QRgb, ui::Image> made;
-    if (const auto found = made.find(tint.rgba()); found != made.end()) return found->second;
+ui::Image Marker::markerImage(const QColor& tint) { return markerImage(tint, QString()); }
+
+ui::Image Marker::markerImage(const QColor& tint, const QString& label) {
+    // One image per colour and label, so that markers alike share it (and compare equal).
+    static std::map<std::pair<QRgb, QString>, ui::Image> made;
+    const auto key = std::make_pair(tint.rgba(), label);
+    if (const auto found = made.find(key); found != made.end()) return found->second;
     // Drawn at three pixels per point so that it stays sharp on dense screens.
     constexpr int density = 3;
     QImage image(static_cast<int>(pinWidth) * density, static_cast<int>(pinHeight) * density,
@@ -29,11 +34,32 @@ ui::Image Marker::markerImage(const QColor& tint) {
     painter.setPen(QPen(tint.darker(150), 1));
     painter.setBrush(tint);
     painter.drawPath(pin);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint.darker(170));
-    painter.drawEllipse(centre, 4.5, 4.5);
+    if (label.isEmpty()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint.darker(170));
+        painter.drawEllipse(centre, 4.5, 4.5);
+    } else {
+        // As large as the head allows: up to two digits at full size, more a little smaller.
+        QFont font;
+        font.setBold(true);
+        font.setPixelSize(label.size() <= 2 ? 14 : label.size() == 3 ? 11 : 9);
+        const QRectF head(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+        QPainterPath text;
+        const QFontMetricsF metrics(font);
+        const QPointF baseline(centre.x() - metrics.horizontalAdvance(label) / 2,
+                               centre.y() + (metrics.ascent() - metrics.descent()) / 2);
+        text.addText(baseline, font, label);
+        // A thin dark rim keeps white digits readable on a light colour.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(tint.darker(220), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setClipRect(head);
+        painter.drawPath(text);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPath(text);
+    }
     painter.end();
-    return made.emplace(tint.rgba(), ui::Image::fromQImage(image)).first->second;
+    return made.emplace(key, ui::Image::fromQImage(image)).first->second;
 }
 
 const QPixmap& Marker::pixmap(qreal scale) const {

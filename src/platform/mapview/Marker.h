@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QString>
 #include <any>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
 
     // The default pin filled with `tint`; the same image for the same colour.
     static ui::Image markerImage(const QColor& tint = QColor(234, 67, 53));
+    // The default pin filled with `tint` with `label` (a few characters, a number) in white in
+    // its head instead of the dot; the same image for the same colour and label.
+    static ui::Image markerImage(const QColor& tint, const QString& label);
     // The size of the default pin in points; its tip is the bottom middle.
     static constexpr double pinWidth = 27;
     static constexpr double pinHeight = 43;

@@ -92,6 +92,41 @@ TEST(MapViewTest, FittingABoundsRectangleFillsTheViewWithoutMargin) {
     EXPECT_EQ(tall.cameraFitting(CoordinateRect(monaco, monaco)).zoom, MapView::maxZoom);
 }
 
+TEST(MapViewTest, FittingWithPaddingKeepsThePaddedEdgesFree) {
+    const CoordinateRect bounds({43.7460, 7.4350}, {43.7270, 7.4090});
+    struct Case {
+        QSize size;
+        QMarginsF padding;
+    };
+    for (const Case& c : {Case{QSize(390, 844), QMarginsF(13.5, 43, 13.5, 4)},
+                          Case{QSize(800, 300), QMarginsF(13.5, 43, 13.5, 4)},
+                          Case{QSize(390, 260), QMarginsF(0, 100, 50, 0)},
+                          // Padding larger than the view leaves a point of room, not a negative one.
+                          Case{QSize(40, 40), QMarginsF(30, 30, 30, 30)}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " padded "
+                                        << c.padding.left() << "," << c.padding.top());
+        MapView map(QRectF(QPointF(0, 0), QSizeF(c.size)), CameraPosition::make(0, 0, 3));
+        map.fitBounds(bounds, c.padding);
+        const QPointF northEast = map.pointForCoordinate(bounds.northEast);
+        const QPointF southWest = map.pointForCoordinate(bounds.southWest);
+        const QRectF area = QRectF(QPointF(0, 0), QSizeF(c.size)).marginsRemoved(c.padding);
+        if (area.width() <= 1 || area.height() <= 1) {
+            EXPECT_GE(map.camera().zoom, MapView::minZoom);
+            continue;
+        }
+        // Never a hair past the padded area, and touching two of its opposite edges.
+        EXPECT_GE(southWest.x(), area.left() - 1e-6);
+        EXPECT_LE(northEast.x(), area.right() + 1e-6);
+        EXPECT_GE(northEast.y(), area.top() - 1e-6);
+        EXPECT_LE(southWest.y(), area.bottom() + 1e-6);
+        const double width = northEast.x() - southWest.x();
+        const double height = southWest.y() - northEast.y();
+        EXPECT_NEAR(std::max(width / area.width(), height / area.height()), 1.0, 1e-5);
+        EXPECT_NEAR((northEast.x() + southWest.x()) / 2, area.center().x(), 1e-3);
+        EXPECT_NEAR((northEast.y() + southWest.y()) / 2, area.center().y(), 1e-3);
+    }
+}
+
 class RecordingDelegate : public MapViewDelegate {
 public:
     void didTapInfoWindowOfMarker(MapView&, Marker& marker) override { windowTaps.push_back(&marker); }
@@ -99,6 +134,46 @@ public:
     std::vector<Marker*> windowTaps;
     int mapTaps = 0;
 };
+
+TEST(MapViewTest, AnInformationWindowNearAnEdgeIsShiftedOntoTheMap) {
+    // A small map, as the route preview is, and a marker's point at each edge and corner.
+    const QSizeF size(390, 260);
+    struct Case {
+        const char* name;
+        QPointF point;  // where the marker's point lies in the view
+        bool above;     // the window stays above the marker
+    };
+    for (const Case& c : {Case{"middle", {195, 150}, true}, Case{"left edge", {2, 150}, true},
+                          Case{"right edge", {388, 150}, true}, Case{"top edge", {195, 30}, false},
+                          Case{"top left corner", {10, 44}, false}, Case{"top right corner", {385, 44}, false},
+                          Case{"bottom edge", {195, 259}, true}, Case{"bottom right corner", {389, 259}, true}}) {
+        SCOPED_TRACE(c.name);
+        MapView map(QRectF(QPointF(0, 0), size), CameraPosition::make(monaco.latitude, monaco.longitude, 16));
+        RecordingDelegate delegate;
+        map.setDelegate(&delegate);
+        auto marker = std::make_shared<Marker>(map.coordinateForPoint(c.point));
+        marker->title = "Musée Océanographique de Monaco, the aquarium on the rock";
+        marker->snippet = "Avenue Saint-Martin, 98000 Monaco";
+        map.addMarker(marker);
+        map.setSelectedMarker(marker);
+        map.show();
+        const auto window = map.infoWindowFrame();
+        ASSERT_TRUE(window.has_value());
+        EXPECT_TRUE(QRectF(QPointF(0, 0), size).contains(*window))
+            << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
+        const QRectF pin = map.markerFrame(*marker);
+        if (c.above) {
+            EXPECT_LE(window->bottom(), pin.top());
+        } else {
+            EXPECT_GE(window->top(), pin.bottom());
+        }
+        // Still the marker's window: it spans the marker's point where the view lets it.
+        EXPECT_LE(window->left(), std::max(4.0, pin.center().x()));
+        EXPECT_GE(window->right(), std::min(size.width() - 4, pin.center().x()));
+        QTest::mouseClick(&map, Qt::LeftButton, {}, window->center().toPoint());
+        EXPECT_EQ(delegate.windowTaps.size(), 1U);
+    }
+}
 
 TEST(MapViewTest, ATapOnAMarkerOpensItsWindowAndATapOnTheWindowReachesTheDelegate) {
     MapView map(QRectF(0, 0, 390, 600), CameraPosition::make(monaco.latitude, monaco.longitude, 16));

@@ -1,0 +1,40 @@
+#include "routing/NavigationParts.h"
+
+#include <algorithm>
+
+#include "platform/ui/AlertController.h"
+#include "routing/NavigationHandOff.h"
+
+namespace peregra {
+
+namespace ui = platform::ui;
+
+std::vector<NavigationPart> navigationParts(const Stops& stops) {
+    std::vector<NavigationPart> parts;
+    if (stops.size() < 2) return parts;
+    for (std::size_t first = 0; first + 1 < stops.size();) {
+        const std::size_t last = std::min(first + maxStopsPerLink - 1, stops.size() - 1);
+        parts.push_back({"Stops " + std::to_string(first + 1) + "\u2013" + std::to_string(last + 1),
+                         Stops(stops.begin() + static_cast<std::ptrdiff_t>(first),
+                               stops.begin() + static_cast<std::ptrdiff_t>(last) + 1)});
+        first = last;
+    }
+    return parts;
+}
+
+std::shared_ptr<ui::AlertController> navigationPartsSheet(ui::ViewController& presenter, const Stops& stops) {
+    auto sheet = ui::AlertController::make(
+        "Navigate", "A navigation link takes " + std::to_string(maxStopsPerLink) +
+                        " stops at most. Open the route part by part, each from where the last one ends.",
+        ui::AlertController::Style::actionSheet);
+    for (NavigationPart& part : navigationParts(stops)) {
+        sheet->addAction({part.title, ui::AlertAction::Style::defaultStyle,
+                          [&presenter, stops = std::move(part.stops)](const ui::AlertAction&) {
+                              handOffNavigation(presenter, stops);
+                          }});
+    }
+    sheet->addAction({"Cancel", ui::AlertAction::Style::cancel, {}});
+    return sheet;
+}
+
+}  // namespace peregra
