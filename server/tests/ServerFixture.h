@@ -59,7 +59,7 @@ class RunningServer {
 public:
     static constexpr const char* directionsKey = "directions-key-for-the-tests";
 
-    RunningServer() : logStream_(&log_) {
+    explicit RunningServer(server::ConnectionLimits limits = {}) : logStream_(&log_) {
         storage_ = std::make_shared<server::SqliteStorage>(dir_.file("server.sqlite"));
         std::string problem;
         EXPECT_TRUE(server::seedPlacesIfEmpty(*storage_, PEREGRA_TEST_PLACES, problem)) << problem;
@@ -73,6 +73,7 @@ public:
         context.clock = [this] { return now_.load(); };
         server_ = std::make_unique<server::RouteServer>(std::move(context), logStream_);
         server::ListenOptions listen;
+        listen.limits = std::move(limits);
         listen.keepAliveSeconds = 1;  // so that stopping does not wait long for idle connections
         const auto port = server_->bind(listen, problem);
         EXPECT_TRUE(port) << problem;
@@ -87,6 +88,7 @@ public:
     RunningServer& operator=(const RunningServer&) = delete;
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
     void advance(std::int64_t seconds) { now_ += seconds; }
     std::string logText() { return log_.text(); }
 

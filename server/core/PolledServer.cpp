@@ -1,0 +1,669 @@
+#include "core/PolledServer.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/ClientAddress.h"
+
+namespace peregra::server {
+
+namespace {
+
+// Runs each accepted socket's task at once on the accepting thread: the task only hands the
+// socket to the poller.
+class InlineQueue final : public httplib::TaskQueue {
+public:
+    explicit InlineQueue(std::function<void()> onShutdown) : onShutdown_(std::move(onShutdown)) {}
+    void enqueue(std::function<void()> task) override { task(); }
+    void shutdown() override { onShutdown_(); }
+
+private:
+    std::function<void()> onShutdown_;
+};
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+const char* reasonPhrase(int status) {
+    switch (status) {
+        case 400:
+            return "Bad Request";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 431:
+            return "Request Header Fields Too Large";
+        default:
+            return "Service Unavailable";
+    }
+}
+
+// The answer to a request refused before it reached the routes, in the server's error shape.
+std::string refusalAnswer(int status, const std::string& message, std::size_t& bodyBytes) {
+    const std::string body = "{\"error\":[\"" + message + "\"]}";
+    bodyBytes = body.size();
+    return "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
+           "\r\nContent-Type: application/json; charset=utf-8\r\nX-Content-Type-Options: nosniff\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+bool addressOf(const sockaddr_storage& address, socklen_t length, std::string& text, int& port) {
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, host, sizeof host, service,
+                    sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
+        return false;
+    }
+    text = host;
+    port = std::atoi(service);
+    return true;
+}
+
+}  // namespace
+
+struct PolledServer::Connection {
+    int fd = -1;
+    SSL* ssl = nullptr;
+    bool handshaken = false;
+    // TLS needs the socket writable before it can read on.
+    bool wantsWrite = false;
+    std::string remoteAddress;
+    int remotePort = 0;
+    std::string localAddress;
+    int localPort = 0;
+    bool trusted = false;
+    // The key the connection is counted under; empty for a trusted proxy.
+    std::string client;
+
+    std::string buffer;
+    SteadyClock::time_point deadline;
+    SteadyClock::time_point requestStart;
+    // A byte of the next request has come.
+    bool inRequest = false;
+    // Answered with a refusal: what still comes is read and dropped until the peer closes or the
+    // deadline passes, so that the answer is not lost to a reset.
+    bool draining = false;
+    std::size_t drained = 0;
+    // Set when the buffer may already hold a request (a connection given back).
+    bool pending = false;
+    std::size_t served = 0;
+
+    // The head as read so far.
+    std::size_t scanned = 0;
+    std::size_t lines = 0;
+    std::size_t headEnd = 0;
+    std::size_t bodyLength = 0;
+    bool continueSent = false;
+    std::string method;
+    std::string target;
+
+    void startWaiting(SteadyClock::time_point now, const ConnectionLimits& limits) {
+        scanned = lines = headEnd = bodyLength = 0;
+        continueSent = false;
+        method.clear();
+        target.clear();
+        inRequest = !buffer.empty();
+        requestStart = now;
+        deadline = now + std::chrono::seconds(inRequest ? limits.requestSeconds : limits.idleSeconds);
+    }
+};
+
+// One request's bytes as the library reads them, and the socket it writes its answer to, within
+// one deadline for the whole answer.
+class PolledServer::RequestStream final : public httplib::Stream {
+public:
+    RequestStream(Connection& connection, std::string request, SteadyClock::time_point deadline)
+        : connection_(connection), request_(std::move(request)), deadline_(deadline) {}
+
+    bool is_readable() const override { return position_ < request_.size(); }
+    bool is_writable() const override { return !failed_; }
+
+    ssize_t read(char* ptr, size_t size) override {
+        const auto count = std::min(size, request_.size() - position_);
+        std::memcpy(ptr, request_.data() + position_, count);
+        position_ += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        std::size_t sent = 0;
+        while (sent < size && !failed_) {
+            if (connection_.ssl) {
+                const int n = SSL_write(connection_.ssl, ptr + sent, static_cast<int>(size - sent));
+                if (n > 0) {
+                    sent += static_cast<std::size_t>(n);
+                    continue;
+                }
+                const int error = SSL_get_error(connection_.ssl, n);
+                if (error == SSL_ERROR_WANT_WRITE) {
+                    failed_ = !await(POLLOUT);
+                } else if (error == SSL_ERROR_WANT_READ) {
+                    failed_ = !await(POLLIN);
+                } else {
+                    failed_ = true;
+                }
+            } else {
+                const auto n = ::send(connection_.fd, ptr + sent, size - sent, MSG_NOSIGNAL);
+                if (n > 0) {
+                    sent += static_cast<std::size_t>(n);
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    failed_ = !await(POLLOUT);
+                } else {
+                    failed_ = true;
+                }
+            }
+        }
+        return failed_ ? -1 : static_cast<ssize_t>(size);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = connection_.remoteAddress;
+        port = connection_.remotePort;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = connection_.localAddress;
+        port = connection_.localPort;
+    }
+    socket_t socket() const override { return connection_.fd; }
+
+    bool failed() const { return failed_; }
+
+private:
+    bool await(short events) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - SteadyClock::now()).count();
+        if (left <= 0) return false;
+        pollfd entry{connection_.fd, events, 0};
+        int ready;
+        do {
+            ready = ::poll(&entry, 1, static_cast<int>(left));
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0 && (entry.revents & (POLLERR | POLLNVAL)) == 0;
+    }
+
+    Connection& connection_;
+    std::string request_;
+    std::size_t position_ = 0;
+    SteadyClock::time_point deadline_;
+    bool failed_ = false;
+};
+
+PolledServer::PolledServer(ConnectionLimits limits) : limits_(std::move(limits)) {
+    if (limits_.workers == 0) {
+        limits_.workers = std::max<std::size_t>(16, 2 * std::max(1u, std::thread::hardware_concurrency()));
+    }
+    new_task_queue = [this]() -> httplib::TaskQueue* {
+        start();
+        return new InlineQueue([this] { shutDown(); });
+    };
+}
+
+PolledServer::~PolledServer() {
+    shutDown();
+    if (tls_) SSL_CTX_free(tls_);
+}
+
+bool PolledServer::useTls(const std::filesystem::path& certificate, const std::filesystem::path& key) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (!context) return false;
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate_chain_file(context, certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(context) != 1) {
+        SSL_CTX_free(context);
+        ERR_clear_error();
+        return false;
+    }
+    if (tls_) SSL_CTX_free(tls_);
+    tls_ = context;
+    return true;
+}
+
+int PolledServer::bindListening(const std::string& host, int port) {
+    int bound = port;
+    if (port == 0) {
+        bound = bind_to_any_port(host);
+    } else if (!bind_to_port(host, port)) {
+        bound = -1;
+    }
+    // The library listens with a queue of five, too short for a burst of new connections.
+    if (bound > 0) ::listen(svr_sock_, SOMAXCONN);
+    return bound;
+}
+
+std::size_t PolledServer::openConnections() {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+bool PolledServer::isTrustedProxy(const std::string& address) const {
+    return std::any_of(limits_.trustedProxies.begin(), limits_.trustedProxies.end(),
+                       [&](const auto& proxy) { return address == proxy || address == "::ffff:" + proxy; });
+}
+
+void PolledServer::start() {
+    std::lock_guard lock(mutex_);
+    if (running_) return;
+    running_ = true;
+    stopping_ = false;
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    poller_ = std::thread([this] { pollLoop(); });
+    for (std::size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { workLoop(); });
+}
+
+void PolledServer::shutDown() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) return;
+        stopping_ = true;
+    }
+    jobsChanged_.notify_all();
+    wake();
+    if (poller_.joinable()) poller_.join();
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
+    std::vector<std::unique_ptr<Connection>> left;
+    {
+        std::lock_guard lock(mutex_);
+        left.swap(incoming_);
+    }
+    for (auto& connection : left) close(std::move(connection));
+    std::lock_guard lock(mutex_);
+    ::close(wakeFd_);
+    wakeFd_ = -1;
+    running_ = false;
+}
+
+void PolledServer::wake() {
+    std::lock_guard lock(mutex_);
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+// Called on the accepting thread for each new connection: counted, refused when a cap is
+// reached, else handed to the poller. Nothing is read here.
+bool PolledServer::process_and_close_socket(socket_t sock) {
+    auto connection = std::make_unique<Connection>();
+    connection->fd = sock;
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        !addressOf(address, length, connection->remoteAddress, connection->remotePort)) {
+        ::close(sock);
+        return false;
+    }
+    length = sizeof address;
+    if (::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        addressOf(address, length, connection->localAddress, connection->localPort);
+    }
+    connection->trusted = isTrustedProxy(connection->remoteAddress);
+    if (!connection->trusted) connection->client = clientKey(connection->remoteAddress);
+    bool admitted = false;
+    {
+        std::lock_guard lock(mutex_);
+        const auto fromClient = connection->trusted ? 0 : openByClient_[connection->client];
+        admitted =
+            !stopping_ && open_ < limits_.maxConnections && fromClient < limits_.maxConnectionsPerClient;
+        if (admitted) {
+            ++open_;
+            if (!connection->trusted) ++openByClient_[connection->client];
+        } else if (fromClient == 0 && !connection->trusted) {
+            openByClient_.erase(connection->client);
+        }
+    }
+    if (!admitted) {
+        // A plain answer on a fresh socket fits its buffer; TLS would need a handshake first.
+        if (!tls_) {
+            std::size_t bodyBytes = 0;
+            const auto answer = refusalAnswer(503, "The server has too many connections open.", bodyBytes);
+            [[maybe_unused]] const auto sent =
+                ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (refusalLogger_) refusalLogger_({connection->remoteAddress, "-", "-", 503, bodyBytes, 0});
+        }
+        ::close(sock);
+        return false;
+    }
+    ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
+    const int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const auto now = SteadyClock::now();
+    connection->startWaiting(now, limits_);
+    if (tls_) {
+        connection->ssl = SSL_new(tls_);
+        if (!connection->ssl || SSL_set_fd(connection->ssl, sock) != 1) {
+            close(std::move(connection));
+            return false;
+        }
+        SSL_set_accept_state(connection->ssl);
+        connection->deadline = now + std::chrono::seconds(limits_.requestSeconds);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        incoming_.push_back(std::move(connection));
+    }
+    wake();
+    return true;
+}
+
+void PolledServer::close(std::unique_ptr<Connection> connection) {
+    if (connection->ssl) {
+        if (connection->handshaken && !connection->draining) SSL_shutdown(connection->ssl);
+        SSL_free(connection->ssl);
+    }
+    ::close(connection->fd);
+    std::lock_guard lock(mutex_);
+    --open_;
+    if (!connection->trusted) {
+        const auto found = openByClient_.find(connection->client);
+        if (found != openByClient_.end() && --found->second == 0) openByClient_.erase(found);
+    }
+}
+
+bool PolledServer::receive(Connection& connection) {
+    if (connection.ssl && !connection.handshaken) {
+        const int result = SSL_do_handshake(connection.ssl);
+        if (result != 1) {
+            const int error = SSL_get_error(connection.ssl, result);
+            connection.wantsWrite = error == SSL_ERROR_WANT_WRITE;
+            ERR_clear_error();
+            return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
+        }
+        connection.handshaken = true;
+        connection.wantsWrite = false;
+        connection.startWaiting(SteadyClock::now(), limits_);
+    }
+    // Enough for a whole request and a little of the next; the rest waits in the socket.
+    const std::size_t limit = limits_.maxHeadBytes + limits_.maxBodyBytes + 16 * 1024;
+    char chunk[16 * 1024];
+    const bool wasWaiting = !connection.inRequest;
+    for (int round = 0; round < 16 && (connection.draining || connection.buffer.size() < limit); ++round) {
+        ssize_t n;
+        if (connection.ssl) {
+            n = SSL_read(connection.ssl, chunk, sizeof chunk);
+            if (n <= 0) {
+                const int error = SSL_get_error(connection.ssl, static_cast<int>(n));
+                ERR_clear_error();
+                if (error == SSL_ERROR_WANT_READ) break;
+                if (error == SSL_ERROR_WANT_WRITE) {
+                    connection.wantsWrite = true;
+                    break;
+                }
+                return false;
+            }
+            connection.wantsWrite = false;
+        } else {
+            n = ::recv(connection.fd, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n <= 0) return false;
+        }
+        if (connection.draining) {
+            connection.drained += static_cast<std::size_t>(n);
+            if (connection.drained > limit) return false;
+        } else {
+            connection.buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    if (wasWaiting && !connection.draining && !connection.buffer.empty()) {
+        connection.startWaiting(SteadyClock::now(), limits_);
+    }
+    return true;
+}
+
+std::size_t PolledServer::examine(Connection& connection) {
+    auto& buffer = connection.buffer;
+    if (connection.headEnd == 0) {
+        // Empty lines before a request line are allowed and skipped.
+        if (connection.lines == 0) {
+            const auto start = buffer.find_first_not_of("\r\n");
+            buffer.erase(0, start == std::string::npos ? buffer.size() : start);
+            connection.scanned = 0;
+            if (buffer.empty()) return 0;
+        }
+        while (connection.headEnd == 0) {
+            const auto end = buffer.find('\n', connection.scanned);
+            if (end == std::string::npos) break;
+            auto raw = std::string_view(buffer).substr(connection.scanned, end - connection.scanned);
+            if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+            const auto line = trimmed(raw);
+            if (connection.lines == 0) {
+                const auto space = line.find(' ');
+                connection.method = std::string(line.substr(0, std::min<std::size_t>(space, 16)));
+                if (space != std::string_view::npos) {
+                    const auto rest = line.substr(space + 1);
+                    connection.target = std::string(rest.substr(0, rest.find(' ')));
+                }
+            }
+            connection.scanned = end + 1;
+            if (raw.empty()) {
+                connection.headEnd = end + 1;
+                break;
+            }
+            if (++connection.lines > limits_.maxHeaderLines + 1) {
+                refuse(connection, 431, "The request has too many header lines.");
+                return 0;
+            }
+        }
+        const auto headBytes = connection.headEnd == 0 ? buffer.size() : connection.headEnd;
+        if (headBytes > limits_.maxHeadBytes) {
+            refuse(connection, 431, "The request head is too large.");
+            return 0;
+        }
+        if (connection.headEnd == 0) return 0;
+
+        bool lengthSeen = false;
+        bool expectsContinue = false;
+        std::size_t position = buffer.find('\n') + 1;
+        while (position < connection.headEnd) {
+            const auto end = buffer.find('\n', position);
+            const auto line = std::string_view(buffer).substr(position, end - position);
+            position = end + 1;
+            const auto colon = line.find(':');
+            if (colon == std::string_view::npos) continue;  // the library answers a malformed line
+            const auto name = trimmed(line.substr(0, colon));
+            const auto value = trimmed(line.substr(colon + 1));
+            if (sameName(name, "Transfer-Encoding")) {
+                refuse(connection, 411, "A request body needs a Content-Length.");
+                return 0;
+            }
+            if (sameName(name, "Expect")) expectsContinue = sameName(value, "100-continue");
+            if (!sameName(name, "Content-Length")) continue;
+            const bool digits = !value.empty() && value.size() <= 18 &&
+                                value.find_first_not_of("0123456789") == std::string_view::npos;
+            const auto length = digits ? std::stoull(std::string(value)) : 0;
+            if (!digits || (lengthSeen && length != connection.bodyLength)) {
+                refuse(connection, 400, "The request's Content-Length is malformed.");
+                return 0;
+            }
+            lengthSeen = true;
+            connection.bodyLength = length;
+        }
+        if (connection.bodyLength > limits_.maxBodyBytes) {
+            refuse(connection, 413, "The request body is too large.");
+            return 0;
+        }
+        if (expectsContinue && buffer.size() < connection.headEnd + connection.bodyLength) {
+            // The client waits for this before it sends the body.
+            static constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+            if (connection.ssl) {
+                SSL_write(connection.ssl, proceed.data(), static_cast<int>(proceed.size()));
+            } else {
+                [[maybe_unused]] const auto sent =
+                    ::send(connection.fd, proceed.data(), proceed.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+        }
+    }
+    const auto total = connection.headEnd + connection.bodyLength;
+    return buffer.size() >= total ? total : 0;
+}
+
+void PolledServer::refuse(Connection& connection, int status, const std::string& message) {
+    std::size_t bodyBytes = 0;
+    const auto answer = refusalAnswer(status, message, bodyBytes);
+    if (connection.ssl) {
+        SSL_write(connection.ssl, answer.data(), static_cast<int>(answer.size()));
+        SSL_shutdown(connection.ssl);
+        ERR_clear_error();
+    } else {
+        [[maybe_unused]] const auto sent =
+            ::send(connection.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(connection.fd, SHUT_WR);
+    }
+    const auto now = SteadyClock::now();
+    if (refusalLogger_) {
+        refusalLogger_({connection.remoteAddress, connection.method.empty() ? "-" : connection.method,
+                        connection.target, status, bodyBytes,
+                        std::chrono::duration<double, std::milli>(now - connection.requestStart).count()});
+    }
+    connection.buffer.clear();
+    connection.draining = true;
+    connection.deadline = now + std::chrono::seconds(1);
+}
+
+void PolledServer::pollLoop() {
+    std::vector<std::unique_ptr<Connection>> connections;
+    std::vector<pollfd> entries;
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+            for (auto& connection : incoming_) connections.push_back(std::move(connection));
+            incoming_.clear();
+        }
+        auto now = SteadyClock::now();
+        auto next = now + std::chrono::seconds(1);
+        entries.assign(1, pollfd{wakeFd_, POLLIN, 0});
+        for (const auto& connection : connections) {
+            const short events = connection->wantsWrite ? POLLOUT : POLLIN;
+            entries.push_back(pollfd{connection->fd, events, 0});
+            next = std::min(next, connection->pending ? now : connection->deadline);
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+        if (::poll(entries.data(), entries.size(), static_cast<int>(std::max<long long>(0, wait))) < 0 &&
+            errno != EINTR) {
+            break;
+        }
+        if (entries[0].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
+        }
+        now = SteadyClock::now();
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            auto& connection = connections[i];
+            const auto events = entries[i + 1].revents;
+            bool keep = true;
+            if (events != 0) keep = receive(*connection);
+            if (keep && !connection->draining && (events != 0 || connection->pending)) {
+                connection->pending = false;
+                if (const auto total = examine(*connection); total > 0) {
+                    std::string request = connection->buffer.substr(0, total);
+                    connection->buffer.erase(0, total);
+                    {
+                        std::lock_guard lock(mutex_);
+                        jobs_.emplace_back(std::move(connection), std::move(request));
+                    }
+                    jobsChanged_.notify_one();
+                    continue;
+                }
+            }
+            if (keep && now >= connection->deadline) {
+                if (connection->draining || !connection->inRequest) {
+                    keep = false;
+                } else {
+                    refuse(*connection, 408, "The request took too long to arrive.");
+                }
+            }
+            if (!keep) close(std::move(connection));
+        }
+        connections.erase(std::remove(connections.begin(), connections.end(), nullptr), connections.end());
+    }
+    for (auto& connection : connections) close(std::move(connection));
+}
+
+void PolledServer::workLoop() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        jobsChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        serve(std::move(job.first), std::move(job.second));
+    }
+}
+
+void PolledServer::serve(std::unique_ptr<Connection> connection, std::string request) {
+    bool closeAfter = connection->served + 1 >= limits_.maxRequestsPerConnection;
+    {
+        std::lock_guard lock(mutex_);
+        closeAfter = closeAfter || stopping_;
+    }
+    RequestStream stream(*connection, std::move(request),
+                         SteadyClock::now() + std::chrono::seconds(limits_.writeSeconds));
+    bool closedByClient = false;
+    const auto& current = *connection;
+    const bool served = process_request(stream, closeAfter, closedByClient, [&](httplib::Request& sent) {
+        sent.ssl = current.ssl;
+        if (!current.trusted) return;
+        // The proxy appends the address it was reached from; earlier entries are the client's say.
+        const auto forwarded = sent.get_header_value("X-Forwarded-For");
+        const auto last = std::string(trimmed(std::string_view(forwarded).substr(forwarded.rfind(',') + 1)));
+        if (isIpAddress(last)) sent.remote_addr = last;
+    });
+    ++connection->served;
+    if (!served || closeAfter || closedByClient || stream.failed()) {
+        close(std::move(connection));
+        return;
+    }
+    giveBack(std::move(connection));
+}
+
+void PolledServer::giveBack(std::unique_ptr<Connection> connection) {
+    connection->startWaiting(SteadyClock::now(), limits_);
+    connection->pending = !connection->buffer.empty();
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            incoming_.push_back(std::move(connection));
+        }
+    }
+    if (connection) {
+        close(std::move(connection));
+        return;
+    }
+    wake();
+}
+
+}  // namespace peregra::server
