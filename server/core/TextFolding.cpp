@@ -29,6 +29,11 @@ std::string userNameProblem(std::string_view name, std::size_t maxBytes) {
     const auto shape =
         "A user name is 1 to " + std::to_string(maxBytes) + " characters without surrounding blanks.";
     if (name.empty() || name.size() > maxBytes) return shape;
+    const auto hidden =
+        "A user name may not hold control or format characters (such as a line break or a "
+        "zero-width space).";
+    // Qt's decoder drops a byte order mark in front, a format character like any other.
+    if (name.rfind("\xEF\xBB\xBF", 0) == 0) return hidden;
     const auto text = fromUtf8(name);
     for (const auto code : text.toUcs4()) {
         switch (QChar::category(code)) {
@@ -36,8 +41,7 @@ std::string userNameProblem(std::string_view name, std::size_t maxBytes) {
             case QChar::Other_Format:
             case QChar::Separator_Line:
             case QChar::Separator_Paragraph:
-                return "A user name may not hold control or format characters (such as a line break "
-                       "or a zero-width space).";
+                return hidden;
             default:
                 break;
         }

@@ -59,7 +59,10 @@ class RunningServer {
 public:
     static constexpr const char* directionsKey = "directions-key-for-the-tests";
 
-    explicit RunningServer(server::ConnectionLimits limits = {}) : logStream_(&log_) {
+    // `keepAliveSeconds` short by default, so that stopping does not wait long for idle
+    // connections.
+    explicit RunningServer(server::ConnectionLimits limits = {}, int keepAliveSeconds = 1)
+        : logStream_(&log_) {
         storage_ = std::make_shared<server::SqliteStorage>(dir_.file("server.sqlite"));
         std::string problem;
         EXPECT_TRUE(server::seedPlacesIfEmpty(*storage_, PEREGRA_TEST_PLACES, problem)) << problem;
@@ -74,7 +77,7 @@ public:
         server_ = std::make_unique<server::RouteServer>(std::move(context), logStream_);
         server::ListenOptions listen;
         listen.limits = std::move(limits);
-        listen.keepAliveSeconds = 1;  // so that stopping does not wait long for idle connections
+        listen.keepAliveSeconds = keepAliveSeconds;
         const auto port = server_->bind(listen, problem);
         EXPECT_TRUE(port) << problem;
         port_ = port.value_or(0);
