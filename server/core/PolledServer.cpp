@@ -112,6 +112,8 @@ struct PolledServer::Connection {
     std::size_t drained = 0;
     // Set when the buffer may already hold a request (a connection given back).
     bool pending = false;
+    // The peer has sent all it will: a whole request already read is still answered.
+    bool peerClosed = false;
     std::size_t served = 0;
 
     // The head as read so far.
@@ -119,13 +121,11 @@ struct PolledServer::Connection {
     std::size_t lines = 0;
     std::size_t headEnd = 0;
     std::size_t bodyLength = 0;
-    bool continueSent = false;
     std::string method;
     std::string target;
 
     void startWaiting(SteadyClock::time_point now, const ConnectionLimits& limits) {
         scanned = lines = headEnd = bodyLength = 0;
-        continueSent = false;
         method.clear();
         target.clear();
         inRequest = !buffer.empty();
@@ -416,6 +416,10 @@ bool PolledServer::receive(Connection& connection) {
                 const int error = SSL_get_error(connection.ssl, static_cast<int>(n));
                 ERR_clear_error();
                 if (error == SSL_ERROR_WANT_READ) break;
+                if (error == SSL_ERROR_ZERO_RETURN && !connection.draining && !connection.buffer.empty()) {
+                    connection.peerClosed = true;
+                    break;
+                }
                 if (error == SSL_ERROR_WANT_WRITE) {
                     connection.wantsWrite = true;
                     break;
@@ -427,6 +431,10 @@ bool PolledServer::receive(Connection& connection) {
             n = ::recv(connection.fd, chunk, sizeof chunk, 0);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n == 0 && !connection.draining && !connection.buffer.empty()) {
+                connection.peerClosed = true;
+                break;
+            }
             if (n <= 0) return false;
         }
         if (connection.draining) {
@@ -598,6 +606,8 @@ void PolledServer::pollLoop() {
                     continue;
                 }
             }
+            // Nothing more will come, and what came is no whole request.
+            if (connection->peerClosed) keep = false;
             if (keep && now >= connection->deadline) {
                 if (connection->draining || !connection->inRequest) {
                     keep = false;
@@ -625,7 +635,7 @@ void PolledServer::workLoop() {
 }
 
 void PolledServer::serve(std::unique_ptr<Connection> connection, std::string request) {
-    bool closeAfter = connection->served + 1 >= limits_.maxRequestsPerConnection;
+    bool closeAfter = connection->served + 1 >= limits_.maxRequestsPerConnection || connection->peerClosed;
     {
         std::lock_guard lock(mutex_);
         closeAfter = closeAfter || stopping_;

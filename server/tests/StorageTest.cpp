@@ -116,15 +116,17 @@ TEST(ServerOptions, ReadTheCommandLine) {
     std::string problem;
     ServerOptions defaults;
     defaults.listen.port = 8080;
-    auto options = parseServerOptions(
-        {"--port", "0", "--database", "/tmp/x.sqlite", "--directions-key", "k", "--keep-alive", "2"},
-        defaults, problem);
+    auto options =
+        parseServerOptions({"--port", "0", "--database", "/tmp/x.sqlite", "--directions-key", "k",
+                            "--keep-alive", "2", "--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::1"},
+                           defaults, problem);
     ASSERT_TRUE(options) << problem;
     EXPECT_EQ(options->listen.port, 0);
     EXPECT_EQ(options->listen.host, "127.0.0.1");
     EXPECT_EQ(options->database, "/tmp/x.sqlite");
     EXPECT_EQ(options->directionsKey, "k");
     EXPECT_EQ(options->listen.keepAliveSeconds, 2);
+    EXPECT_EQ(options->listen.limits.trustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
     EXPECT_TRUE(parseServerOptions({"--help"}, defaults, problem)->help);
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
@@ -132,6 +134,7 @@ TEST(ServerOptions, ReadTheCommandLine) {
         {{"--port"}, "option --port needs a value"},
         {{"--port", "65536"}, "option --port takes a number from 0 to 65535"},
         {{"--keep-alive", "0"}, "option --keep-alive takes a number of seconds from 1 to 300"},
+        {{"--trusted-proxy", "proxy.example"}, "option --trusted-proxy takes an IP address"},
         {{"--host", "0.0.0.0"},
          "listening on 0.0.0.0 needs --tls-cert and --tls-key: plain HTTP is for loopback only"},
         {{"--tls-cert", "c.pem"}, "--tls-cert and --tls-key go together"},
