@@ -63,6 +63,8 @@ TEST(HostileClients, IdleAndDrippingConnectionsDoNotDelayOtherClients) {
     probing = false;
     drip.join();
 
+    RecordProperty("milliseconds",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_EQ(answered, 100);
     EXPECT_LT(took, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     // The silent connections were held open all along.
