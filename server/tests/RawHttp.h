@@ -47,6 +47,7 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return connected_; }
+    int descriptor() const { return fd_; }
 
     // False once the server has closed its side (or the send fails otherwise).
     bool send(std::string_view bytes) {

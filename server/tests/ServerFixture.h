@@ -62,7 +62,8 @@ public:
     // `keepAliveSeconds` short by default, so that stopping does not wait long for idle
     // connections.
     explicit RunningServer(server::ConnectionLimits limits = {}, int keepAliveSeconds = 1)
-        : logStream_(&log_) {
+        : RunningServer(listenOptions(std::move(limits), keepAliveSeconds)) {}
+    explicit RunningServer(server::ListenOptions listen) : logStream_(&log_) {
         storage_ = std::make_shared<server::SqliteStorage>(dir_.file("server.sqlite"));
         std::string problem;
         EXPECT_TRUE(server::seedPlacesIfEmpty(*storage_, PEREGRA_TEST_PLACES, problem)) << problem;
@@ -75,9 +76,6 @@ public:
         context.directionsKey = directionsKey;
         context.clock = [this] { return now_.load(); };
         server_ = std::make_unique<server::RouteServer>(std::move(context), logStream_);
-        server::ListenOptions listen;
-        listen.limits = std::move(limits);
-        listen.keepAliveSeconds = keepAliveSeconds;
         const auto port = server_->bind(listen, problem);
         EXPECT_TRUE(port) << problem;
         port_ = port.value_or(0);
@@ -89,6 +87,13 @@ public:
     }
     RunningServer(const RunningServer&) = delete;
     RunningServer& operator=(const RunningServer&) = delete;
+
+    static server::ListenOptions listenOptions(server::ConnectionLimits limits, int keepAliveSeconds) {
+        server::ListenOptions listen;
+        listen.limits = std::move(limits);
+        listen.keepAliveSeconds = keepAliveSeconds;
+        return listen;
+    }
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
     int port() const { return port_; }
