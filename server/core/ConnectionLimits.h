@@ -26,7 +26,7 @@ struct ConnectionLimits {
     std::size_t maxConnections = 1000;
     std::size_t maxConnectionsPerClient = 32;
     // Requests served on one kept-alive connection before it is closed.
-    std::size_t maxRequestsPerConnection = 100;
+    std::size_t maxRequestsPerConnection = 1000;
     // Threads that run the calls; 0: twice the cores, at least 16.
     std::size_t workers = 0;
     // Reverse proxies whose connections are not counted per address and whose X-Forwarded-For

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -88,6 +90,16 @@ bool addressOf(const sockaddr_storage& address, socklen_t length, std::string& t
 }  // namespace
 
 struct PolledServer::Connection {
+    std::uint64_t id = 0;
+    // Guards `armed` and `closed` between the thread that re-arms the connection and the
+    // sweeper and workers that would take it.
+    std::mutex guard;
+    // Waiting in the epoll set, taken by nobody.
+    bool armed = false;
+    bool closed = false;
+    // Counted in the open connections (until closed, or until its last answer is written).
+    bool counted = false;
+
     int fd = -1;
     SSL* ssl = nullptr;
     bool handshaken = false;
@@ -110,8 +122,6 @@ struct PolledServer::Connection {
     // deadline passes, so that the answer is not lost to a reset.
     bool draining = false;
     std::size_t drained = 0;
-    // Set when the buffer may already hold a request (a connection given back).
-    bool pending = false;
     // The peer has sent all it will: a whole request already read is still answered.
     bool peerClosed = false;
     std::size_t served = 0;
@@ -123,9 +133,12 @@ struct PolledServer::Connection {
     std::size_t bodyLength = 0;
     std::string method;
     std::string target;
+    // The request asked for the connection to close after its answer.
+    bool closeRequested = false;
 
     void startWaiting(SteadyClock::time_point now, const ConnectionLimits& limits) {
         scanned = lines = headEnd = bodyLength = 0;
+        closeRequested = false;
         method.clear();
         target.clear();
         inRequest = !buffer.empty();
@@ -276,9 +289,15 @@ void PolledServer::start() {
     if (running_) return;
     running_ = true;
     stopping_ = false;
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    // Never read: once written it wakes every worker, to stop.
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    poller_ = std::thread([this] { pollLoop(); });
+    epoll_event wakeEvent{};
+    wakeEvent.events = EPOLLIN;
+    wakeEvent.data.u64 = 0;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wakeEvent);
     for (std::size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { workLoop(); });
+    sweeper_ = std::thread([this] { sweepLoop(); });
 }
 
 void PolledServer::shutDown() {
@@ -287,35 +306,52 @@ void PolledServer::shutDown() {
         if (!running_) return;
         stopping_ = true;
     }
-    jobsChanged_.notify_all();
-    wake();
-    if (poller_.joinable()) poller_.join();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+    sweepWake_.notify_all();
     for (auto& worker : workers_) worker.join();
     workers_.clear();
-    std::vector<std::unique_ptr<Connection>> left;
+    sweeper_.join();
+    std::vector<std::shared_ptr<Connection>> left;
     {
         std::lock_guard lock(mutex_);
-        left.swap(incoming_);
+        for (const auto& [id, connection] : connections_) left.push_back(connection);
     }
-    for (auto& connection : left) close(std::move(connection));
+    for (const auto& connection : left) close(connection);
     std::lock_guard lock(mutex_);
+    ::close(epollFd_);
     ::close(wakeFd_);
-    wakeFd_ = -1;
+    epollFd_ = wakeFd_ = -1;
     running_ = false;
 }
 
-void PolledServer::wake() {
+std::shared_ptr<PolledServer::Connection> PolledServer::find(std::uint64_t id) {
     std::lock_guard lock(mutex_);
-    if (wakeFd_ >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
-    }
+    const auto found = connections_.find(id);
+    return found == connections_.end() ? nullptr : found->second;
+}
+
+bool PolledServer::take(Connection& connection) {
+    std::lock_guard lock(connection.guard);
+    if (!connection.armed || connection.closed) return false;
+    connection.armed = false;
+    return true;
+}
+
+void PolledServer::rearm(Connection& connection) {
+    std::lock_guard lock(connection.guard);
+    if (connection.closed) return;
+    connection.armed = true;
+    epoll_event event{};
+    event.events = (connection.wantsWrite ? EPOLLOUT : EPOLLIN) | EPOLLONESHOT;
+    event.data.u64 = connection.id;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &event);
 }
 
 // Called on the accepting thread for each new connection: counted, refused when a cap is
-// reached, else handed to the poller. Nothing is read here.
+// reached, else put in the epoll set. Nothing is read here.
 bool PolledServer::process_and_close_socket(socket_t sock) {
-    auto connection = std::make_unique<Connection>();
+    auto connection = std::make_shared<Connection>();
     connection->fd = sock;
     sockaddr_storage address{};
     socklen_t length = sizeof address;
@@ -330,6 +366,21 @@ bool PolledServer::process_and_close_socket(socket_t sock) {
     }
     connection->trusted = isTrustedProxy(connection->remoteAddress);
     if (!connection->trusted) connection->client = clientKey(connection->remoteAddress);
+    ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
+    const int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const auto now = SteadyClock::now();
+    connection->startWaiting(now, limits_);
+    if (tls_) {
+        connection->ssl = SSL_new(tls_);
+        if (!connection->ssl || SSL_set_fd(connection->ssl, sock) != 1) {
+            if (connection->ssl) SSL_free(connection->ssl);
+            ::close(sock);
+            return false;
+        }
+        SSL_set_accept_state(connection->ssl);
+        connection->deadline = now + std::chrono::seconds(limits_.requestSeconds);
+    }
     bool admitted = false;
     {
         std::lock_guard lock(mutex_);
@@ -339,6 +390,9 @@ bool PolledServer::process_and_close_socket(socket_t sock) {
         if (admitted) {
             ++open_;
             if (!connection->trusted) ++openByClient_[connection->client];
+            connection->counted = true;
+            connection->id = nextId_++;
+            connections_.emplace(connection->id, connection);
         } else if (fromClient == 0 && !connection->trusted) {
             openByClient_.erase(connection->client);
         }
@@ -352,43 +406,47 @@ bool PolledServer::process_and_close_socket(socket_t sock) {
                 ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (refusalLogger_) refusalLogger_({connection->remoteAddress, "-", "-", 503, bodyBytes, 0});
         }
+        if (connection->ssl) SSL_free(connection->ssl);
         ::close(sock);
         return false;
     }
-    ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
-    const int on = 1;
-    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const auto now = SteadyClock::now();
-    connection->startWaiting(now, limits_);
-    if (tls_) {
-        connection->ssl = SSL_new(tls_);
-        if (!connection->ssl || SSL_set_fd(connection->ssl, sock) != 1) {
-            close(std::move(connection));
-            return false;
-        }
-        SSL_set_accept_state(connection->ssl);
-        connection->deadline = now + std::chrono::seconds(limits_.requestSeconds);
-    }
-    {
-        std::lock_guard lock(mutex_);
-        incoming_.push_back(std::move(connection));
-    }
-    wake();
+    std::lock_guard lock(connection->guard);
+    connection->armed = true;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.u64 = connection->id;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, sock, &event);
     return true;
 }
 
-void PolledServer::close(std::unique_ptr<Connection> connection) {
+void PolledServer::release(Connection& connection) {
+    std::lock_guard lock(mutex_);
+    if (!connection.counted) return;
+    connection.counted = false;
+    --open_;
+    if (!connection.trusted) {
+        const auto found = openByClient_.find(connection.client);
+        if (found != openByClient_.end() && --found->second == 0) openByClient_.erase(found);
+    }
+}
+
+void PolledServer::close(const std::shared_ptr<Connection>& connection) {
+    {
+        std::lock_guard lock(connection->guard);
+        if (connection->closed) return;
+        connection->closed = true;
+        connection->armed = false;
+    }
     if (connection->ssl) {
         if (connection->handshaken && !connection->draining) SSL_shutdown(connection->ssl);
         SSL_free(connection->ssl);
+        connection->ssl = nullptr;
+        ERR_clear_error();
     }
     ::close(connection->fd);
+    release(*connection);
     std::lock_guard lock(mutex_);
-    --open_;
-    if (!connection->trusted) {
-        const auto found = openByClient_.find(connection->client);
-        if (found != openByClient_.end() && --found->second == 0) openByClient_.erase(found);
-    }
+    connections_.erase(connection->id);
 }
 
 bool PolledServer::receive(Connection& connection) {
@@ -491,6 +549,9 @@ std::size_t PolledServer::examine(Connection& connection) {
         }
         if (connection.headEnd == 0) return 0;
 
+        // An HTTP/1.0 request closes its connection unless it asks to keep it.
+        const auto requestLine = std::string_view(buffer).substr(0, buffer.find('\n'));
+        connection.closeRequested = requestLine.find("HTTP/1.0") != std::string_view::npos;
         bool lengthSeen = false;
         bool expectsContinue = false;
         std::size_t position = buffer.find('\n') + 1;
@@ -507,6 +568,12 @@ std::size_t PolledServer::examine(Connection& connection) {
                 return 0;
             }
             if (sameName(name, "Expect")) expectsContinue = sameName(value, "100-continue");
+            if (sameName(name, "Connection")) {
+                std::string lower(value);
+                for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (lower.find("close") != std::string::npos) connection.closeRequested = true;
+                if (lower.find("keep-alive") != std::string::npos) connection.closeRequested = false;
+            }
             if (!sameName(name, "Content-Length")) continue;
             const bool digits = !value.empty() && value.size() <= 18 &&
                                 value.find_first_not_of("0123456789") == std::string_view::npos;
@@ -560,120 +627,98 @@ void PolledServer::refuse(Connection& connection, int status, const std::string&
     connection.deadline = now + std::chrono::seconds(1);
 }
 
-void PolledServer::pollLoop() {
-    std::vector<std::unique_ptr<Connection>> connections;
-    std::vector<pollfd> entries;
+void PolledServer::workLoop() {
+    epoll_event event{};
+    while (!stopping_) {
+        const int ready = ::epoll_wait(epollFd_, &event, 1, -1);
+        if (ready <= 0 || event.data.u64 == 0) continue;
+        const auto connection = find(event.data.u64);
+        if (connection && take(*connection)) handle(connection);
+    }
+}
+
+// Deadlines pass without any event: ten times a second the waiting connections are looked over.
+void PolledServer::sweepLoop() {
+    std::vector<std::shared_ptr<Connection>> all;
     for (;;) {
         {
-            std::lock_guard lock(mutex_);
-            if (stopping_) break;
-            for (auto& connection : incoming_) connections.push_back(std::move(connection));
-            incoming_.clear();
+            std::unique_lock lock(mutex_);
+            sweepWake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_.load(); });
+            if (stopping_) return;
+            all.clear();
+            for (const auto& [id, connection] : connections_) all.push_back(connection);
         }
-        auto now = SteadyClock::now();
-        auto next = now + std::chrono::seconds(1);
-        entries.assign(1, pollfd{wakeFd_, POLLIN, 0});
-        for (const auto& connection : connections) {
-            const short events = connection->wantsWrite ? POLLOUT : POLLIN;
-            entries.push_back(pollfd{connection->fd, events, 0});
-            next = std::min(next, connection->pending ? now : connection->deadline);
+        const auto now = SteadyClock::now();
+        for (const auto& connection : all) {
+            {
+                std::lock_guard lock(connection->guard);
+                if (!connection->armed || connection->closed || now < connection->deadline) continue;
+                connection->armed = false;
+            }
+            if (expire(*connection)) {
+                rearm(*connection);
+            } else {
+                close(connection);
+            }
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-        if (::poll(entries.data(), entries.size(), static_cast<int>(std::max<long long>(0, wait))) < 0 &&
-            errno != EINTR) {
+    }
+}
+
+bool PolledServer::expire(Connection& connection) {
+    if (connection.draining || !connection.inRequest) return false;
+    refuse(connection, 408, "The request took too long to arrive.");
+    return true;
+}
+
+void PolledServer::handle(const std::shared_ptr<Connection>& connection) {
+    if (!receive(*connection)) {
+        close(connection);
+        return;
+    }
+    while (!connection->draining) {
+        const auto total = examine(*connection);
+        if (total == 0) {
+            // Nothing more will come, and what came is no whole request.
+            if (connection->peerClosed && !connection->draining) {
+                close(connection);
+                return;
+            }
             break;
         }
-        if (entries[0].revents != 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof count);
+        std::string request = connection->buffer.substr(0, total);
+        connection->buffer.erase(0, total);
+        if (!serve(*connection, std::move(request))) {
+            close(connection);
+            return;
         }
-        now = SteadyClock::now();
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            auto& connection = connections[i];
-            const auto events = entries[i + 1].revents;
-            bool keep = true;
-            if (events != 0) keep = receive(*connection);
-            if (keep && !connection->draining && (events != 0 || connection->pending)) {
-                connection->pending = false;
-                if (const auto total = examine(*connection); total > 0) {
-                    std::string request = connection->buffer.substr(0, total);
-                    connection->buffer.erase(0, total);
-                    {
-                        std::lock_guard lock(mutex_);
-                        jobs_.emplace_back(std::move(connection), std::move(request));
-                    }
-                    jobsChanged_.notify_one();
-                    continue;
-                }
-            }
-            // Nothing more will come, and what came is no whole request.
-            if (connection->peerClosed) keep = false;
-            if (keep && now >= connection->deadline) {
-                if (connection->draining || !connection->inRequest) {
-                    keep = false;
-                } else {
-                    refuse(*connection, 408, "The request took too long to arrive.");
-                }
-            }
-            if (!keep) close(std::move(connection));
-        }
-        connections.erase(std::remove(connections.begin(), connections.end(), nullptr), connections.end());
+        connection->startWaiting(SteadyClock::now(), limits_);
     }
-    for (auto& connection : connections) close(std::move(connection));
+    if (SteadyClock::now() >= connection->deadline && !expire(*connection)) {
+        close(connection);
+        return;
+    }
+    rearm(*connection);
 }
 
-void PolledServer::workLoop() {
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        jobsChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        auto job = std::move(jobs_.front());
-        jobs_.pop_front();
-        lock.unlock();
-        serve(std::move(job.first), std::move(job.second));
-    }
-}
-
-void PolledServer::serve(std::unique_ptr<Connection> connection, std::string request) {
-    bool closeAfter = connection->served + 1 >= limits_.maxRequestsPerConnection || connection->peerClosed;
-    {
-        std::lock_guard lock(mutex_);
-        closeAfter = closeAfter || stopping_;
-    }
-    RequestStream stream(*connection, std::move(request),
+bool PolledServer::serve(Connection& connection, std::string request) {
+    const bool closeAfter = connection.served + 1 >= limits_.maxRequestsPerConnection ||
+                            connection.peerClosed || connection.closeRequested || stopping_;
+    // Counted out before its last answer goes, so that a client that opens its next
+    // connection on reading it is not refused for this one.
+    if (closeAfter) release(connection);
+    RequestStream stream(connection, std::move(request),
                          SteadyClock::now() + std::chrono::seconds(limits_.writeSeconds));
     bool closedByClient = false;
-    const auto& current = *connection;
     const bool served = process_request(stream, closeAfter, closedByClient, [&](httplib::Request& sent) {
-        sent.ssl = current.ssl;
-        if (!current.trusted) return;
+        sent.ssl = connection.ssl;
+        if (!connection.trusted) return;
         // The proxy appends the address it was reached from; earlier entries are the client's say.
         const auto forwarded = sent.get_header_value("X-Forwarded-For");
         const auto last = std::string(trimmed(std::string_view(forwarded).substr(forwarded.rfind(',') + 1)));
         if (isIpAddress(last)) sent.remote_addr = last;
     });
-    ++connection->served;
-    if (!served || closeAfter || closedByClient || stream.failed()) {
-        close(std::move(connection));
-        return;
-    }
-    giveBack(std::move(connection));
-}
-
-void PolledServer::giveBack(std::unique_ptr<Connection> connection) {
-    connection->startWaiting(SteadyClock::now(), limits_);
-    connection->pending = !connection->buffer.empty();
-    {
-        std::lock_guard lock(mutex_);
-        if (!stopping_) {
-            incoming_.push_back(std::move(connection));
-        }
-    }
-    if (connection) {
-        close(std::move(connection));
-        return;
-    }
-    wake();
+    ++connection.served;
+    return served && !closeAfter && !closedByClient && !stream.failed();
 }
 
 }  // namespace peregra::server

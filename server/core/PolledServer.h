@@ -4,10 +4,11 @@
 
 #include "core/ConnectionLimits.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,12 +20,13 @@
 
 namespace peregra::server {
 
-// An HTTP server whose connections cost a thread only while a call runs. One poller thread
-// reads every connection until a whole request (head and body) is there, within the limits
-// above, and answers what breaks them (408, 411, 413, 431, a malformed head 400) itself; only
-// then does a worker run the request through the library's routing, handlers and logger, and
-// write the answer. Idle, slow and oversized clients therefore cannot hold the threads that
-// answer others. A request body must come with Content-Length (a chunked one is answered 411).
+// An HTTP server whose connections cost a thread only while there is something to do. Every
+// connection waits in one epoll set; a worker that is woken for it reads what has come and,
+// once a whole request (head and body) is there within the limits, runs it through the
+// library's routing, handlers and logger and writes the answer. What breaks the limits (408,
+// 411, 413, 431, a malformed length 400, 503 for a connection over the caps) is answered before
+// any route. Idle, slow and oversized clients therefore hold no thread. A request body must
+// come with Content-Length (a chunked one is answered 411).
 class PolledServer : public httplib::Server {
 public:
     // A request refused before it reached the routes, for the request log.
@@ -63,18 +65,27 @@ private:
 
     void start();
     void shutDown();
-    void pollLoop();
     void workLoop();
+    void sweepLoop();
+    // Works on a connection this thread has taken: reads, answers every whole request there is,
+    // then waits for more or closes.
+    void handle(const std::shared_ptr<Connection>& connection);
     // Reads what has come; false when the connection is to go (closed by the peer or broken).
     bool receive(Connection& connection);
     // Looks at the buffered bytes: the length of the whole request when it is there, 0 while it
     // is not (or when it was refused).
     std::size_t examine(Connection& connection);
+    // Runs one request; false when the connection is to close after it.
+    bool serve(Connection& connection, std::string request);
     void refuse(Connection& connection, int status, const std::string& message);
-    void serve(std::unique_ptr<Connection> connection, std::string request);
-    void giveBack(std::unique_ptr<Connection> connection);
-    void close(std::unique_ptr<Connection> connection);
-    void wake();
+    // A passed deadline: false when the connection is to close.
+    bool expire(Connection& connection);
+    // Whether this thread may work on the connection now (it was waiting and nobody took it).
+    bool take(Connection& connection);
+    void rearm(Connection& connection);
+    void release(Connection& connection);
+    void close(const std::shared_ptr<Connection>& connection);
+    std::shared_ptr<Connection> find(std::uint64_t id);
     bool isTrustedProxy(const std::string& address) const;
 
     ConnectionLimits limits_;
@@ -82,16 +93,17 @@ private:
     SSL_CTX* tls_ = nullptr;  // when serving HTTPS
 
     std::mutex mutex_;
-    std::condition_variable jobsChanged_;
-    bool stopping_ = false;
+    std::condition_variable sweepWake_;
+    std::atomic<bool> stopping_{false};
     bool running_ = false;
+    int epollFd_ = -1;
     int wakeFd_ = -1;
-    std::vector<std::unique_ptr<Connection>> incoming_;
-    std::deque<std::pair<std::unique_ptr<Connection>, std::string>> jobs_;
+    std::uint64_t nextId_ = 1;
+    std::unordered_map<std::uint64_t, std::shared_ptr<Connection>> connections_;
     std::size_t open_ = 0;
     std::unordered_map<std::string, std::size_t> openByClient_;
-    std::thread poller_;
     std::vector<std::thread> workers_;
+    std::thread sweeper_;
 };
 
 }  // namespace peregra::server
