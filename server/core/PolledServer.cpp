@@ -274,11 +274,6 @@ int PolledServer::bindListening(const std::string& host, int port) {
     return bound;
 }
 
-std::size_t PolledServer::openConnections() {
-    std::lock_guard lock(mutex_);
-    return open_;
-}
-
 bool PolledServer::isTrustedProxy(const std::string& address) const {
     return std::any_of(limits_.trustedProxies.begin(), limits_.trustedProxies.end(),
                        [&](const auto& proxy) { return address == proxy || address == "::ffff:" + proxy; });
@@ -410,13 +405,17 @@ bool PolledServer::process_and_close_socket(socket_t sock) {
         ::close(sock);
         return false;
     }
-    std::lock_guard lock(connection->guard);
-    connection->armed = true;
     epoll_event event{};
     event.events = EPOLLIN | EPOLLONESHOT;
     event.data.u64 = connection->id;
-    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, sock, &event);
-    return true;
+    {
+        std::lock_guard lock(connection->guard);
+        connection->armed = true;
+        if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, sock, &event) == 0) return true;
+        connection->armed = false;
+    }
+    close(connection);
+    return false;
 }
 
 void PolledServer::release(Connection& connection) {

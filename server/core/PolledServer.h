@@ -53,9 +53,6 @@ public:
 
     void setRefusalLogger(std::function<void(const Refusal&)> logger) { refusalLogger_ = std::move(logger); }
 
-    // The connections open now (for tests and diagnostics).
-    std::size_t openConnections();
-
 private:
     using SteadyClock = std::chrono::steady_clock;
     struct Connection;

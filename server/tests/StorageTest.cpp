@@ -194,7 +194,7 @@ TEST(SqliteStorage, RefusesAnotherProgramsDatabaseAndLeavesItUntouched) {
             EXPECT_EQ(std::string(error.what()), "cannot open the database " + file.string() +
                                                      ": it is an SQLite database of another program");
         }
-        EXPECT_EQ(contents(file), before);
+        EXPECT_TRUE(contents(file) == before) << "the file was changed";
     }
 }
 

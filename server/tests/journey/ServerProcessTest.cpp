@@ -103,7 +103,7 @@ TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
-    EXPECT_EQ(contents(foreign), foreignBefore);
+    EXPECT_TRUE(contents(foreign) == foreignBefore) << "the file was changed";
 }
 
 TEST(ServerProcess, KeepsItsDatabaseAndItsDirectoryToItsOwner) {
