@@ -222,7 +222,9 @@ void logIn(ServerContext& context, const httplib::Request& request, httplib::Res
     const auto admission = context.throttle->admit(name, client, now);
     if (!admission.admitted) {
         response.set_header("Retry-After", std::to_string(admission.retryAfter));
-        answerError(response, 429, "Too many failed log-ins. Please, try again in a minute.",
+        answerError(response, 429,
+                    admission.busy ? "Another log-in for this name is being checked. Please, try again."
+                                   : "Too many failed log-ins. Please, try again in a minute.",
                     loginFailureKey);
         return;
     }

@@ -26,6 +26,8 @@ public:
         bool admitted = false;
         // When refused: seconds until a check may be asked for again (at least 1).
         std::int64_t retryAfter = 0;
+        // Refused only because another check of the name is running.
+        bool busy = false;
     };
 
     virtual ~LoginThrottle() = default;

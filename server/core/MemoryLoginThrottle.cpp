@@ -16,7 +16,7 @@ LoginThrottle::Admission MemoryLoginThrottle::admit(const std::string& name, con
     sweep(now);
     auto& state = names_[name];
     // One check of a name at a time: a burst cannot run more checks than the counts allow.
-    if (state.checking) return {false, 1};
+    if (state.checking) return {false, 1, true};
     const auto wait = [&](const std::deque<std::int64_t>& times) {
         return Admission{false, std::max<std::int64_t>(1, times.front() + limits_.windowSeconds - now)};
     };
