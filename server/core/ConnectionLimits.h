@@ -16,6 +16,10 @@ struct ConnectionLimits {
     int requestSeconds = 10;
     // Writing one answer as a whole.
     int writeSeconds = 10;
+    // What of an answer the client does not take at once is kept, up to this many bytes, and
+    // written as the client reads, holding no thread; only a larger answer holds its worker
+    // while it is written.
+    std::size_t maxBufferedAnswerBytes = 4 * 1024 * 1024;
     // The request line and the header lines with their line ends, and the number of header
     // lines: over either, 431.
     std::size_t maxHeadBytes = 16 * 1024;

@@ -124,6 +124,12 @@ struct PolledServer::Connection {
     std::size_t drained = 0;
     // The peer has sent all it will: a whole request already read is still answered.
     bool peerClosed = false;
+    // The end of an answer the socket had no room for, from `outboundSent` on: written as the
+    // client reads it, before the next request is looked at.
+    std::string outbound;
+    std::size_t outboundSent = 0;
+    bool outboundWantsRead = false;  // TLS needs to read before it can write on
+    bool closeAfterFlush = false;
     std::size_t served = 0;
 
     // The head as read so far.
@@ -136,6 +142,8 @@ struct PolledServer::Connection {
     // The request asked for the connection to close after its answer.
     bool closeRequested = false;
 
+    bool flushing() const { return outboundSent < outbound.size(); }
+
     void startWaiting(SteadyClock::time_point now, const ConnectionLimits& limits) {
         scanned = lines = headEnd = bodyLength = 0;
         closeRequested = false;
@@ -147,12 +155,46 @@ struct PolledServer::Connection {
     }
 };
 
+namespace {
+
+struct SendResult {
+    std::size_t sent = 0;
+    bool broken = false;
+    bool wantsRead = false;  // TLS: nothing could be written before something is read
+};
+
+// One non-blocking write; nothing sent and not broken means the socket is full.
+SendResult sendOnce(int fd, SSL* ssl, const char* data, std::size_t size) {
+    if (ssl) {
+        const int n = SSL_write(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+        if (n > 0) return {static_cast<std::size_t>(n)};
+        const int error = SSL_get_error(ssl, n);
+        ERR_clear_error();
+        if (error == SSL_ERROR_WANT_WRITE) return {};
+        if (error == SSL_ERROR_WANT_READ) return {0, false, true};
+        return {0, true};
+    }
+    for (;;) {
+        const auto n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n > 0) return {static_cast<std::size_t>(n)};
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {};
+        return {0, true};
+    }
+}
+
+}  // namespace
+
 // One request's bytes as the library reads them, and the socket it writes its answer to, within
 // one deadline for the whole answer.
 class PolledServer::RequestStream final : public httplib::Stream {
 public:
-    RequestStream(Connection& connection, std::string request, SteadyClock::time_point deadline)
-        : connection_(connection), request_(std::move(request)), deadline_(deadline) {}
+    RequestStream(Connection& connection, std::string request, SteadyClock::time_point deadline,
+                  std::size_t maxBuffered)
+        : connection_(connection),
+          request_(std::move(request)),
+          deadline_(deadline),
+          maxBuffered_(maxBuffered) {}
 
     bool is_readable() const override { return position_ < request_.size(); }
     bool is_writable() const override { return !failed_; }
@@ -165,36 +207,47 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
+        if (failed_) return -1;
+        auto& pending = connection_.outbound;
+        if (connection_.flushing()) {
+            // Already waiting for the client: the rest joins the queue, in order.
+            if (pending.size() - connection_.outboundSent + size <= maxBuffered_) {
+                pending.append(ptr, size);
+                return static_cast<ssize_t>(size);
+            }
+            while (connection_.flushing() && !failed_) {
+                const auto result =
+                    sendOnce(connection_.fd, connection_.ssl, pending.data() + connection_.outboundSent,
+                             pending.size() - connection_.outboundSent);
+                connection_.outboundSent += result.sent;
+                if (result.broken) failed_ = true;
+                if (result.sent == 0 && !result.broken) failed_ = !await(result.wantsRead ? POLLIN : POLLOUT);
+            }
+            pending.clear();
+            connection_.outboundSent = 0;
+            if (failed_) return -1;
+        }
         std::size_t sent = 0;
-        while (sent < size && !failed_) {
-            if (connection_.ssl) {
-                const int n = SSL_write(connection_.ssl, ptr + sent, static_cast<int>(size - sent));
-                if (n > 0) {
-                    sent += static_cast<std::size_t>(n);
-                    continue;
-                }
-                const int error = SSL_get_error(connection_.ssl, n);
-                if (error == SSL_ERROR_WANT_WRITE) {
-                    failed_ = !await(POLLOUT);
-                } else if (error == SSL_ERROR_WANT_READ) {
-                    failed_ = !await(POLLIN);
-                } else {
-                    failed_ = true;
-                }
-            } else {
-                const auto n = ::send(connection_.fd, ptr + sent, size - sent, MSG_NOSIGNAL);
-                if (n > 0) {
-                    sent += static_cast<std::size_t>(n);
-                } else if (n < 0 && errno == EINTR) {
-                    continue;
-                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    failed_ = !await(POLLOUT);
-                } else {
-                    failed_ = true;
-                }
+        while (sent < size) {
+            const auto result = sendOnce(connection_.fd, connection_.ssl, ptr + sent, size - sent);
+            sent += result.sent;
+            if (result.broken) {
+                failed_ = true;
+                return -1;
+            }
+            if (result.sent > 0) continue;
+            // The socket is full: the rest waits for the client, unless it is too much to keep.
+            if (size - sent <= maxBuffered_) {
+                pending.assign(ptr + sent, size - sent);
+                connection_.outboundSent = 0;
+                return static_cast<ssize_t>(size);
+            }
+            if (!await(result.wantsRead ? POLLIN : POLLOUT)) {
+                failed_ = true;
+                return -1;
             }
         }
-        return failed_ ? -1 : static_cast<ssize_t>(size);
+        return static_cast<ssize_t>(size);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -226,6 +279,7 @@ private:
     std::string request_;
     std::size_t position_ = 0;
     SteadyClock::time_point deadline_;
+    std::size_t maxBuffered_;
     bool failed_ = false;
 };
 
@@ -338,7 +392,8 @@ void PolledServer::rearm(Connection& connection) {
     if (connection.closed) return;
     connection.armed = true;
     epoll_event event{};
-    event.events = (connection.wantsWrite ? EPOLLOUT : EPOLLIN) | EPOLLONESHOT;
+    const bool writable = connection.flushing() ? !connection.outboundWantsRead : connection.wantsWrite;
+    event.events = (writable ? EPOLLOUT : EPOLLIN) | EPOLLONESHOT;
     event.data.u64 = connection.id;
     ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &event);
 }
@@ -664,12 +719,50 @@ void PolledServer::sweepLoop() {
 }
 
 bool PolledServer::expire(Connection& connection) {
-    if (connection.draining || !connection.inRequest) return false;
+    // An answer the client would not take in its time, a refusal drained, or an idle connection.
+    if (connection.flushing() || connection.draining || !connection.inRequest) return false;
     refuse(connection, 408, "The request took too long to arrive.");
     return true;
 }
 
+bool PolledServer::flush(Connection& connection) {
+    while (connection.flushing()) {
+        const auto result =
+            sendOnce(connection.fd, connection.ssl, connection.outbound.data() + connection.outboundSent,
+                     connection.outbound.size() - connection.outboundSent);
+        if (result.broken) return false;
+        if (result.sent == 0) {
+            connection.outboundWantsRead = result.wantsRead;
+            return true;
+        }
+        connection.outboundSent += result.sent;
+    }
+    connection.outbound.clear();
+    connection.outbound.shrink_to_fit();
+    connection.outboundSent = 0;
+    return true;
+}
+
 void PolledServer::handle(const std::shared_ptr<Connection>& connection) {
+    if (connection->flushing()) {
+        if (!flush(*connection)) {
+            close(connection);
+            return;
+        }
+        if (connection->flushing()) {
+            if (SteadyClock::now() >= connection->deadline) {
+                close(connection);
+            } else {
+                rearm(*connection);
+            }
+            return;
+        }
+        if (connection->closeAfterFlush) {
+            close(connection);
+            return;
+        }
+        connection->startWaiting(SteadyClock::now(), limits_);
+    }
     if (!receive(*connection)) {
         close(connection);
         return;
@@ -690,7 +783,13 @@ void PolledServer::handle(const std::shared_ptr<Connection>& connection) {
             close(connection);
             return;
         }
-        connection->startWaiting(SteadyClock::now(), limits_);
+        const auto now = SteadyClock::now();
+        connection->startWaiting(now, limits_);
+        if (connection->flushing()) {
+            // The next request waits until the client has taken this answer.
+            connection->deadline = now + std::chrono::seconds(limits_.writeSeconds);
+            break;
+        }
     }
     if (SteadyClock::now() >= connection->deadline && !expire(*connection)) {
         close(connection);
@@ -706,7 +805,8 @@ bool PolledServer::serve(Connection& connection, std::string request) {
     // connection on reading it is not refused for this one.
     if (closeAfter) release(connection);
     RequestStream stream(connection, std::move(request),
-                         SteadyClock::now() + std::chrono::seconds(limits_.writeSeconds));
+                         SteadyClock::now() + std::chrono::seconds(limits_.writeSeconds),
+                         limits_.maxBufferedAnswerBytes);
     bool closedByClient = false;
     const bool served = process_request(stream, closeAfter, closedByClient, [&](httplib::Request& sent) {
         sent.ssl = connection.ssl;
@@ -717,7 +817,13 @@ bool PolledServer::serve(Connection& connection, std::string request) {
         if (isIpAddress(last)) sent.remote_addr = last;
     });
     ++connection.served;
-    return served && !closeAfter && !closedByClient && !stream.failed();
+    const bool keep = served && !closeAfter && !closedByClient && !stream.failed();
+    if (connection.flushing() && !stream.failed()) {
+        // Kept until the client has taken the answer, closed then when this was the last.
+        connection.closeAfterFlush = !keep;
+        return true;
+    }
+    return keep;
 }
 
 }  // namespace peregra::server

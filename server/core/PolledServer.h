@@ -75,6 +75,8 @@ private:
     // Runs one request; false when the connection is to close after it.
     bool serve(Connection& connection, std::string request);
     void refuse(Connection& connection, int status, const std::string& message);
+    // Writes what is left of an answer as far as the socket takes it; false when broken.
+    bool flush(Connection& connection);
     // A passed deadline: false when the connection is to close.
     bool expire(Connection& connection);
     // Whether this thread may work on the connection now (it was waiting and nobody took it).

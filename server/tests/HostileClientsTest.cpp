@@ -73,6 +73,51 @@ TEST(HostileClients, IdleAndDrippingConnectionsDoNotDelayOtherClients) {
     EXPECT_EQ(closed, 0);
 }
 
+TEST(HostileClients, ThatDoNotReadTheirAnswersHoldNoWorker) {
+    // Two workers only, and a long time to write an answer: a worker that waited for a client to
+    // read would be lost to the others for the whole test.
+    server::ConnectionLimits limits;
+    limits.workers = 2;
+    limits.writeSeconds = 60;
+    limits.maxRequestsPerConnection = 100000;
+    RunningServer server(limits, 60);
+    std::string burst;
+    for (int i = 0; i < 10000; ++i) burst += rawRequest("GET", "/api/places/8/1");
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 4; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(server.port(), loopback(8, 1 + i), 4096));
+        ASSERT_TRUE(stalled.back()->send(burst));
+    }
+    // Until their answers stop coming: every socket on the way is full.
+    const auto answered = [&] {
+        const auto log = server.logText();
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = log.find(" 127.0.8.", at)) != std::string::npos; ++at) ++count;
+        return count;
+    };
+    auto seen = answered();
+    auto steadySince = Clock::now();
+    for (const auto deadline = Clock::now() + 20s;
+         Clock::now() < deadline && Clock::now() - steadySince < 500ms;) {
+        std::this_thread::sleep_for(20ms);  // polling the log
+        if (const auto now = answered(); now != seen) {
+            seen = now;
+            steadySince = Clock::now();
+        }
+    }
+    ASSERT_GT(seen, 0u);
+
+    const auto start = Clock::now();
+    RawConnection other(server.port());
+    int served = 0;
+    for (int i = 0; i < 10; ++i) {
+        other.send(rawRequest("GET", "/api/places/8/1"));
+        served += other.readAnswer(3s).status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(served, 10);
+    EXPECT_LT(Clock::now() - start, 3s);
+}
+
 TEST(HostileClients, AreGivenTheirTimeForAWholeRequestNotForEachByte) {
     server::ConnectionLimits limits;
     limits.requestSeconds = 1;

@@ -28,8 +28,11 @@ public:
         std::string body;
     };
 
-    RawConnection(int port, const std::string& from = "127.0.0.1") {
+    // `receiveBuffer`, when given, shrinks the socket's receive buffer: a client that takes its
+    // answers slowly.
+    RawConnection(int port, const std::string& from = "127.0.0.1", int receiveBuffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         inet_pton(AF_INET, from.c_str(), &local.sin_addr);
