@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
 
     ServerContext context;
     try {
-        std::error_code ignored;
-        std::filesystem::create_directories(options->database.parent_path(), ignored);
+        createDatabaseDirectory(options->database);
         auto storage = std::make_shared<SqliteStorage>(options->database);
         if (!seedPlacesIfEmpty(*storage, options->places, problem)) return stopWith(problem);
         std::vector<std::string> skipped;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/Answers.h"
+#include "core/ClientAddress.h"
 #include "core/Credentials.h"
 #include "core/PlaceCatalogue.h"
 #include "core/Router.h"
@@ -39,6 +40,7 @@ using nlohmann::json;
 
 constexpr const char* loginFailureKey = "login failure";
 constexpr std::size_t maxNameBytes = 100;
+constexpr std::size_t minPasswordCharacters = 8;
 constexpr std::size_t maxPasswordBytes = 1024;
 constexpr std::size_t maxPlacesPerRoute = 100;
 
@@ -50,10 +52,35 @@ bool hasControlCharacters(std::string_view text) {
     return false;
 }
 
-bool sensibleUserName(std::string_view name) {
-    return !name.empty() && name.size() <= maxNameBytes && !hasControlCharacters(name) &&
-           name.front() != ' ' && name.back() != ' ';
+// Why the password cannot be kept, or empty. Eight characters at least, as the common guidance
+// for passwords a user picks asks; the name itself is the first guess of anyone.
+std::string passwordProblem(const std::string& password, const std::string& userName) {
+    if (characterCount(password) < minPasswordCharacters || password.size() > maxPasswordBytes) {
+        return "A password is 8 characters to 1024 bytes long.";
+    }
+    if (userNameKey(password) == userNameKey(userName)) return "A password may not be the user name.";
+    return {};
 }
+
+// An admitted log-in check, ended when it goes: as a failure unless it succeeded, also when a
+// storage error cuts it short.
+class ThrottledCheck {
+public:
+    ThrottledCheck(LoginThrottle& throttle, std::string name, std::string client, std::int64_t now)
+        : throttle_(throttle), name_(std::move(name)), client_(std::move(client)), now_(now) {}
+    ~ThrottledCheck() { throttle_.finish(name_, client_, succeeded_, now_); }
+    ThrottledCheck(const ThrottledCheck&) = delete;
+    ThrottledCheck& operator=(const ThrottledCheck&) = delete;
+
+    void succeeded() { succeeded_ = true; }
+
+private:
+    LoginThrottle& throttle_;
+    std::string name_;
+    std::string client_;
+    std::int64_t now_;
+    bool succeeded_ = false;
+};
 
 std::optional<std::string> nonEmpty(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -140,13 +167,12 @@ void signUp(ServerContext& context, const httplib::Request& request, httplib::Re
         return;
     }
     const auto& sent = *form.value();
-    if (!sensibleUserName(sent.userName)) {
-        answerError(response, 400, "A user name is 1 to 100 characters without surrounding blanks.",
-                    "InvalidUserName");
+    if (const auto problem = userNameProblem(sent.userName, maxNameBytes); !problem.empty()) {
+        answerError(response, 400, problem, "InvalidUserName");
         return;
     }
-    if (sent.password.empty() || sent.password.size() > maxPasswordBytes) {
-        answerError(response, 400, "A password is 1 to 1024 bytes long.", "InvalidPassword");
+    if (const auto problem = passwordProblem(sent.password, sent.userName); !problem.empty()) {
+        answerError(response, 400, problem, "InvalidPassword");
         return;
     }
     if (sent.email.size() > 254 || sent.name.size() > maxNameBytes || sent.surname.size() > maxNameBytes ||
@@ -160,8 +186,8 @@ void signUp(ServerContext& context, const httplib::Request& request, httplib::Re
         answerError(response, 503, "The server is too busy to sign up now.");
         return;
     }
-    NewAccount account{sent.userName,        caseFolded(sent.userName), *hash,
-                       nonEmpty(sent.email), nonEmpty(sent.name),       nonEmpty(sent.surname)};
+    NewAccount account{sent.userName,        userNameKey(sent.userName), *hash,
+                       nonEmpty(sent.email), nonEmpty(sent.name),        nonEmpty(sent.surname)};
     const auto id = context.storage->createAccount(account);
     if (!id) {
         answerError(response, 409, "User name '" + sent.userName + "' is already taken.",
@@ -188,28 +214,33 @@ void logIn(ServerContext& context, const httplib::Request& request, httplib::Res
         return;
     }
     const auto& sent = *credentialsSent.value();
-    const auto folded = caseFolded(sent.userName);
+    const auto name = userNameKey(sent.userName);
+    const auto client = clientKey(request.remote_addr);
     const auto now = context.clock();
-    if (const auto wait = context.throttle->retryAfter(folded, now); wait > 0) {
-        response.set_header("Retry-After", std::to_string(wait));
-        answerError(response, 429, "Too many failed log-ins. Please, try again in a minute.",
+    // The check is reserved before the password is hashed, so that guesses sent together are
+    // counted as strictly as guesses sent one after another.
+    const auto admission = context.throttle->admit(name, client, now);
+    if (!admission.admitted) {
+        response.set_header("Retry-After", std::to_string(admission.retryAfter));
+        answerError(response, 429,
+                    admission.busy ? "Another log-in for this name is being checked. Please, try again."
+                                   : "Too many failed log-ins. Please, try again in a minute.",
                     loginFailureKey);
         return;
     }
-    const auto account = sent.password.size() <= maxPasswordBytes
-                             ? context.storage->accountByFoldedName(folded)
-                             : std::nullopt;
+    ThrottledCheck check(*context.throttle, name, client, now);
+    const auto account =
+        sent.password.size() <= maxPasswordBytes ? context.storage->accountByFoldedName(name) : std::nullopt;
     // A name without an account costs a hash check too, so that timing does not tell names apart.
     static const std::string decoy = credentials::hashPassword("not a password of anyone").value_or("");
     const bool matches =
         credentials::verifyPassword(sent.password, account ? account->passwordHash : decoy) &&
         account.has_value();
     if (!matches) {
-        context.throttle->recordFailure(folded, now);
         answerError(response, 401, "Wrong user name or password.", loginFailureKey);
         return;
     }
-    context.throttle->recordSuccess(folded);
+    check.succeeded();
     if (credentials::needsRehash(account->passwordHash)) {
         if (auto renewed = credentials::hashPassword(sent.password)) {
             context.storage->replacePasswordHash(account->id, *renewed);

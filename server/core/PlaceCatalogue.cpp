@@ -62,7 +62,7 @@ PlaceCatalogue PlaceCatalogue::fromRecords(const std::vector<std::string>& recor
         entry.place = place.value();
         entry.responseJson = placeResponseJson(record);
         entry.recordJson = record.toJson();
-        entry.foldedTitle = caseFolded(record.title.value_or(""));
+        entry.foldedTitle = searchFolded(record.title.value_or(""));
         entry.tagIds = splitTags(record.tags.value_or(""));
         for (const auto& tag : splitTags(record.englishTags.value_or("")))
             entry.englishTags.push_back(caseFolded(tag));
@@ -111,7 +111,7 @@ nlohmann::json PlaceCatalogue::withEnglishTag(std::string_view tag) const {
 }
 
 nlohmann::json PlaceCatalogue::withTitleContaining(std::string_view text) const {
-    const auto wanted = caseFolded(text);
+    const auto wanted = searchFolded(text);
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].foldedTitle.find(wanted) != std::string::npos) indices.push_back(i);

@@ -25,6 +25,7 @@ public:
         // pages), each ready to send.
         nlohmann::json responseJson;
         nlohmann::json recordJson;
+        // The title as searched (searchFolded).
         std::string foldedTitle;
         // The tag ids (the catalogue's keys) and the English tag names in lower case.
         std::vector<std::string> tagIds;
@@ -47,8 +48,8 @@ public:
     nlohmann::json page(std::size_t count, std::size_t position) const;
     // Place answers of the places carrying the English tag `tag` (any case), best rated first.
     nlohmann::json withEnglishTag(std::string_view tag) const;
-    // Place answers of the places whose title contains `text` regardless of case, best rated
-    // first.
+    // Place answers of the places whose title contains `text` regardless of case and
+    // diacritics, best rated first.
     nlohmann::json withTitleContaining(std::string_view text) const;
 
     // Splits a tag list text at ";" and trims the pieces, dropping empty ones.

@@ -1,7 +1,10 @@
 #include "core/RouteServer.h"
 
+#include <sys/resource.h>
+
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -9,6 +12,7 @@
 #include <thread>
 
 #include "core/Answers.h"
+#include "core/PolledServer.h"
 #include "core/Router.h"
 #include "core/Storage.h"
 
@@ -84,12 +88,18 @@ RouteServer::RouteServer(ServerContext context, std::ostream& log)
 
 RouteServer::~RouteServer() { stop(); }
 
-void RouteServer::configure(httplib::Server& server, const ListenOptions& options) {
+void RouteServer::configure(PolledServer& server, const ListenOptions& options) {
     server.set_payload_max_length(maxBodyBytes);
-    server.set_read_timeout(10, 0);
-    server.set_write_timeout(10, 0);
-    server.set_keep_alive_timeout(options.keepAliveSeconds);
     server.set_tcp_nodelay(true);
+    server.setRefusalLogger([this](const PolledServer::Refusal& refusal) {
+        char took[32];
+        std::snprintf(took, sizeof took, "%.1f", refusal.milliseconds);
+        std::lock_guard lock(logMutex_);
+        log_ << timestamp() << ' ' << refusal.remoteAddress << ' ' << refusal.method << ' '
+             << loggedPath(refusal.target) << ' ' << refusal.status << ' ' << refusal.bodyBytes << " B "
+             << took << " ms\n";
+        log_.flush();
+    });
     server.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     const bool serveStatic = !options.staticDirectory.empty() &&
                              server.set_mount_point("/static", options.staticDirectory.string());
@@ -171,26 +181,23 @@ void RouteServer::configure(httplib::Server& server, const ListenOptions& option
 }
 
 std::optional<int> RouteServer::bind(const ListenOptions& options, std::string& problem) {
-    if (!options.tlsCertificate.empty() || !options.tlsKey.empty()) {
-        auto tls =
-            std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(), options.tlsKey.c_str());
-        if (!tls->is_valid()) {
-            problem = "cannot use the TLS certificate " + options.tlsCertificate.string() + " with the key " +
-                      options.tlsKey.string();
-            return std::nullopt;
-        }
-        server_ = std::move(tls);
-    } else {
-        server_ = std::make_unique<httplib::Server>();
+    auto limits = options.limits;
+    limits.idleSeconds = options.keepAliveSeconds;
+    limits.maxBodyBytes = maxBodyBytes;
+    // Each connection is a descriptor; some are kept for the database and the files served.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const auto usable = files.rlim_cur > 64 ? files.rlim_cur - 64 : 1;
+        limits.maxConnections = std::min<std::size_t>(limits.maxConnections, usable);
+    }
+    server_ = std::make_unique<PolledServer>(std::move(limits));
+    if ((!options.tlsCertificate.empty() || !options.tlsKey.empty()) &&
+        !server_->useTls(options.tlsCertificate, options.tlsKey)) {
+        problem = "cannot use the TLS certificate " + options.tlsCertificate.string() + " with the key " +
+                  options.tlsKey.string();
+        return std::nullopt;
     }
     configure(*server_, options);
-    int port = options.port;
-    if (port == 0) {
-        port = server_->bind_to_any_port(options.host);
-        if (port < 0) port = 0;
-    } else if (!server_->bind_to_port(options.host, port)) {
-        port = 0;
-    }
+    const int port = server_->bindListening(options.host, options.port);
     if (port <= 0) {
         problem = "cannot listen on " + options.host + ":" + std::to_string(options.port);
         return std::nullopt;

@@ -8,14 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "core/ConnectionLimits.h"
 #include "core/ServerContext.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace peregra::server {
 
+class PolledServer;
 class Router;
 
 struct ListenOptions {
@@ -26,8 +24,10 @@ struct ListenOptions {
     std::filesystem::path tlsKey;
     // When set, the files of this directory are served under /static/ (for load comparisons).
     std::filesystem::path staticDirectory;
-    // How long an idle kept-alive connection is held; a stop waits for idle connections to end.
+    // How long an idle connection is held (a kept-alive one, or a new one before its first byte).
     int keepAliveSeconds = 5;
+    // The other bounds on what clients hold; its idleSeconds is taken from keepAliveSeconds.
+    ConnectionLimits limits;
 };
 
 // The route server: routes every request, answers errors as JSON, writes one line per request to
@@ -49,13 +49,13 @@ public:
     bool isRunning() const;
 
 private:
-    void configure(httplib::Server& server, const ListenOptions& options);
+    void configure(PolledServer& server, const ListenOptions& options);
 
     ServerContext context_;
     std::ostream& log_;
     std::mutex logMutex_;
     std::unique_ptr<Router> router_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<PolledServer> server_;
     std::atomic<bool> started_{false};
     std::atomic<bool> finished_{false};
     std::atomic<bool> stopRequested_{false};

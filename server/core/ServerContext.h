@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/LoginThrottle.h"
+#include "core/MemoryLoginThrottle.h"
 
 namespace peregra::geo {
 class WalkingGraph;
@@ -39,7 +39,7 @@ struct ServerContext {
     // The key the directions stand-in accepts; empty refuses every directions request.
     std::string directionsKey;
     Clock clock = systemSeconds;
-    std::shared_ptr<LoginThrottle> throttle = std::make_shared<LoginThrottle>();
+    std::shared_ptr<LoginThrottle> throttle = std::make_shared<MemoryLoginThrottle>();
 };
 
 // The calls, each group adding its routes.

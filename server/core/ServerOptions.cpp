@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/Answers.h"
+#include "core/ClientAddress.h"
 
 namespace peregra::server {
 
@@ -31,8 +32,11 @@ Options:
   --tls-key FILE         PEM private key of that certificate
   --static DIR           also serve the files of DIR under /static/ (for load comparisons)
   --port-file FILE       write the port to FILE once listening
-  --keep-alive SECONDS   how long an idle connection stays open, 1 to 300 (default 5); a stop
-                         waits for idle connections up to this long
+  --keep-alive SECONDS   how long an idle connection stays open, 1 to 300 (default 5)
+  --trusted-proxy ADDRESS
+                         a reverse proxy in front of the server (may be given more than once):
+                         its connections are not capped per address, and the last address of
+                         its X-Forwarded-For header is taken as the client's
   --help                 show this text
   --version              show the version
 )";
@@ -70,7 +74,7 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         const bool known = name == "--host" || name == "--port" || name == "--database" ||
                            name == "--places" || name == "--extract" || name == "--directions-key" ||
                            name == "--tls-cert" || name == "--tls-key" || name == "--static" ||
-                           name == "--port-file" || name == "--keep-alive";
+                           name == "--port-file" || name == "--keep-alive" || name == "--trusted-proxy";
         if (!known) {
             problem = "unknown option " + name + " (see --help)";
             return std::nullopt;
@@ -110,6 +114,12 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             options.listen.keepAliveSeconds = static_cast<int>(*seconds);
+        } else if (name == "--trusted-proxy") {
+            if (!isIpAddress(value)) {
+                problem = "option --trusted-proxy takes an IP address";
+                return std::nullopt;
+            }
+            options.listen.limits.trustedProxies.push_back(value);
         } else {
             options.portFile = value;
         }

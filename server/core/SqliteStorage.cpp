@@ -1,9 +1,18 @@
 #include "core/SqliteStorage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <set>
 #include <string_view>
+
+#include "core/TextFolding.h"
 
 namespace peregra::server {
 
@@ -11,7 +20,7 @@ namespace {
 
 // Each entry brings the schema from version i to i + 1; entries are never changed once
 // released, only appended.
-constexpr std::array<std::string_view, 1> migrations{
+constexpr std::array<std::string_view, 2> migrations{
     R"sql(
     CREATE TABLE places (
         position INTEGER PRIMARY KEY,
@@ -51,7 +60,42 @@ constexpr std::array<std::string_view, 1> migrations{
     );
     CREATE INDEX favorite_routes_by_account ON favorite_routes(account_id);
     )sql",
+    // Names compared in their normalised form; an account whose new form another account took
+    // first keeps its old one.
+    R"sql(
+    UPDATE OR IGNORE accounts SET folded_name = peregra_user_name_key(user_name);
+    )sql",
 };
+
+// Marks the file as this server's database in its header, so that another program's database
+// is never taken for ours: "PgRS".
+constexpr std::int64_t applicationId = 0x50675253;
+
+// The tables every database of this server has had from its first version on.
+const std::set<std::string, std::less<>>& ownTables() {
+    static const std::set<std::string, std::less<>> tables{"places", "accounts", "tokens", "favorite_places",
+                                                           "favorite_routes"};
+    return tables;
+}
+
+void userNameKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto key =
+        userNameKey(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))));
+    sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+// Takes the read and write bits of group and others from a file, when it exists.
+void keepToOwner(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0 && (status.st_mode & 077) != 0) {
+        ::chmod(file.c_str(), status.st_mode & 0700);
+    }
+}
 
 }  // namespace
 
@@ -152,8 +196,15 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file) : file_(file) {
     const auto fail = [this](const std::string& problem) {
         return StorageError("cannot open the database " + file_.string() + ": " + problem);
     };
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    // A new database is created owner-only (it holds password hashes); SQLite gives its
+    // journals the mode of the database file.
+    if (const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
+        ::close(fd);
+    } else if (errno != EEXIST) {
+        throw fail(std::strerror(errno));
+    }
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         const std::string problem = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
@@ -161,6 +212,14 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file) : file_(file) {
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
+        // Nothing is written before the file is known to be ours.
+        checkOwnership();
+        for (const auto* suffix : {"", "-wal", "-shm"}) keepToOwner(file.string() + suffix);
+        if (sqlite3_create_function_v2(db_, "peregra_user_name_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       nullptr, userNameKeyFunction, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK) {
+            throw StorageError("cannot add the name function");
+        }
         Statement(db_, "PRAGMA journal_mode = WAL").step();
         Statement(db_, "PRAGMA foreign_keys = ON").step();
         Statement(db_, "PRAGMA synchronous = NORMAL").step();
@@ -176,19 +235,66 @@ SqliteStorage::~SqliteStorage() { sqlite3_close(db_); }
 
 int SqliteStorage::schemaVersion() { return static_cast<int>(migrations.size()); }
 
+std::int64_t SqliteStorage::pragmaNumber(const char* name) {
+    Statement pragma(db_, std::string("PRAGMA ") + name);
+    pragma.step();
+    return pragma.integer(0);
+}
+
+// Ours: marked as ours, or not marked and either empty or holding our tables at a version this
+// server wrote (written before files were marked). Anything else belongs to another program.
+void SqliteStorage::checkOwnership() {
+    const auto id = pragmaNumber("application_id");
+    if (id == applicationId) return;
+    bool ours = id == 0;
+    if (ours) {
+        std::set<std::string, std::less<>> tables;
+        Statement select(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (select.step()) tables.insert(select.text(0));
+        const auto version = pragmaNumber("user_version");
+        const bool empty = tables.empty() && version == 0;
+        const bool earlier =
+            version >= 1 && version <= schemaVersion() &&
+            std::includes(tables.begin(), tables.end(), ownTables().begin(), ownTables().end());
+        ours = empty || earlier;
+    }
+    if (!ours) throw StorageError("it is an SQLite database of another program");
+}
+
 void SqliteStorage::migrate() {
-    Statement version(db_, "PRAGMA user_version");
-    version.step();
-    const auto current = version.integer(0);
+    const auto current = pragmaNumber("user_version");
     if (current > schemaVersion()) {
         throw StorageError("its schema version " + std::to_string(current) + " is newer than this server's " +
                            std::to_string(schemaVersion()));
     }
+    const auto mark = "PRAGMA application_id = " + std::to_string(applicationId);
     for (auto next = current; next < schemaVersion(); ++next) {
         Transaction transaction(db_);
         transaction.exec(std::string(migrations[static_cast<std::size_t>(next)]).c_str());
         transaction.exec(("PRAGMA user_version = " + std::to_string(next + 1)).c_str());
+        transaction.exec(mark.c_str());
         transaction.commit();
+    }
+    if (pragmaNumber("application_id") != applicationId) {
+        Transaction transaction(db_);
+        transaction.exec(mark.c_str());
+        transaction.commit();
+    }
+}
+
+void createDatabaseDirectory(const std::filesystem::path& file) {
+    const auto directory = file.parent_path();
+    if (directory.empty()) return;
+    std::filesystem::path built;
+    for (const auto& part : directory) {
+        built /= part;
+        if (::mkdir(built.c_str(), 0700) == 0) {
+            // Whatever the umask: only the owner enters a directory made for the database.
+            ::chmod(built.c_str(), 0700);
+        } else if (errno != EEXIST) {
+            throw StorageError("cannot create the directory of the database " + file.string() + ": " +
+                               std::strerror(errno));
+        }
     }
 }
 

@@ -14,11 +14,16 @@ namespace peregra::server {
 // `user_version` and brought up to date by numbered migrations when the file is opened. One
 // connection serves every thread in turn; the calls are short, and the slow part of a log-in
 // (the password hash) runs outside it.
+// Creates the missing directories on the way to a database file, each for its owner only
+// (0700); directories that exist are left as they are. Throws StorageError naming the file.
+void createDatabaseDirectory(const std::filesystem::path& file);
+
 class SqliteStorage final : public Storage {
 public:
-    // Opens (creating when missing) the database and migrates it. Throws StorageError with one
-    // line naming the file when it cannot be opened, is not a database, or was written by a
-    // newer server.
+    // Opens (creating when missing, readable by the owner only) the database and migrates it.
+    // Throws StorageError with one line naming the file when it cannot be opened, is not a
+    // database, is another program's database (left untouched), or was written by a newer
+    // server. The file is marked as this server's in its header (`application_id`).
     explicit SqliteStorage(const std::filesystem::path& file);
     ~SqliteStorage() override;
     SqliteStorage(const SqliteStorage&) = delete;
@@ -56,6 +61,8 @@ private:
     class Statement;
     class Transaction;
 
+    std::int64_t pragmaNumber(const char* name);
+    void checkOwnership();
     void migrate();
 
     std::filesystem::path file_;

@@ -19,7 +19,8 @@ public:
 
 struct NewAccount {
     std::string userName;
-    // The name as accounts are compared: case-folded, so "Anna" and "anna" are one account.
+    // The name as accounts are compared (userNameKey): "Anna", "anna" and a fullwidth "ａｎｎａ"
+    // are one account.
     std::string foldedName;
     std::string passwordHash;
     std::optional<std::string> email;

@@ -82,6 +82,10 @@ private:
 }  // namespace
 
 platform::foundation::Result<json> parseStrictJson(std::string_view text, int maxDepth) {
+    // The reader takes a NUL byte for the end of the input and would accept a value followed by a
+    // NUL and anything at all; a NUL is never part of JSON text, not even inside a string.
+    if (text.find('\0') != std::string_view::npos)
+        return platform::foundation::Failure{"a NUL byte is not JSON"};
     StrictBuilder builder(maxDepth);
     const bool parsed = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true);
     if (!parsed) {

@@ -9,7 +9,7 @@
 namespace peregra::server {
 
 // Reads a request body as JSON, more strictly than a lenient reader would: one value and nothing
-// after it but white space, valid UTF-8 in every string, no member name twice in one object (two
+// after it but white space, no NUL byte anywhere, valid UTF-8 in every string, no member name twice in one object (two
 // readers could otherwise take different values), and nesting no deeper than `maxDepth`. The
 // failure message says what is wrong and never quotes the body.
 platform::foundation::Result<nlohmann::json> parseStrictJson(std::string_view text, int maxDepth = 32);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "AccountCallsSupport.h"
+#include "RawHttp.h"
 #include "ServerFixture.h"
 #include "api/CallOutcome.h"
 #include "model/DBUser.h"
@@ -37,11 +41,13 @@ TEST(SignUp, RefusesFormsTheServerCannotKeep) {
         std::string reason;  // what the sign-up alert shows
     };
     const std::string badName = "A user name is 1 to 100 characters without surrounding blanks.";
-    const std::string badPassword = "A password is 1 to 1024 bytes long.";
+    const std::string controlInName =
+        "A user name may not hold control or format characters (such as a line break or a zero-width space).";
+    const std::string badPassword = "A password is 8 characters to 1024 bytes long.";
     const std::vector<Case> cases = {
         {"empty name", "", "password", badName},
         {"blank around the name", " anna", "password", badName},
-        {"control character", "an\nna", "password", badName},
+        {"control character", "an\nna", "password", controlInName},
         {"empty password", "anna", "", badPassword},
         {"overlong password", "anna", std::string(2000, 'x'), badPassword},
     };
@@ -172,6 +178,162 @@ TEST(RequestLog, HasOneLinePerRequestAndNoSecret) {
          {password, login.value()->auth_token, std::string(RunningServer::directionsKey)}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << "a secret in the log";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A sign-up sent as the app sends it; the raw answer, to read the refusal's reason.
+platform::net::HttpResponse rawSignUp(const std::string& base, const std::string& userName,
+                                      const std::string& password) {
+    DBSignUpRequest form;
+    form.userName = userName;
+    form.password = password;
+    return exchange("POST", base + "/api/accounts", form.toJson().dump(),
+                    {{"Content-Type", "application/json"}});
+}
+
+// One log-in from a client address of its own; the answer's status.
+int logInFrom(const RunningServer& server, const std::string& address, const std::string& userName,
+              const std::string& password, const std::string& extraHeaders = {}) {
+    RawConnection connection(server.port(), address);
+    connection.send(rawRequest("POST", "/api/auth/login",
+                               nlohmann::json{{"userName", userName}, {"password", password}}.dump(),
+                               extraHeaders));
+    return connection.readAnswer(std::chrono::seconds(30)).status;
+}
+
+TEST(SignUp, TakesLookAlikeSpellingsOfANameForOneAccount) {
+    RunningServer server;
+    ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
+    ASSERT_TRUE(signUp(server.baseURL(), "Ren\u00e9e", "correct horse").ok());
+    for (const char* again :
+         {"\uff41\uff4e\uff4e\uff41", "\uff21\uff2e\uff2e\uff21", "Rene\u0301e", "REN\u00c9E"}) {
+        SCOPED_TRACE(again);
+        auto duplicate = signUp(server.baseURL(), again, "another password");
+        ASSERT_FALSE(duplicate.ok());
+        EXPECT_EQ(duplicate.error(), std::string("User name '") + again + "' is already taken.");
+    }
+    // Any spelling of the name opens the one account; a name with a hidden character is another.
+    EXPECT_TRUE(logIn(server.baseURL(), "\uff21\uff2e\uff2e\uff21", "correct horse").ok());
+    EXPECT_TRUE(logIn(server.baseURL(), "rene\u0301e", "correct horse").ok());
+    EXPECT_FALSE(logIn(server.baseURL(), "an\u200bna", "correct horse").ok());
+}
+
+TEST(SignUp, RefusesNamesWithControlOrFormatCharactersSayingWhy) {
+    RunningServer server;
+    const std::string hidden =
+        "A user name may not hold control or format characters (such as a line break or a zero-width space).";
+    const std::string shape = "A user name is 1 to 100 characters without surrounding blanks.";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"an\u200bna", hidden},  // zero-width space
+        {"anna\u200e", hidden},  // left-to-right mark
+        {"an\u00adna", hidden},  // soft hyphen
+        {"\ufeffanna", hidden},  // byte order mark
+        {"an\u2028na", hidden},  // line separator
+        {"an\tna", hidden},      // a control character
+        {"anna\u00a0", shape},   // a no-break space at the end
+        {"\u3000anna", shape},   // an ideographic space in front
+        {std::string(101, 'a'), shape},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        const auto answer = rawSignUp(server.baseURL(), name, "correct horse");
+        EXPECT_EQ(answer.statusCode, 400);
+        EXPECT_EQ(errorTexts(answer.body, "InvalidUserName"), std::vector<std::string>{reason})
+            << answer.body;
+    }
+    EXPECT_EQ(rawSignUp(server.baseURL(), "Anna Maria", "correct horse").statusCode, 201)
+        << "a blank inside a name is fine";
+}
+
+TEST(SignUp, RefusesPasswordsUnderEightCharactersOrEqualToTheName) {
+    RunningServer server;
+    const std::string tooShort = "A password is 8 characters to 1024 bytes long.";
+    struct Case {
+        std::string userName;
+        std::string password;
+        std::string reason;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"one", "1", tooShort},
+        {"three", "abc", tooShort},
+        {"seven", "seven77", tooShort},
+        // Seven characters in thirteen bytes: characters count, not bytes.
+        {"cyrillic7", "\u043f\u0430\u0440\u043e\u043b\u044c1", tooShort},
+        {"Annabelle", "annabelle", "A password may not be the user name."},
+        {"eight", "eight888", ""},
+        {"cyrillic8", "\u043f\u0430\u0440\u043e\u043b\u044c12", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userName);
+        const auto answer = rawSignUp(server.baseURL(), c.userName, c.password);
+        if (c.reason.empty()) {
+            EXPECT_EQ(answer.statusCode, 201) << answer.body;
+            EXPECT_TRUE(logIn(server.baseURL(), c.userName, c.password).ok());
+        } else {
+            EXPECT_EQ(answer.statusCode, 400);
+            EXPECT_EQ(errorTexts(answer.body, "InvalidPassword"), std::vector<std::string>{c.reason})
+                << answer.body;
+            EXPECT_FALSE(logIn(server.baseURL(), c.userName, c.password).ok()) << "no account was made";
+        }
+    }
+}
+
+TEST(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
+    RunningServer server;
+    ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
+    // Thirty wrong guesses sent together from one address, then more one by one.
+    std::vector<int> statuses(30);
+    std::vector<std::thread> guesses;
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        guesses.emplace_back(
+            [&, i] { statuses[i] = logInFrom(server, "127.0.5.1", "anna", "guess " + std::to_string(i)); });
+    }
+    for (auto& guess : guesses) guess.join();
+    const auto checked = std::count(statuses.begin(), statuses.end(), 401);
+    EXPECT_LE(checked, 10);
+    EXPECT_EQ(checked + std::count(statuses.begin(), statuses.end(), 429), 30);
+    auto checkedInAll = checked;
+    for (int i = 0; i < 20; ++i)
+        checkedInAll += logInFrom(server, "127.0.5.1", "anna", "guess") == 401 ? 1 : 0;
+    EXPECT_EQ(checkedInAll, 10);
+
+    // The right password is not checked from that address either, but the user's own address is
+    // not locked out.
+    EXPECT_EQ(logInFrom(server, "127.0.5.1", "anna", "correct horse"), 429);
+    EXPECT_EQ(logInFrom(server, "127.0.5.2", "anna", "correct horse"), 200);
+}
+
+TEST(LogIn, AllowsAHundredFailuresForANameFromAllAddressesWithinAMinute) {
+    RunningServer server;
+    ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
+    ASSERT_TRUE(signUp(server.baseURL(), "boris", "correct horse").ok());
+    int checked = 0;
+    for (int address = 1; address <= 11; ++address) {
+        for (int guess = 0; guess < 10; ++guess) {
+            checked +=
+                logInFrom(server, "127.0.6." + std::to_string(address), "anna", "guess") == 401 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(checked, 100);
+    EXPECT_EQ(logInFrom(server, "127.0.6.100", "anna", "correct horse"), 429);
+    EXPECT_EQ(logInFrom(server, "127.0.6.100", "boris", "correct horse"), 200);
+    server.advance(61);
+    EXPECT_EQ(logInFrom(server, "127.0.6.100", "anna", "correct horse"), 200);
+}
+
+TEST(LogIn, CountsTheClientsOfATrustedProxyApart) {
+    server::ConnectionLimits limits;
+    limits.trustedProxies = {"127.0.7.1"};
+    RunningServer server(limits);
+    ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
+    const auto from = [](const std::string& client) { return "X-Forwarded-For: " + client + "\r\n"; };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "guess", from("203.0.113.1")), 401);
+    EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "correct horse", from("203.0.113.1")), 429);
+    EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "correct horse", from("203.0.113.2")), 200);
 }
 
 }  // namespace

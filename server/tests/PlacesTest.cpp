@@ -80,6 +80,11 @@ TEST(PlacesSearch, FindsByTagAndByTitleBestRatedFirst) {
         {true, "museum", {"p-museum"}},
         {true, "nothing-of-the-kind", {}},
         {false, "CAFÉ", {"p-cafe"}},
+        {false, "cafe", {"p-cafe"}},
+        {false, "musee oceanographique", {"p-museum"}},
+        {false, "MUSÉE OCÉANO", {"p-museum"}},
+        {false, "Muse\u0301e", {"p-museum"}},
+        {false, "cathedrale", {"p-cathedral"}},
         {false, "de ", {"p-casino", "p-cathedral", "p-cafe"}},
         {false, "N'B", {"p-bar"}},
         {false, "a/b", {}},
@@ -88,6 +93,33 @@ TEST(PlacesSearch, FindsByTagAndByTitleBestRatedFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(searchIds(c.byTag, server.baseURL(), c.text), c.ids);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlacesSearch, MatchesTitlesRegardlessOfDiacriticsInLatinAndCyrillic) {
+    std::vector<std::string> skipped;
+    const auto catalogue = server::PlaceCatalogue::fromRecords(
+        {R"({"id": "yolka", "coordinates": "1 2", "title": "Ёлочный базар"})",
+         R"({"id": "hedgehog", "coordinates": "1 3", "title": "Кафе «Ёжик»"})",
+         R"({"id": "zurich", "coordinates": "1 4", "title": "Zürich Straße"})"},
+        skipped);
+    ASSERT_TRUE(skipped.empty());
+    const auto ids = [&](const std::string& text) {
+        std::vector<std::string> found;
+        for (const auto& place : catalogue.withTitleContaining(text)) found.push_back(place["id"]);
+        return found;
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"елочный", {"yolka"}}, {"ЁЛОЧ", {"yolka"}},    {"ежик", {"hedgehog"}}, {"ЕЖИК", {"hedgehog"}},
+        {"zurich", {"zurich"}}, {"ZÜRICH", {"zurich"}}, {"базар", {"yolka"}},   {"ежи базар", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ids(text), expected);
     }
 }
 

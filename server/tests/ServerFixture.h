@@ -59,7 +59,11 @@ class RunningServer {
 public:
     static constexpr const char* directionsKey = "directions-key-for-the-tests";
 
-    RunningServer() : logStream_(&log_) {
+    // `keepAliveSeconds` short by default, so that stopping does not wait long for idle
+    // connections.
+    explicit RunningServer(server::ConnectionLimits limits = {}, int keepAliveSeconds = 1)
+        : RunningServer(listenOptions(std::move(limits), keepAliveSeconds)) {}
+    explicit RunningServer(server::ListenOptions listen) : logStream_(&log_) {
         storage_ = std::make_shared<server::SqliteStorage>(dir_.file("server.sqlite"));
         std::string problem;
         EXPECT_TRUE(server::seedPlacesIfEmpty(*storage_, PEREGRA_TEST_PLACES, problem)) << problem;
@@ -72,8 +76,6 @@ public:
         context.directionsKey = directionsKey;
         context.clock = [this] { return now_.load(); };
         server_ = std::make_unique<server::RouteServer>(std::move(context), logStream_);
-        server::ListenOptions listen;
-        listen.keepAliveSeconds = 1;  // so that stopping does not wait long for idle connections
         const auto port = server_->bind(listen, problem);
         EXPECT_TRUE(port) << problem;
         port_ = port.value_or(0);
@@ -86,7 +88,15 @@ public:
     RunningServer(const RunningServer&) = delete;
     RunningServer& operator=(const RunningServer&) = delete;
 
+    static server::ListenOptions listenOptions(server::ConnectionLimits limits, int keepAliveSeconds) {
+        server::ListenOptions listen;
+        listen.limits = std::move(limits);
+        listen.keepAliveSeconds = keepAliveSeconds;
+        return listen;
+    }
+
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
     void advance(std::int64_t seconds) { now_ += seconds; }
     std::string logText() { return log_.text(); }
 

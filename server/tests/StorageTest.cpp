@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "core/Seeding.h"
 #include "core/ServerOptions.h"
@@ -114,15 +116,17 @@ TEST(ServerOptions, ReadTheCommandLine) {
     std::string problem;
     ServerOptions defaults;
     defaults.listen.port = 8080;
-    auto options = parseServerOptions(
-        {"--port", "0", "--database", "/tmp/x.sqlite", "--directions-key", "k", "--keep-alive", "2"},
-        defaults, problem);
+    auto options =
+        parseServerOptions({"--port", "0", "--database", "/tmp/x.sqlite", "--directions-key", "k",
+                            "--keep-alive", "2", "--trusted-proxy", "127.0.0.1", "--trusted-proxy", "::1"},
+                           defaults, problem);
     ASSERT_TRUE(options) << problem;
     EXPECT_EQ(options->listen.port, 0);
     EXPECT_EQ(options->listen.host, "127.0.0.1");
     EXPECT_EQ(options->database, "/tmp/x.sqlite");
     EXPECT_EQ(options->directionsKey, "k");
     EXPECT_EQ(options->listen.keepAliveSeconds, 2);
+    EXPECT_EQ(options->listen.limits.trustedProxies, (std::vector<std::string>{"127.0.0.1", "::1"}));
     EXPECT_TRUE(parseServerOptions({"--help"}, defaults, problem)->help);
     const auto version = parseServerOptions({"--version", "--port", "x"}, defaults, problem);
     ASSERT_TRUE(version) << problem;
@@ -134,6 +138,7 @@ TEST(ServerOptions, ReadTheCommandLine) {
         {{"--port"}, "option --port needs a value"},
         {{"--port", "65536"}, "option --port takes a number from 0 to 65535"},
         {{"--keep-alive", "0"}, "option --keep-alive takes a number of seconds from 1 to 300"},
+        {{"--trusted-proxy", "proxy.example"}, "option --trusted-proxy takes an IP address"},
         {{"--host", "0.0.0.0"},
          "listening on 0.0.0.0 needs --tls-cert and --tls-key: plain HTTP is for loopback only"},
         {{"--tls-cert", "c.pem"}, "--tls-cert and --tls-key go together"},
@@ -145,6 +150,109 @@ TEST(ServerOptions, ReadTheCommandLine) {
     }
     EXPECT_TRUE(parseServerOptions({"--host", "0.0.0.0", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
                                    defaults, problem));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs SQL on a file straight, beside the storage.
+void execute(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+unsigned modeOf(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+TEST(SqliteStorage, RefusesAnotherProgramsDatabaseAndLeavesItUntouched) {
+    TempDir dir;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tables of another program",
+         "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes (text) VALUES ('keep "
+         "me');"},
+        {"another program's mark", "PRAGMA application_id = 1330795348; CREATE TABLE object (pk INTEGER);"},
+        {"another program's mark on nothing else", "PRAGMA application_id = 42;"},
+        {"a version number but not our tables", "PRAGMA user_version = 1; CREATE TABLE places (a);"},
+    };
+    for (const auto& [name, sql] : cases) {
+        SCOPED_TRACE(name);
+        const auto file = dir.file(name + ".sqlite");
+        execute(file, sql);
+        const auto before = contents(file);
+        try {
+            SqliteStorage storage(file);
+            ADD_FAILURE() << "opened";
+        } catch (const StorageError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot open the database " + file.string() +
+                                                     ": it is an SQLite database of another program");
+        }
+        EXPECT_TRUE(contents(file) == before) << "the file was changed";
+    }
+}
+
+TEST(SqliteStorage, MarksItsDatabaseAndTakesOneWrittenBeforeTheMark) {
+    TempDir dir;
+    const auto file = dir.file("server.sqlite");
+    {
+        SqliteStorage storage(file);
+        // As the server kept names before: folded by case only, so a fullwidth name and its
+        // plain spelling were two accounts.
+        storage.createAccount({"\uff21nna", "\uff41nna", "hash-1", std::nullopt, std::nullopt, std::nullopt});
+        storage.createAccount({"boris", "boris", "hash-2", std::nullopt, std::nullopt, std::nullopt});
+        storage.createAccount(
+            {"\uff42oris", "\uff42oris", "hash-3", std::nullopt, std::nullopt, std::nullopt});
+    }
+    EXPECT_EQ(pragma(file, "application_id"), std::to_string(0x50675253));
+    execute(file, "PRAGMA application_id = 0; PRAGMA user_version = 1;");
+
+    SqliteStorage again(file);
+    EXPECT_EQ(pragma(file, "application_id"), std::to_string(0x50675253));
+    EXPECT_EQ(pragma(file, "user_version"), std::to_string(SqliteStorage::schemaVersion()));
+    EXPECT_EQ(again.accountByFoldedName("anna").value().passwordHash, "hash-1");
+    // Where two accounts now fold alike, the one that had the plain form keeps it, and the other
+    // keeps its old form: nothing is lost.
+    EXPECT_EQ(again.accountByFoldedName("boris").value().passwordHash, "hash-2");
+    EXPECT_EQ(again.accountByFoldedName("\uff42oris").value().passwordHash, "hash-3");
+}
+
+TEST(SqliteStorage, KeepsTheDatabaseItsJournalsAndItsDirectoriesToTheOwner) {
+    TempDir dir;
+    const auto previous = ::umask(022);
+    const auto file = dir.path() / "data" / "server" / "server.sqlite";
+    createDatabaseDirectory(file);
+    {
+        SqliteStorage storage(file);
+        storage.createAccount({"anna", "anna", "hash", std::nullopt, std::nullopt, std::nullopt});
+        // The write-ahead log and its index are there while the database is open.
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            SCOPED_TRACE(suffix);
+            EXPECT_EQ(modeOf(file.string() + suffix), 0600u);
+        }
+    }
+    EXPECT_EQ(modeOf(dir.path() / "data"), 0700u);
+    EXPECT_EQ(modeOf(dir.path() / "data" / "server"), 0700u);
+
+    // A database made readable by others before is taken back to its owner.
+    ::chmod(file.c_str(), 0644);
+    { SqliteStorage again(file); }
+    EXPECT_EQ(modeOf(file), 0600u);
+    // A directory that was there already is left as it was.
+    ::chmod(dir.path().c_str(), 0755);
+    createDatabaseDirectory(dir.path() / "other.sqlite");
+    EXPECT_EQ(modeOf(dir.path()), 0755u);
+    ::umask(previous);
 }
 
 }  // namespace

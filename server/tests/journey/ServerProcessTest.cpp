@@ -1,8 +1,12 @@
 // The executable's start: its options and the one line it stops with when it cannot serve.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <QProcess>
+
 #include <fstream>
+#include <sstream>
 
 #include "ServerProcess.h"
 #include "api/AccountCalls.h"
@@ -31,8 +35,9 @@ Run runServer(const QStringList& arguments) {
 TEST(ServerProcess, HelpListsEveryOption) {
     const auto run = runServer({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--host", "--port", "--database", "--places", "--extract", "--directions-key",
-                               "--tls-cert", "--tls-key", "--static", "--port-file", "--keep-alive", "--version"}) {
+    for (const char* option :
+         {"--host", "--port", "--database", "--places", "--extract", "--directions-key", "--tls-cert",
+          "--tls-key", "--static", "--port-file", "--keep-alive", "--trusted-proxy", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
@@ -50,6 +55,22 @@ TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {
     const auto notADatabase = dir.file("text.sqlite");
     std::ofstream(notADatabase) << "this is plain text, long enough to be read as a broken database header";
     const auto missing = QString::fromStdString(dir.file("missing.pem").string());
+    // Another program's database, which must be left as it is.
+    const auto foreign = dir.file("notes.sqlite");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(foreign.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('keep me')", nullptr,
+                     nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const auto contents = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    };
+    const auto foreignBefore = contents(foreign);
     struct Case {
         const char* name;
         QStringList arguments;
@@ -67,6 +88,11 @@ TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {
          {"--database", QString::fromStdString(notADatabase.string()), "--places", PEREGRA_SEED_PLACES},
          1,
          "peregra-server: cannot open the database " + notADatabase.string()},
+        {"another program's database",
+         {"--database", QString::fromStdString(foreign.string()), "--places", PEREGRA_SEED_PLACES},
+         1,
+         "peregra-server: cannot open the database " + foreign.string() +
+             ": it is an SQLite database of another program\n"},
         {"no data set",
          {"--database", database, "--places", missing},
          1,
@@ -84,6 +110,26 @@ TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+    EXPECT_TRUE(contents(foreign) == foreignBefore) << "the file was changed";
+}
+
+TEST(ServerProcess, KeepsItsDatabaseAndItsDirectoryToItsOwner) {
+    peregra::test::TempDir dir;
+    const auto previous = ::umask(022);
+    const auto directory = dir.path() / "new" / "place";
+    {
+        peregra::test::ServerProcess server(directory / "server.sqlite");
+        const auto mode = [](const std::filesystem::path& path) {
+            struct stat status {};
+            return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+        };
+        EXPECT_EQ(mode(dir.path() / "new"), 0700u);
+        EXPECT_EQ(mode(directory), 0700u);
+        for (const char* name : {"server.sqlite", "server.sqlite-wal", "server.sqlite-shm"}) {
+            EXPECT_EQ(mode(directory / name), 0600u) << name;
+        }
+    }
+    ::umask(previous);
 }
 
 TEST(ServerProcess, KeepsEveryAnsweredWriteWhenKilled) {
