@@ -1,6 +1,6 @@
 // Converts an OpenStreetMap extract into Peregra's base map file: the streets, footways and
 // steps, buildings, green, water and the sea (closed from the coastline) of the extract,
-// projected to Web Mercator, simplified for each zoom band and bucketed into tiles.
+// projected to Web Mercator, simplified for each zoom band and clipped to the tiles they reach.
 //
 //   peregra-basemap INPUT.osm.pbf OUTPUT
 #include <osmium/area/assembler.hpp>
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Clipping.h"
 #include "platform/maps/BaseMapFile.h"
 #include "platform/maps/PathSimplifier.h"
 #include "platform/maps/WebMercator.h"
@@ -326,15 +327,69 @@ std::vector<WorldPoint> projected(const std::vector<LonLat>& ring) {
     return points;
 }
 
-BaseMapBand makeBand(const BandSpec& levels, const std::vector<RawFeature>& features) {
+WorldRect boundsOf(const std::vector<WorldPoint>& points) {
+    WorldRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const WorldPoint& p : points) {
+        bounds.left = std::min(bounds.left, p.x);
+        bounds.right = std::max(bounds.right, p.x);
+        bounds.top = std::min(bounds.top, p.y);
+        bounds.bottom = std::max(bounds.bottom, p.y);
+    }
+    return bounds;
+}
+
+WorldRect united(const WorldRect& a, const WorldRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// The tiles of a band's zoom, by column and row, over a rectangle of the world.
+struct TileSpan {
+    long firstX, firstY, lastX, lastY;
+
+    bool holds(long x, long y) const { return x >= firstX && x <= lastX && y >= firstY && y <= lastY; }
+};
+
+TileSpan tilesMeeting(const WorldRect& rect, double tiles) {
+    const auto index = [tiles](double world) {
+        return std::clamp(static_cast<long>(std::floor(world * tiles)), 0L, static_cast<long>(tiles) - 1);
+    };
+    return {index(rect.left), index(rect.top), index(rect.right), index(rect.bottom)};
+}
+
+// The features simplified for the band's level and clipped to each tile they reach: a tile
+// holds what lies in its square grown by BaseMapFile::tileMargin of its side, so that a
+// drawing of the square finds every line and outline that shows in it and none of the cuts.
+// The first band covers everything; the others every tile of `region` (empty ones too), and
+// the first band's tiles stand in beyond it, where there is only sea and land.
+BaseMapBand makeBand(const BandSpec& levels, const std::vector<RawFeature>& features,
+                     const std::optional<WorldRect>& region) {
     const double tolerance = 0.5 / WebMercator::scale(levels.level);
     const double smallest = 1.0 / WebMercator::scale(levels.level);  // areas under a point go
     const double tiles = std::exp2(levels.tileZoom);
+    const double side = 1.0 / tiles;
+    const double margin = side * BaseMapFile::tileMargin;
+    const auto square = [&](long x, long y) {
+        return WorldRect{static_cast<double>(x) * side - margin, static_cast<double>(y) * side - margin,
+                         static_cast<double>(x + 1) * side + margin,
+                         static_cast<double>(y + 1) * side + margin};
+    };
     std::map<std::pair<long, long>, BaseMapTile> buckets;
+    std::optional<TileSpan> span;
+    if (region) {
+        span = tilesMeeting(*region, tiles);
+        // A tile more on every side, for the lines drawn across the region's edge.
+        span->firstX = std::max(0L, span->firstX - 1);
+        span->firstY = std::max(0L, span->firstY - 1);
+        span->lastX = std::min(static_cast<long>(tiles) - 1, span->lastX + 1);
+        span->lastY = std::min(static_cast<long>(tiles) - 1, span->lastY + 1);
+        for (long y = span->firstY; y <= span->lastY; ++y) {
+            for (long x = span->firstX; x <= span->lastX; ++x) buckets[{x, y}].bounds = square(x, y);
+        }
+    }
     for (const RawFeature& raw : features) {
         if (levels.level < firstLevel(raw.featureClass)) continue;
-        BaseMapFeature feature{raw.featureClass, raw.area, {}};
-        WorldRect bounds{1, 1, 0, 0};
+        std::vector<std::pair<std::vector<WorldPoint>, WorldRect>> rings;
         for (const auto& ring : raw.rings) {
             const std::vector<WorldPoint> points = projected(ring);
             std::vector<WorldPoint> kept;
@@ -342,35 +397,40 @@ BaseMapBand makeBand(const BandSpec& levels, const std::vector<RawFeature>& feat
                 kept.push_back(points[index]);
             }
             if (kept.size() < (raw.area ? 4U : 2U)) continue;
-            WorldRect ringBounds{kept[0].x, kept[0].y, kept[0].x, kept[0].y};
-            for (const WorldPoint& p : kept) {
-                ringBounds.left = std::min(ringBounds.left, p.x);
-                ringBounds.right = std::max(ringBounds.right, p.x);
-                ringBounds.top = std::min(ringBounds.top, p.y);
-                ringBounds.bottom = std::max(ringBounds.bottom, p.y);
-            }
+            const WorldRect ringBounds = boundsOf(kept);
             if (raw.area && ringBounds.right - ringBounds.left < smallest &&
                 ringBounds.bottom - ringBounds.top < smallest) {
                 continue;
             }
-            bounds.left = std::min(bounds.left, ringBounds.left);
-            bounds.top = std::min(bounds.top, ringBounds.top);
-            bounds.right = std::max(bounds.right, ringBounds.right);
-            bounds.bottom = std::max(bounds.bottom, ringBounds.bottom);
-            feature.rings.push_back(std::move(kept));
+            rings.emplace_back(std::move(kept), ringBounds);
         }
-        if (feature.rings.empty()) continue;
-        const auto key =
-            std::make_pair(static_cast<long>(std::floor((bounds.left + bounds.right) / 2 * tiles)),
-                           static_cast<long>(std::floor((bounds.top + bounds.bottom) / 2 * tiles)));
-        auto [it, fresh] = buckets.try_emplace(key);
-        BaseMapTile& tile = it->second;
-        if (fresh) tile.bounds = bounds;
-        tile.bounds.left = std::min(tile.bounds.left, bounds.left);
-        tile.bounds.top = std::min(tile.bounds.top, bounds.top);
-        tile.bounds.right = std::max(tile.bounds.right, bounds.right);
-        tile.bounds.bottom = std::max(tile.bounds.bottom, bounds.bottom);
-        tile.features.push_back(std::move(feature));
+        if (rings.empty()) continue;
+        WorldRect bounds = rings[0].second;
+        for (const auto& ring : rings) bounds = united(bounds, ring.second);
+        const TileSpan reach = tilesMeeting(
+            {bounds.left - margin, bounds.top - margin, bounds.right + margin, bounds.bottom + margin},
+            tiles);
+        for (long y = reach.firstY; y <= reach.lastY; ++y) {
+            for (long x = reach.firstX; x <= reach.lastX; ++x) {
+                if (span && !span->holds(x, y)) continue;
+                const WorldRect cut = square(x, y);
+                BaseMapFeature piece{raw.featureClass, raw.area, {}};
+                for (const auto& [points, ringBounds] : rings) {
+                    if (!ringBounds.intersects(cut)) continue;
+                    if (raw.area) {
+                        std::vector<WorldPoint> clipped = peregra::basemap::clipRing(points, cut);
+                        if (!clipped.empty()) piece.rings.push_back(std::move(clipped));
+                    } else {
+                        for (auto& part : peregra::basemap::clipLine(points, cut))
+                            piece.rings.push_back(std::move(part));
+                    }
+                }
+                if (piece.rings.empty()) continue;
+                BaseMapTile& tile = buckets[{x, y}];
+                tile.bounds = cut;
+                tile.features.push_back(std::move(piece));
+            }
+        }
     }
     BaseMapBand band{levels.level, levels.tileZoom, {}};
     for (auto& entry : buckets) {
@@ -434,8 +494,27 @@ int main(int argc, char** argv) {
             collector.features.insert(collector.features.begin(), std::move(sea));
         }
 
+        // The region the finer bands cover: the extract's box and every feature but the sea.
+        std::optional<WorldRect> region;
+        const auto include = [&region](const WorldRect& rect) {
+            region = region ? united(*region, rect) : rect;
+        };
+        if (box.left <= box.right && box.bottom <= box.top) {
+            include(boundsOf(
+                {WebMercator::project({box.top, box.left}), WebMercator::project({box.bottom, box.right})}));
+        }
+        for (const RawFeature& feature : collector.features) {
+            if (feature.featureClass == BaseMapClass::sea) continue;
+            for (const auto& ring : feature.rings) {
+                if (!ring.empty()) include(boundsOf(projected(ring)));
+            }
+        }
         std::vector<BaseMapBand> bands;
-        for (const BandSpec& levels : bandSpecs) bands.push_back(makeBand(levels, collector.features));
+        std::size_t tileCount = 0;
+        for (const BandSpec& levels : bandSpecs) {
+            bands.push_back(makeBand(levels, collector.features, bands.empty() ? std::nullopt : region));
+            tileCount += bands.back().tiles.size();
+        }
         const std::string bytes = BaseMapFile::write(bands);
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -444,8 +523,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "peregra-basemap: cannot write %s\n", argv[2]);
             return 1;
         }
-        std::printf("peregra-basemap: %zu features, %zu sea rings, %zu bytes\n", collector.features.size(),
-                    seaRings, bytes.size());
+        std::printf("peregra-basemap: %zu features, %zu sea rings, %zu tiles, %zu bytes\n",
+                    collector.features.size(), seaRings, tileCount, bytes.size());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "peregra-basemap: %s\n", error.what());
         return 1;

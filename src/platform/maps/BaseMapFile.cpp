@@ -8,8 +8,10 @@ namespace peregra::platform::maps {
 
 namespace {
 
-constexpr char magic[] = "PRGBMAP1";
+constexpr char magic[] = "PRGBMAP2";
+constexpr std::size_t versionlessSize = 7;  // "PRGBMAP" before the digit
 constexpr std::size_t magicSize = 8;
+static_assert(magic[versionlessSize] == '0' + BaseMapFile::version, "the magic ends in the version");
 constexpr double quantum = 1073741824.0;  // 2^30 units per world
 
 static_assert(std::endian::native == std::endian::little, "the base map file is little-endian");
@@ -150,6 +152,13 @@ foundation::Result<std::shared_ptr<const BaseMapFile>> BaseMapFile::indexed(
     std::shared_ptr<BaseMapFile> file) {
     using Outcome = foundation::Result<std::shared_ptr<const BaseMapFile>>;
     const std::string_view bytes = file->bytes_;
+    const char digit = bytes.size() >= magicSize ? bytes[versionlessSize] : '\0';
+    if (bytes.starts_with(std::string_view(magic, versionlessSize)) && digit >= '0' && digit <= '9' &&
+        digit != magic[versionlessSize]) {
+        return Outcome::failure("base map: a file of version " + std::string(1, digit) +
+                                ", this program reads version " + std::to_string(version) +
+                                "; build the base map again");
+    }
     if (bytes.size() < magicSize || bytes.compare(0, magicSize, std::string_view(magic, magicSize)) != 0) {
         return Outcome::failure("base map: not a base map file");
     }

@@ -52,9 +52,12 @@ struct BaseMapTile {
     std::vector<BaseMapFeature> features;
 };
 
-// The features simplified for one zoom level (half a point at that zoom), bucketed into the
-// tiles of `tileZoom`: each feature sits in one tile, and a tile's bounds cover all of its
-// features, so a frame draws the tiles whose bounds meet the view.
+// The features simplified for one zoom level (half a point at that zoom) and clipped to the
+// squares of the tiles of `tileZoom`: a tile's bounds are its square grown by tileMargin of its
+// side on every side, and it holds the parts of the features that lie within them, so drawing
+// the square needs that tile alone. The first band holds every tile that has something in it;
+// the others every tile of the data's region, empty ones too, and beyond it, where there is
+// only sea and land, the first band's tiles stand in.
 struct BaseMapBand {
     int level = 0;
     int tileZoom = 0;
@@ -62,12 +65,19 @@ struct BaseMapBand {
 };
 
 // A base map file: pre-projected, per-zoom simplified, tiled geometry. Layout (little-endian):
-// "PRGBMAP1", u32 band count; per band u8 level, u8 tile zoom, u32 tile count, and per tile
+// "PRGBMAP2", u32 band count; per band u8 level, u8 tile zoom, u32 tile count, and per tile
 // four f64 bounds, u64 offset and u64 length of its block. A block holds a varint feature count
 // and per feature u8 class, u8 area flag, varint ring count, and per ring a varint point count
-// and the points as zig-zag varint differences of x and y in units of 2^-30 world.
+// and the points as zig-zag varint differences of x and y in units of 2^-30 world. The digit of
+// the magic is the version: files of another version are refused, and the build makes the file
+// again.
 class BaseMapFile {
 public:
+    static constexpr int version = 2;
+    // How far a tile's bounds reach past its square, as a share of its side: more than half the
+    // widest line at every zoom a band is drawn at, from zoom 10 on.
+    static constexpr double tileMargin = 1.0 / 32;
+
     struct TileEntry {
         WorldRect bounds;
         std::uint64_t offset = 0;

@@ -1,54 +1,71 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
-#include <QPainterPath>
-#include <array>
+#include <QSet>
+#include <QThreadPool>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "platform/maps/BaseMapFile.h"
+#include "platform/mapview/BaseMapTilePainter.h"
 #include "platform/mapview/MapLayer.h"
+
+namespace peregra::platform::maps {
+class BaseMapFile;
+}
 
 namespace peregra::platform::mapview {
 
-// A base map drawn from a base map file as a calm walking map: water and the sea, green,
-// buildings, streets by class, footways and steps at close zoom. The file's tiles are decoded
-// the first time they come into view and kept; what is drawn is cached as 256-point images of
-// the nearest whole zoom level, so a frame mostly scales and copies images.
+// A base map drawn from a base map file (BaseMapTilePainter has the look). What is drawn is kept
+// as 256-point pictures of the nearest whole zoom level, so a frame mostly scales and copies
+// pictures. New tiles are drawn off the frame, on worker threads, the tiles in view first and
+// then a ring around them; until a tile's picture is back the frame shows the part of a coarser
+// level's picture that covers it (else the finer level's), and the layer reports changed()
+// when it arrives. Only a frame that has nothing at all to show draws its tiles at once.
 class VectorBaseMap : public MapLayer {
     Q_OBJECT
 
 public:
+    // The drawn pictures kept, in bytes of pixels: 384 tiles at one pixel a point, 40 at three.
+    static constexpr qint64 pictureCacheBytes = 96LL * 1024 * 1024;
+    // Tiles being drawn at once, at most (each a picture in the making).
+    static constexpr int tilesInFlight = 4;
+
     VectorBaseMap(std::shared_ptr<const maps::BaseMapFile> file, QString attribution);
     ~VectorBaseMap() override;
 
     void paint(QPainter& painter, const MapProjection& projection) override;
     QString attribution() const override { return attribution_; }
-    // Forgets the drawn images (they are drawn again when next in view).
-    void clearImageCache() { images_.clear(); }
+    // Forgets the drawn pictures (they are drawn again when next in view).
+    void clearImageCache() { pictures_.clear(); }
+    // Whether the last frame showed every tile in view from its own picture.
+    bool lastFrameComplete() const { return lastFrameComplete_; }
+    // Whether tiles the last frame asked for (in view or around it) are still being drawn.
+    bool isDrawingTiles() const { return !drawing_.isEmpty(); }
 
 private:
-    void paintGeometry(QPainter& painter, const MapProjection& projection);
-    const QImage& tileImage(int zoom, int x, int y, qreal scale);
+    bool drawStandIn(QPainter& painter, const TileKey& key, const QRectF& target);
+    void drawNext();
+    void finishDrawing(const TileKey& key, BaseMapTilePainter::Picture picture);
+    void keep(const TileKey& key, QImage image);
+    void report(const BaseMapTilePainter::Picture& picture);
 
-    // One feature as drawn, with the world rectangle it covers so that a tile drawing skips it
-    // when it lies elsewhere.
-    struct Piece {
-        QRectF bounds;
-        QPainterPath path;
-    };
-    struct TilePaths {
-        std::array<std::vector<Piece>, maps::baseMapClassCount> areas;
-        std::array<std::vector<Piece>, maps::baseMapClassCount> lines;
-    };
-    const TilePaths& tile(std::size_t band, std::size_t index);
-
-    std::shared_ptr<const maps::BaseMapFile> file_;
+    std::shared_ptr<const BaseMapTilePainter> painter_;
     QString attribution_;
-    std::vector<std::vector<std::optional<TilePaths>>> tiles_;
-    QCache<QString, QImage> images_;
+    QCache<TileKey, QImage> pictures_;
+    // The tiles frames asked for, nearest first, each with whether a frame showed it missing.
+    struct Wanted {
+        TileKey key;
+        bool inView;
+    };
+    static constexpr std::size_t maxWanted = 128;
+    std::vector<Wanted> wanted_;
+    // Those being drawn, the same way.
+    QHash<TileKey, bool> drawing_;
+    bool lastFrameComplete_ = true;
+    QSet<QString> reported_;
+    QThreadPool workers_;
 };
 
 }  // namespace peregra::platform::mapview

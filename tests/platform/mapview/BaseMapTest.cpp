@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 #include "BaseMapData.h"
 #include "platform/maps/BaseMapFile.h"
 #include "platform/mapview/MapView.h"
 #include "platform/mapview/VectorBaseMap.h"
 #include "support/Screenshots.h"
+#include "support/Wait.h"
 
 namespace peregra::platform::mapview {
 namespace {
@@ -89,7 +91,7 @@ TEST(BaseMapFileTest, DamagedFilesFailInsteadOfReadingAstray) {
              s[firstTileOffset + 5] = '\x7f';
              return s;
          }},
-        {"no bands", [] { return std::string("PRGBMAP1") + std::string(4, '\0'); }},
+        {"no bands", [] { return std::string("PRGBMAP2") + std::string(4, '\0'); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +107,17 @@ TEST(BaseMapFileTest, DamagedFilesFailInsteadOfReadingAstray) {
     }
 }
 
+TEST(BaseMapFileTest, AFileOfAnotherVersionIsRefusedByName) {
+    // Tiles were not clipped to their squares before version 2: drawn as clipped, they would
+    // lose what lies outside.
+    std::string older = BaseMapFile::write(sampleBands());
+    older[7] = '1';
+    const auto file = BaseMapFile::open(older);
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.error(),
+              "base map: a file of version 1, this program reads version 2; build the base map again");
+}
+
 std::shared_ptr<VectorBaseMap> cityBaseMap() {
     linkCityBaseMap();
     QFile in(cityBaseMapResource());
@@ -115,12 +128,23 @@ std::shared_ptr<VectorBaseMap> cityBaseMap() {
     return std::make_shared<VectorBaseMap>(file.value(), "© OpenStreetMap contributors");
 }
 
-QImage frameAt(MapView& map, const CameraPosition& camera) {
-    map.setCamera(camera);
+QImage paintedFrame(MapView& map) {
     QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     map.render(painter);
     painter.end();
+    return image;
+}
+
+// The frame once every tile in view has its own picture (the others stand in until then).
+QImage frameAt(MapView& map, const CameraPosition& camera) {
+    map.setCamera(camera);
+    QImage image;
+    const auto* layer = dynamic_cast<const VectorBaseMap*>(map.baseMap().get());
+    EXPECT_TRUE(test::waitUntil([&] {
+        image = paintedFrame(map);
+        return layer == nullptr || layer->lastFrameComplete();
+    }));
     return image;
 }
 
@@ -154,6 +178,112 @@ TEST(CityBaseMapTest, DrawsTheSeaTheHarbourAndTheLandOfTheCity) {
     }
 }
 
+std::shared_ptr<const BaseMapFile> cityFile() {
+    linkCityBaseMap();
+    QFile in(cityBaseMapResource());
+    if (!in.open(QIODevice::ReadOnly)) return nullptr;
+    auto file = BaseMapFile::open(in.readAll().toStdString());
+    return file.ok() ? file.value() : nullptr;
+}
+
+TEST(CityBaseMapTest, EachTileHoldsOnlyWhatLiesInItsSquare) {
+    const auto file = cityFile();
+    ASSERT_NE(file, nullptr);
+    for (std::size_t b = 0; b < file->bands().size(); ++b) {
+        const auto& band = file->bands()[b];
+        SCOPED_TRACE(testing::Message() << "band " << b);
+        const double side = std::exp2(-band.tileZoom);
+        const double margin = side * BaseMapFile::tileMargin;
+        for (std::size_t t = 0; t < band.tiles.size(); ++t) {
+            const maps::WorldRect& bounds = band.tiles[t].bounds;
+            // A square of the band's grid, grown by the margin on every side.
+            const double left = bounds.left + margin;
+            const double top = bounds.top + margin;
+            ASSERT_NEAR(left / side, std::round(left / side), 1e-6) << "tile " << t;
+            ASSERT_NEAR(top / side, std::round(top / side), 1e-6) << "tile " << t;
+            ASSERT_NEAR(bounds.right - bounds.left, side + 2 * margin, side * 1e-9) << "tile " << t;
+            ASSERT_NEAR(bounds.bottom - bounds.top, side + 2 * margin, side * 1e-9) << "tile " << t;
+            const auto features = file->decodeTile(b, t);
+            ASSERT_TRUE(features.ok()) << features.error();
+            const double quantum = std::exp2(-29);
+            for (const auto& feature : features.value()) {
+                for (const auto& ring : feature.rings) {
+                    for (const maps::WorldPoint& p : ring) {
+                        ASSERT_TRUE(p.x >= bounds.left - quantum && p.x <= bounds.right + quantum &&
+                                    p.y >= bounds.top - quantum && p.y <= bounds.bottom + quantum)
+                            << "tile " << t << " holds a point outside it";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(CityBaseMapTest, NewTilesStandInFromACoarserLevelUntilTheirOwnPicturesArrive) {
+    const CameraPosition harbour = CameraPosition::make(43.7355, 7.4240, 14);
+    const QColor water(179, 209, 220);
+    const auto layer = cityBaseMap();
+    ASSERT_NE(layer, nullptr);
+    MapView map(QRectF(0, 0, 300, 300), harbour);
+    map.setBaseMap(layer);
+    frameAt(map, harbour);
+
+    // One level closer: nothing of it drawn yet, so the coarser pictures stand in.
+    CameraPosition closer = harbour;
+    closer.zoom = 15;
+    map.setCamera(closer);
+    const QImage standIn = paintedFrame(map);
+    EXPECT_FALSE(layer->lastFrameComplete());
+    EXPECT_EQ(standIn.pixelColor(150, 150), water) << "the stand-in shows the ground, not an empty map";
+
+    // Once its pictures are back the frame is what a map with nothing drawn before draws at once.
+    const QImage arrived = frameAt(map, closer);
+    const auto fresh = cityBaseMap();
+    MapView other(QRectF(0, 0, 300, 300), closer);
+    other.setBaseMap(fresh);
+    const QImage atOnce = paintedFrame(other);
+    EXPECT_TRUE(fresh->lastFrameComplete());
+    EXPECT_TRUE(arrived == atOnce);
+    EXPECT_FALSE(arrived == standIn);
+}
+
+TEST(CityBaseMapTest, APanFindsTheTilesAroundTheViewDrawnAlready) {
+    const auto layer = cityBaseMap();
+    ASSERT_NE(layer, nullptr);
+    const CameraPosition start = CameraPosition::make(43.7370, 7.4230, 17);
+    MapView map(QRectF(0, 0, 300, 300), start);
+    map.setBaseMap(layer);
+    frameAt(map, start);
+    ASSERT_TRUE(test::waitUntil([&] { return !layer->isDrawingTiles(); }));
+
+    // Most of a tile's width in each direction: every tile then in view was in the ring.
+    for (const QPointF step : {QPointF(200, 0), QPointF(0, 200), QPointF(-200, 0), QPointF(0, -200)}) {
+        SCOPED_TRACE(testing::Message() << step.x() << "," << step.y());
+        map.setCamera({map.coordinateForPoint(QPointF(150, 150) + step), start.zoom});
+        paintedFrame(map);
+        EXPECT_TRUE(layer->lastFrameComplete());
+        ASSERT_TRUE(test::waitUntil([&] { return !layer->isDrawingTiles(); }));
+    }
+}
+
+TEST(CityBaseMapTest, ALayerGoneWhileItsTilesAreDrawnTakesNoneOfThemBack) {
+    const CameraPosition start = CameraPosition::make(43.7370, 7.4230, 15);
+    MapView map(QRectF(0, 0, 300, 300), start);
+    {
+        const auto layer = cityBaseMap();
+        ASSERT_NE(layer, nullptr);
+        map.setBaseMap(layer);
+        frameAt(map, start);
+        map.setCamera({start.target, 16});
+        paintedFrame(map);
+        ASSERT_TRUE(layer->isDrawingTiles());
+        map.setBaseMap(nullptr);
+    }
+    // The layer waited for its workers as it went; what they sent back finds no layer.
+    test::drainEvents();
+    paintedFrame(map);
+}
+
 // For a person to look at (support/Screenshots.h: only with PEREGRA_SHOTS_DIR set).
 TEST(CityBaseMapTest, Shots) {
     PEREGRA_SHOTS_OR_SKIP(directory);
@@ -162,7 +292,7 @@ TEST(CityBaseMapTest, Shots) {
     MapView map(QRectF(0, 0, 390, 700), {});
     map.setBaseMap(layer);
     for (const float zoom : {13.0F, 15.0F, 17.0F}) {
-        map.setCamera(CameraPosition::make(43.7360, 7.4230, zoom));
+        frameAt(map, CameraPosition::make(43.7360, 7.4230, zoom));
         EXPECT_TRUE(test::saveShot(map, *directory, "basemap-z" + std::to_string(static_cast<int>(zoom))));
     }
 }
