@@ -9,6 +9,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "routing/RouteComputation.h"
+#include "routing/RoutingLog.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 
@@ -79,7 +80,8 @@ void RouteDescriptionViewController::drawRoute() {
                       [this, weak](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
                           if (weak.expired()) return;
                           if (!answer.ok()) {
-                              platform::foundation::diagnostic("Error: " + answer.error());
+                              platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
+                                                               "Error: " + answer.error());
                               return;
                           }
                           for (const DirectionsRoute& found : answer.value()) {

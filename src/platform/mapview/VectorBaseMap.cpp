@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Diagnostic.h"
 #include "platform/mapview/MapProjection.h"
+#include "platform/mapview/MapViewLog.h"
 
 namespace peregra::platform::mapview {
 
@@ -88,7 +89,7 @@ const VectorBaseMap::TilePaths& VectorBaseMap::tile(std::size_t band, std::size_
     slot.emplace();
     auto features = file_->decodeTile(band, index);
     if (!features.ok()) {
-        foundation::diagnostic("Error: " + features.error());
+        foundation::diagnostic(lcMapView(), QtWarningMsg, "Error: " + features.error());
         return *slot;
     }
     for (const maps::BaseMapFeature& feature : features.value()) {
