@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "account/AccountLog.h"
 #include "account/BirthDate.h"
 #include "api/AccountCalls.h"
 #include "model/DBUser.h"
@@ -189,7 +190,8 @@ void EditProfileViewController::saveButtonPressed() {
                             if (outcome.succeeded() && outcome.value) {
                                 editor->user = *outcome.value;
                             } else {
-                                platform::foundation::diagnostic("Error: " + outcome.description);
+                                platform::foundation::diagnostic(lcAccount(), QtWarningMsg,
+                                                                 "Error: " + outcome.description);
                             }
                         });
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "account/AccountLog.h"
 #include "account/EditProfileViewController.h"
 #include "account/ProfileView.h"
 #include "api/RouteServerCalls.h"
@@ -267,7 +268,7 @@ void ProfileViewController::favoriteRequestFinished(bool failed, const std::stri
     if (failed) {
         showAlert(*this, title, message);
     } else {
-        platform::foundation::diagnostic("OK");
+        platform::foundation::diagnostic(lcAccount(), "OK");
     }
 }
 

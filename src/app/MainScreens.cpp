@@ -30,6 +30,7 @@
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteDescriptionViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppLog.h"
 #include "shell/AppSettings.h"
 #include "shell/GoViewController.h"
 #include "shell/PeregraTabBarViewController.h"
@@ -106,7 +107,7 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
     // Read where the resource lies in the program (it is stored uncompressed), without a copy.
     const QResource resource(cityBaseMapResource());
     if (!resource.isValid()) {
-        platform::foundation::diagnostic("Error: the city's base map is missing");
+        platform::foundation::diagnostic(lcApp(), QtWarningMsg, "Error: the city's base map is missing");
         return nullptr;
     }
     auto file =
@@ -115,7 +116,7 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
                   reinterpret_cast<const char*>(resource.data()), static_cast<std::size_t>(resource.size())))
             : platform::maps::BaseMapFile::open(resource.uncompressedData().toStdString());
     if (!file.ok()) {
-        platform::foundation::diagnostic("Error: " + file.error());
+        platform::foundation::diagnostic(lcApp(), QtWarningMsg, "Error: " + file.error());
         return nullptr;
     }
     return std::make_shared<mapview::VectorBaseMap>(file.value(),

@@ -10,6 +10,7 @@
 #include "places/CollapsingView.h"
 #include "places/ImageLoader.h"
 #include "places/PlaceDetailCell.h"
+#include "places/PlacesLog.h"
 #include "places/RowActions.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/mapview/MapView.h"
@@ -148,7 +149,7 @@ void PlaceDescriptionViewController::viewDidLoad() {
             likeButton->setEnabled(false);
             break;
         case Kind::unknown:
-            platform::foundation::diagnostic("UNKNOWN OBJECT TO SHOW DESCRIPTION");
+            platform::foundation::diagnostic(lcPlaces(), QtWarningMsg, "UNKNOWN OBJECT TO SHOW DESCRIPTION");
             shown.imageView->hide();
             shown.blackFooterImageView->hide();
             shown.imageTitle->hide();

@@ -11,6 +11,7 @@
 #include "places/LoadFailureView.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "places/PlacesLog.h"
 #include "places/RowActions.h"
 #include "places/TagPlacesTableViewController.h"
 #include "platform/foundation/Diagnostic.h"
@@ -111,10 +112,11 @@ std::string SearchViewController::searchText() const {
 
 void SearchViewController::performFetches() {
     if (auto error = placesFetchedResultsController->performFetch()) {
-        diagnostic(error->description);
+        diagnostic(lcPlaces(), QtWarningMsg, error->description);
         return;
     }
-    if (auto error = tagsFetchedResultsController->performFetch()) diagnostic(error->description);
+    if (auto error = tagsFetchedResultsController->performFetch())
+        diagnostic(lcPlaces(), QtWarningMsg, error->description);
 }
 
 void SearchViewController::installFooterIndicator() {
@@ -169,7 +171,7 @@ void SearchViewController::loadNextPage() {
                         auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
                         if (!self) return;
                         if (!outcome.succeeded()) {
-                            diagnostic("Error: " + outcome.description);
+                            diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
                             self->pageFailure_ =
                                 std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
                             self->updateFailureRow();
@@ -255,7 +257,7 @@ void SearchViewController::searchPlacesByTitle(const std::string& title) {
             auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
             if (!self) return;
             if (!outcome.succeeded()) {
-                diagnostic("Error: " + outcome.description);
+                diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
                 // Shown only for the text still searched, as an answer would be.
                 if (self->searchText() != title || !self->didEnteredTitle) return;
                 self->titleFailure_ = std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
@@ -410,7 +412,7 @@ void SearchViewController::didPickPlace(platform::placepicker::PlacePickerViewCo
 void SearchViewController::didCancel(platform::placepicker::PlacePickerViewController& picker) {
     picker.setDelegate(nullptr);
     picker.dismiss(true);
-    diagnostic("No place selected");
+    diagnostic(lcPlaces(), "No place selected");
 }
 
 void SearchViewController::prepareForSegue(ui::Segue& segue, const std::any& sender) {

@@ -7,6 +7,7 @@
 #include "places/LoadFailureView.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
+#include "places/PlacesLog.h"
 #include "places/RowActions.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -32,7 +33,7 @@ void TagPlacesTableViewController::viewDidLoad() {
     installFooterIndicator();
     setTitle(category.value_or(""));
     if (!category) {
-        diagnostic("Error: no tag to list places of");
+        diagnostic(lcPlaces(), QtWarningMsg, "Error: no tag to list places of");
         return;
     }
     loadPlaces();
@@ -61,7 +62,7 @@ void TagPlacesTableViewController::loadPlaces() {
             if (!self) return;
             self->loading_ = false;
             if (!outcome.succeeded()) {
-                diagnostic("Error: " + outcome.description);
+                diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
                 self->tableView().setTableFooterView(
                     std::make_unique<LoadFailureView>(LoadFailure::of(outcome), self->tableView().width(),
                                                       [screen = self.get()] { screen->tryAgain(); }));

@@ -11,6 +11,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "routing/GpxFile.h"
+#include "routing/RoutingLog.h"
 #include "shell/ShowAlert.h"
 
 namespace peregra {
@@ -51,7 +52,7 @@ bool GpxTransfer::exportRoute(platform::ui::ViewController& screen, const Stops&
     const QString file = chooseSaveFile() ? chooseSaveFile()(windowOf(screen), "Export GPX", "route.gpx") : QString();
     if (file.isEmpty()) return false;
     if (const auto problem = GpxFile::write(file, stops, path)) {
-        diagnostic("Error: " + *problem);
+        diagnostic(lcRouting(), QtWarningMsg, "Error: " + *problem);
         showAlert(screen, errorTitle, "Cannot export the route: " + *problem + ".");
         return false;
     }
@@ -63,7 +64,7 @@ std::size_t GpxTransfer::importInto(platform::ui::ViewController& screen, DBRout
     if (file.isEmpty()) return 0;
     const auto points = GpxFile::read(file);
     if (!points.ok()) {
-        diagnostic("Error: GPX import: " + points.error());
+        diagnostic(lcRouting(), QtWarningMsg, "Error: GPX import: " + points.error());
         showAlert(screen, errorTitle, "Cannot import the file: " + points.error() + ".");
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "model/RouteFigures.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "platform/foundation/Diagnostic.h"
+#include "platform/location/LocationLog.h"
 #include "platform/mapview/Marker.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
@@ -28,6 +29,7 @@
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteBuildFailure.h"
 #include "routing/RouteProgressView.h"
+#include "routing/RoutingLog.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ProfileScreen.h"
@@ -156,7 +158,7 @@ void MyMapViewController::didUpdateLocations(location::LocationManager&,
                                              const std::vector<location::Location>& locations) {
     if (locations.empty()) return;
     const location::Location& last = locations.back();
-    diagnostic("Location: " + last.description());
+    diagnostic(location::lcLocation(), "Location: " + last.description());
     const auto camera =
         mapview::CameraPosition::make(last.coordinate.latitude, last.coordinate.longitude, zoomLevel);
     if (auto* map = mapView.data()) {
@@ -174,25 +176,25 @@ void MyMapViewController::didChangeAuthorizationStatus(location::LocationManager
                                                        location::AuthorizationStatus status) {
     switch (status) {
         case location::AuthorizationStatus::notDetermined:
-            diagnostic("Location status not determined.");
+            diagnostic(location::lcLocation(), "Location status not determined.");
             break;
         case location::AuthorizationStatus::restricted:
-            diagnostic("Location access was restricted.");
+            diagnostic(location::lcLocation(), "Location access was restricted.");
             break;
         case location::AuthorizationStatus::denied:
-            diagnostic("User denied access to location.");
+            diagnostic(location::lcLocation(), "User denied access to location.");
             if (auto* map = mapView.data()) map->setHidden(false);
             break;
         case location::AuthorizationStatus::authorizedAlways:
         case location::AuthorizationStatus::authorizedWhenInUse:
-            diagnostic("Location status is OK.");
+            diagnostic(location::lcLocation(), "Location status is OK.");
             break;
     }
 }
 
 void MyMapViewController::didFailWithError(location::LocationManager&, const std::string& error) {
     locationManager.stopUpdatingLocation();
-    diagnostic("Error: " + error);
+    diagnostic(location::lcLocation(), QtWarningMsg, "Error: " + error);
 }
 
 // --- Route computation
@@ -261,7 +263,7 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
 }
 
 void MyMapViewController::failBuild(const std::string& message) {
-    diagnostic("Error: " + message);
+    diagnostic(lcRouting(), QtWarningMsg, "Error: " + message);
     showAlert(*this, routeErrorTitle, message);
     clearMap();
     stopLoading(false);
@@ -269,7 +271,7 @@ void MyMapViewController::failBuild(const std::string& message) {
 
 bool MyMapViewController::isCurrentBuild(std::uint64_t build) const {
     if (build == buildNumber_) return true;
-    diagnostic("A cancelled route build's late answer was dropped.");
+    diagnostic(lcRouting(), "A cancelled route build's late answer was dropped.");
     return false;
 }
 
@@ -277,7 +279,7 @@ void MyMapViewController::cancelBuild() {
     const auto* indicator = activityIndicator.data();
     if (indicator == nullptr || !indicator->isAnimating()) return;
     ++buildNumber_;
-    diagnostic("Route build cancelled.");
+    diagnostic(lcRouting(), "Route build cancelled.");
     clearMap();
     stopLoading(false);
 }

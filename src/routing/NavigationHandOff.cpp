@@ -8,6 +8,7 @@
 #include "platform/net/Loopback.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "routing/RoutingLog.h"
 #include "shell/AppSettings.h"
 
 namespace peregra {
@@ -54,7 +55,8 @@ bool openNavigation(const Stops& stops) {
 void handOffNavigation(ui::ViewController& presenter, const Stops& stops) {
     const auto link = navigationLinkToOpen(stops);
     if (!link || openWithSystem(*link)) return;
-    platform::foundation::diagnostic("Error: the system could not open the navigation link");
+    platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
+                                     "Error: the system could not open the navigation link");
     auto alert = ui::AlertController::make("Cannot open the navigation link",
                                            "No app could open it:\n" + breakable(*link),
                                            ui::AlertController::Style::alert);

@@ -12,6 +12,7 @@
 #include "routing/GpxTransfer.h"
 #include "routing/LegRowCell.h"
 #include "routing/RouteComputation.h"
+#include "routing/RoutingLog.h"
 #include "routing/StopNumberBadge.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
@@ -100,7 +101,8 @@ void RouteDescriptionViewController::drawRoute() {
                       [this, weak](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
                           if (weak.expired()) return;
                           if (!answer.ok()) {
-                              platform::foundation::diagnostic("Error: " + answer.error());
+                              platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
+                                                               "Error: " + answer.error());
                               return;
                           }
                           for (const DirectionsRoute& found : answer.value()) {

@@ -1,4 +1,5 @@
 #include "shell/AppDelegate.h"
+#include "shell/AppLog.h"
 
 #include "platform/foundation/Diagnostic.h"
 #include "platform/foundation/FileManager.h"
@@ -27,7 +28,7 @@ bool AppDelegate::didFinishLaunching(platform::ui::Application&) {
 
     const std::vector<QUrl> documents = foundation::FileManager::defaultManager().urls(
         foundation::SearchPathDirectory::documentDirectory, foundation::SearchPathDomainMask::userDomainMask);
-    if (!documents.empty()) foundation::diagnostic(documents.back().toString().toStdString());
+    if (!documents.empty()) foundation::diagnostic(lcApp(), documents.back().toString().toStdString());
     return true;
 }
 

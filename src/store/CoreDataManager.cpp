@@ -13,6 +13,7 @@
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
 #include "store/RouteDraftModel.h"
+#include "store/StoreLog.h"
 
 namespace peregra {
 
@@ -91,8 +92,8 @@ std::vector<std::shared_ptr<os::ManagedObject>> routeDrafts(os::ManagedObjectCon
         RouteDraftModel::entityName, std::nullopt,
         os::Predicate(RouteDraftModel::Key::userName, os::Predicate::Operator::Equal, userName)});
     if (!found.ok()) {
-        platform::foundation::diagnostic("Error: the kept route could not be read: " +
-                                         found.error->description);
+        platform::foundation::diagnostic(
+            lcStore(), QtWarningMsg, "Error: the kept route could not be read: " + found.error->description);
         return {};
     }
     return std::move(found.objects);
@@ -112,8 +113,8 @@ CoreDataManager& CoreDataManager::shared() {
 }
 
 [[noreturn]] void stopOnUnresolvedError(const os::StoreError& error) {
-    platform::foundation::diagnostic("Unresolved error " + error.description + ", " +
-                                     error.userInfoDescription());
+    platform::foundation::diagnostic(
+        lcStore(), QtFatalMsg, "Unresolved error " + error.description + ", " + error.userInfoDescription());
     stopProcess();
 }
 
@@ -129,7 +130,8 @@ void CoreDataManager::releasePersistentContainer(const os::PersistentContainerPr
 os::ManagedObjectContext& CoreDataManager::managedObjectContext() {
     if (!context_) {
         if (!provider_) {
-            platform::foundation::diagnostic("The local store was handed no persistent container");
+            platform::foundation::diagnostic(lcStore(), QtFatalMsg,
+                                             "The local store was handed no persistent container");
             stopProcess();
         }
         context_ = &provider_->persistentContainer().viewContext();
@@ -156,9 +158,10 @@ void CoreDataManager::deleteAllData(const std::string& entityName) {
     os::ManagedObjectContext& context = managedObjectContext();
     os::FetchResult result = context.fetch(os::FetchRequest{entityName, std::nullopt, std::nullopt});
     if (!result.ok()) {
-        platform::foundation::diagnostic("Detele all data in " + entityName +
-                                         " error : " + result.error->description + " " +
-                                         result.error->userInfoDescription());
+        platform::foundation::diagnostic(lcStore(), QtWarningMsg,
+                                         "Detele all data in " + entityName +
+                                             " error : " + result.error->description + " " +
+                                             result.error->userInfoDescription());
         return;
     }
     for (const auto& object : result.objects) context.deleteObject(object);
@@ -199,8 +202,8 @@ std::shared_ptr<DBRoute> CoreDataManager::keptRoute(const std::string& userName)
     const std::optional<std::string> text = RouteDraftModel(drafts.back()).route();
     auto route = RouteDraftModel::decode(text.value_or(""), userName);
     if (!route.ok()) {
-        platform::foundation::diagnostic("Error: the route kept from the last run was ignored: " +
-                                         route.error());
+        platform::foundation::diagnostic(
+            lcStore(), QtWarningMsg, "Error: the route kept from the last run was ignored: " + route.error());
         return nullptr;
     }
     return std::move(route).value();

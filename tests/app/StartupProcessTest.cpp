@@ -50,7 +50,8 @@ protected:
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name :
-             {"PEREGRA_SETTINGS", "PEREGRA_DATA_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+             {"PEREGRA_SETTINGS", "PEREGRA_DATA_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+              "QT_LOGGING_RULES"}) {
             env.remove(QString::fromLatin1(name));
         }
         env.insert("HOME", QString::fromStdString(home_.path().string()));
@@ -245,6 +246,55 @@ TEST_F(StartupProcessTest, GoodSettingsStartTheApplicationOffscreenAndWriteTheDo
     for (const std::string& key : keyValues) {
         EXPECT_EQ(out.find(key), std::string::npos);
         EXPECT_EQ(err.find(key), std::string::npos);
+    }
+}
+
+// QT_LOGGING_RULES in the environment silences the categories it names, and only those: the
+// start-up's lines stay plain on standard output, with nothing of the category anywhere.
+TEST_F(StartupProcessTest, LoggingRulesInTheEnvironmentSilenceStartUpLinesByCategory) {
+    struct Case {
+        const char* rules;
+        bool offscreenLine;
+        bool documentsLine;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, true, true},
+        {"peregra.app=false", true, false},
+        {"peregra.ui.info=false", false, true},
+        {"peregra.app.debug=true;peregra.ui=false", false, true},
+        {"peregra.*=false", false, false},
+    };
+    writeSettings(file("good.json"), goodSettings());
+    const std::string offscreenLine = "No display found: running on Qt's offscreen platform\n";
+    const std::string documentsLine = "file://" + (home_.path() / "Documents").string() + "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules == nullptr ? "no rules" : c.rules);
+        QProcessEnvironment env = environment();
+        if (c.rules != nullptr) env.insert("QT_LOGGING_RULES", c.rules);
+        env.insert("PEREGRA_QUIT_AFTER_FIRST_PAINT", "1");
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(PEREGRA_EXECUTABLE),
+                      {"--settings", QString::fromStdString(file("good.json").string()), "--data-dir",
+                       QString::fromStdString((files_.path() / "store").string())});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0);
+        const std::string out = process.readAllStandardOutput().toStdString();
+        const std::string err = process.readAllStandardError().toStdString();
+        const std::string expectedStart =
+            (c.offscreenLine ? offscreenLine : std::string()) + (c.documentsLine ? documentsLine : std::string());
+        EXPECT_EQ(out.rfind(expectedStart, 0), 0u) << out;
+        EXPECT_EQ(out.find(offscreenLine) != std::string::npos, c.offscreenLine) << out;
+        EXPECT_EQ(out.find(documentsLine) != std::string::npos, c.documentsLine) << out;
+        if (!c.offscreenLine && !c.documentsLine) {
+            EXPECT_EQ(out, "");
+        }
+        for (const char* category : {"peregra.app", "peregra.ui"}) {
+            EXPECT_EQ(out.find(category), std::string::npos) << out;
+            EXPECT_EQ(err.find(category), std::string::npos) << err;
+        }
+        EXPECT_EQ(err.find("Documents"), std::string::npos) << err;
+        EXPECT_EQ(err.find("No display found"), std::string::npos) << err;
     }
 }
 

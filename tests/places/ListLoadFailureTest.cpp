@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "support/DiagnosticLines.h"
+#include "support/LoggingRules.h"
 
 namespace peregra {
 namespace {
@@ -267,6 +268,47 @@ TEST_F(ListLoadFailureTest, ATitleSearchsAnswerLeavesNoSpinnerUnderItsList) {
     table().userScroll(-1e6);
     drainEvents();
     EXPECT_FALSE(spinnerTurning(table()));
+}
+
+// The logging rules decide which lines a failed load writes, never what the user sees: the
+// failure row stands whatever they silence, and the client's line per request comes on only
+// when asked for.
+TEST_F(ListLoadFailureTest, TheLoggingRulesChooseTheLinesOfAFailedLoadNotItsRow) {
+    struct Case {
+        const char* rules;
+        bool errorLine;
+        bool requestLine;
+    };
+    const std::vector<Case> cases = {
+        {"", true, false},
+        {"peregra.places=false", false, false},
+        {"peregra.net.debug=true", true, true},
+        {"peregra.net.debug=true;peregra.places=false", false, true},
+        {"peregra.*.warning=false", false, false},
+    };
+    server.answerTarget("/api/places/20/1", StubAnswer::text("down for maintenance", 503));
+    const std::string error = "Error: the answer is not JSON (HTTP status 503)";
+    const std::string request = "GET " + server.baseURL() + "/api/places/20/1: HTTP status 503 (";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.rules);
+        test::LoggingRules rules(QString::fromUtf8(c.rules));
+        test::DiagnosticLines lines;
+        if (i == 0) {
+            open();
+        } else {
+            tapTryAgain(*failureRow(table()));
+        }
+        ASSERT_TRUE(waitUntil([&] { return server.requestCount() == i + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return failureRow(table()) != nullptr && !search->isNowLoadingData; }));
+        drainEvents();
+        expectShownRow(table());
+        const auto& written = lines.lines();
+        EXPECT_EQ(std::count(written.begin(), written.end(), error), c.errorLine ? 1 : 0);
+        EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                                [&](const std::string& line) { return line.rfind(request, 0) == 0; }),
+                  c.requestLine ? 1 : 0);
+    }
 }
 
 }  // namespace

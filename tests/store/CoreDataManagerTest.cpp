@@ -6,6 +6,7 @@
 #include "model/DBPlace.h"
 #include "platform/objectstore/FetchedResultsController.h"
 #include "support/DiagnosticLines.h"
+#include "support/LoggingRules.h"
 #include "support/RawDatabase.h"
 
 namespace peregra::test {
@@ -290,6 +291,23 @@ TEST_F(CoreDataManagerTest, AFailedSaveWritesTheUnresolvedErrorAndEndsTheProcess
             manager().saveContext();
         },
         "Unresolved error A required attribute has no value, \\[entity: PlaceModel, attribute: rating\\]");
+}
+
+// Rules silence the store's lines, but never the one that says why the process stops.
+TEST_F(CoreDataManagerTest, TheLineBeforeAStopIsWrittenWhateverTheLoggingRules) {
+    for (const char* silencing : {"peregra.store=false", "peregra.*=false;*.critical=false"}) {
+        SCOPED_TRACE(silencing);
+        EXPECT_DEATH(
+            {
+                LoggingRules rules(silencing);
+                platform::foundation::DiagnosticCapture toStandardError(
+                    [](std::string_view line) { std::cerr << line << std::endl; });
+                PlaceModel place = manager().insertPlaceModel(DBPlace{});
+                place.object()->setNumber("rating", std::nullopt);
+                manager().saveContext();
+            },
+            "Unresolved error A required attribute has no value");
+    }
 }
 
 TEST_F(CoreDataManagerTest, AStoreHandedNoContainerEndsTheProcessWithALine) {

@@ -1,5 +1,7 @@
 #include "platform/foundation/Diagnostic.h"
 
+#include <QLoggingCategory>
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -20,7 +22,12 @@ std::function<void(std::string_view)>& currentSink() {
 
 }  // namespace
 
-void diagnostic(std::string_view line) {
+void diagnostic(const QLoggingCategory& category, std::string_view line) {
+    diagnostic(category, QtInfoMsg, line);
+}
+
+void diagnostic(const QLoggingCategory& category, QtMsgType level, std::string_view line) {
+    if (!category.isEnabled(level)) return;
     std::string text(line);
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = ' ';

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "platform/foundation/Diagnostic.h"
+#include "platform/foundation/FoundationLog.h"
 
 namespace peregra::platform::foundation {
 
@@ -32,7 +33,8 @@ void* moduleEntry(const char* fileName, const char* builtAt, const char* entry) 
         if (QFunctionPointer found = module.resolve(entry)) return reinterpret_cast<void*>(found);
         failure = place.toStdString() + " has no " + entry;
     }
-    diagnostic(std::string("Error: the module ") + fileName + " cannot be loaded: " + failure);
+    diagnostic(lcFoundation(), QtWarningMsg,
+               std::string("Error: the module ") + fileName + " cannot be loaded: " + failure);
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/DataDirectory.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/keychain/KeychainLog.h"
 #include "platform/keychain/OwnerOnlyFile.h"
 
 namespace peregra::platform::keychain {
@@ -25,7 +26,8 @@ constexpr const char* secretServiceName = "org.freedesktop.secrets";
 // Writes the failure's line and hands it on.
 template <class Outcome, class Completion>
 void deliver(Completion completion, Outcome outcome, const std::string& doing) {
-    if (!outcome.ok()) diagnostic("Credential store: cannot " + doing + ": " + outcome.error());
+    if (!outcome.ok())
+        diagnostic(lcKeychain(), QtWarningMsg, "Credential store: cannot " + doing + ": " + outcome.error());
     if (completion) completion(std::move(outcome));
 }
 
@@ -62,8 +64,9 @@ Keychain& Keychain::shared() {
             new Keychain(QCoreApplication::applicationName().toStdString(),
                          reachable ? Backend::secretService : Backend::ownerOnlyFile, defaultFallbackFile());
         if (!reachable) {
-            diagnostic("Credential store: no Secret Service on the session bus; keeping credentials in " +
-                       made->file_->path().string() + ", readable by its owner only");
+            diagnostic(lcKeychain(),
+                       "Credential store: no Secret Service on the session bus; keeping credentials in " +
+                           made->file_->path().string() + ", readable by its owner only");
         }
         return made;
     }();

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Diagnostic.h"
 #include "platform/mapview/MapProjection.h"
+#include "platform/mapview/MapViewLog.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Loopback.h"
 
@@ -22,7 +23,9 @@ RasterTileLayer::RasterTileLayer(QString urlTemplate, QString attribution, const
       cacheDirectory_(cacheDirectory.toStdString()),
       usable_(acceptsTemplate(template_)),
       images_(memoryTiles) {
-    if (!usable_) foundation::diagnostic("Error: map tile address refused: it must be https");
+    if (!usable_)
+        foundation::diagnostic(lcMapView(), QtWarningMsg,
+                               "Error: map tile address refused: it must be https");
 }
 
 RasterTileLayer::~RasterTileLayer() = default;
@@ -91,7 +94,8 @@ void RasterTileLayer::finishFetch(const QString& key, const net::HttpResponse& a
     if (image.isNull()) {
         // Asked again only by a new layer: a missing tile must not be fetched every frame.
         failed_.insert(key);
-        foundation::diagnostic("Error: map tile " + key.toStdString() + " could not be loaded");
+        foundation::diagnostic(lcMapView(), QtWarningMsg,
+                               "Error: map tile " + key.toStdString() + " could not be loaded");
         return;
     }
     images_.insert(key, new QImage(std::move(image)));

@@ -10,6 +10,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/maps/BaseMapFile.h"
 #include "platform/mapview/MapProjection.h"
+#include "platform/mapview/MapViewLog.h"
 
 namespace peregra::platform::mapview {
 
@@ -182,7 +183,7 @@ void VectorBaseMap::report(const BaseMapTilePainter::Picture& picture) {
         const QString tile = QString("%1/%2").arg(problem.band).arg(problem.tile);
         if (reported_.contains(tile)) continue;
         reported_.insert(tile);
-        foundation::diagnostic("Error: " + problem.reason);
+        foundation::diagnostic(lcMapView(), QtWarningMsg, "Error: " + problem.reason);
     }
 }
 

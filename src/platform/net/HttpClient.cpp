@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -8,9 +9,11 @@
 #include <limits>
 #include <optional>
 
+#include "platform/foundation/Diagnostic.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Module.h"
+#include "platform/net/NetLog.h"
 #include "platform/net/NetworkModule.h"
 
 namespace peregra::platform::net {
@@ -65,6 +68,30 @@ std::optional<std::string> rejectionOf(const HttpRequest& request, const QUrl& u
     return std::nullopt;
 }
 
+// The address as a debug line shows it: without user information, query or fragment, which may
+// hold a password or a key.
+std::string shownAddress(const QUrl& url) {
+    if (!url.isValid()) return "an invalid address";
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
+}
+
+// How an exchange ended, as its debug line says.
+std::string outcomeOf(const HttpResponse& response) {
+    std::string outcome;
+    if (response.received) outcome = "HTTP status " + std::to_string(response.statusCode);
+    if (response.transportError) outcome += (outcome.empty() ? "" : ", ") + *response.transportError;
+    return outcome;
+}
+
+// One debug line per exchange: what was asked, how it ended and how long it took.
+void writeExchangeLine(const std::string& method, const std::string& address, const std::string& outcome,
+                       qint64 milliseconds) {
+    foundation::diagnostic(lcNet(), QtDebugMsg,
+                           method + " " + address + ": " + outcome + " (" + std::to_string(milliseconds) + " ms)");
+}
+
 // The network module's transport, loaded at the first request; nothing when it cannot be loaded.
 NetworkTransport* transport() {
     static NetworkTransport* const loaded = foundation::moduleObject<NetworkTransport>(
@@ -80,13 +107,21 @@ struct HttpClient::Private {
         std::optional<std::string> rejection = rejectionOf(request, url);
         NetworkTransport* network = rejection ? nullptr : transport();
         if (!rejection && network == nullptr) rejection = "the network module cannot be loaded";
+        // Formatted only when the debug line is on: every request passes here.
+        std::optional<std::string> address;
+        if (lcNet().isDebugEnabled()) address = shownAddress(url);
         if (rejection) {
+            if (address) writeExchangeLine(request.method, *address, "not sent: " + *rejection, 0);
             HttpResponse response;
             response.transportError = std::move(*rejection);
             dispatchMain([completion = std::move(completion), response] { completion(response); });
             return;
         }
-        network->start(request, [completion = std::move(completion)](HttpResponse response) {
+        QElapsedTimer clock;
+        clock.start();
+        network->start(request, [completion = std::move(completion), method = request.method,
+                                 address = std::move(address), clock](HttpResponse response) {
+            if (address) writeExchangeLine(method, *address, outcomeOf(response), clock.elapsed());
             dispatchMain([completion, response = std::move(response)] { completion(response); });
         });
     }

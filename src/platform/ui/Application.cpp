@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/Diagnostic.h"
+#include "platform/ui/UiLog.h"
 #include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
@@ -66,7 +67,7 @@ std::vector<std::string> ApplicationLoop::arguments() const {
 
 int ApplicationLoop::run(const Application::DelegateFactory& makeDelegate,
                          const Application::InterfaceLoader& loadMainInterface) {
-    if (offscreen_) foundation::diagnostic("No display found: running on Qt's offscreen platform");
+    if (offscreen_) foundation::diagnostic(lcUi(), "No display found: running on Qt's offscreen platform");
     QApplication& qtApplication = *qtApplication_;
     Application& application = Application::makeShared(makeDelegate());
     ApplicationDelegate& delegate = *application.delegate();

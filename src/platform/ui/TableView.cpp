@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/foundation/Diagnostic.h"
+#include "platform/ui/UiLog.h"
 
 namespace peregra::platform::ui {
 
@@ -545,7 +546,8 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
     --updating_;
     if (counts != expected) {
         // The data source disagrees with what it asked for; show what it has now.
-        foundation::diagnostic("Error: table row counts changed other than by the deleted rows; reloading");
+        foundation::diagnostic(lcUi(), QtWarningMsg,
+                               "Error: table row counts changed other than by the deleted rows; reloading");
         reloadData();
         return;
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/foundation/FoundationLog.h"
 #include "platform/foundation/MainQueue.h"
 #include "support/DiagnosticLines.h"
 #include "support/Wait.h"
@@ -35,7 +36,7 @@ TEST(MainQueue, WorkFromTheMainThreadIsQueuedNotRunInPlace) {
 
 TEST(Diagnostic, OneEventStaysOneLine) {
     peregra::test::DiagnosticLines captured;
-    diagnostic("first\nsecond");
+    diagnostic(lcFoundation(), "first\nsecond");
     ASSERT_EQ(captured.lines().size(), 1u);
     EXPECT_EQ(captured.lines()[0], "first second");
 }

@@ -8,7 +8,9 @@
 
 #include "platform/net/HttpClient.h"
 #include "support/AwaitCompletion.h"
+#include "support/DiagnosticLines.h"
 #include "support/FaultyHttpServer.h"
+#include "support/LoggingRules.h"
 #include "support/StubHttpServer.h"
 
 using namespace std::chrono_literals;
@@ -225,6 +227,61 @@ TEST_F(HttpClientTest, RefusesBadAddressesWithoutSending) {
         EXPECT_FALSE(sendForJsonAndWait(request).ok());
     }
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// One debug line per exchange, off by default: method, the address without user information,
+// query or fragment (where passwords and keys travel), and how the exchange ended.
+TEST_F(HttpClientTest, WritesOneLinePerExchangeWhenItsDebugLinesAreOn) {
+    struct Case {
+        const char* name;
+        std::string method;
+        std::string url;
+        std::optional<StubAnswer> answer;
+        std::string lineStart;
+    };
+    const std::string port = std::to_string(server.port());
+    const std::string closed = StubHttpServer::closedPortURL();
+    const std::vector<Case> cases = {
+        {"answered",
+         "GET",
+         "http://user:pass-of-the-test@127.0.0.1:" + port + "/api/route/50/5?key=key-of-the-test#there",
+         StubAnswer::json("[]"),
+         "GET http://127.0.0.1:" + port + "/api/route/50/5: HTTP status 200 ("},
+        {"an error status", "POST", server.baseURL() + "/api/login", StubAnswer::json("{}", 401),
+         "POST " + server.baseURL() + "/api/login: HTTP status 401 ("},
+        {"refused connection", "GET", closed + "/x?key=key-of-the-test", std::nullopt,
+         "GET " + closed + "/x: the connection was refused ("},
+        {"not sent", "GET", "ftp://127.0.0.1:" + port + "/x", std::nullopt,
+         "GET ftp://127.0.0.1:" + port + "/x: not sent: only http and https addresses are sent (0 ms)"},
+        {"not an address", "GET", "http://127.0.0.1:" + port + "/a b?key=key-of-the-test", std::nullopt,
+         "GET an invalid address: not sent: the address is not a valid URL (0 ms)"},
+    };
+    peregra::test::LoggingRules rules("peregra.net.debug=true");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.answer) server.enqueue(*c.answer);
+        peregra::test::DiagnosticLines lines;
+        HttpRequest request;
+        request.method = c.method;
+        request.url = c.url;
+        request.headers = {{"Authorization", "Bearer token-of-the-test"}};
+        sendAndWait(request);
+        ASSERT_EQ(lines.lines().size(), 1u);
+        const std::string& line = lines.lines()[0];
+        EXPECT_EQ(line.rfind(c.lineStart, 0), 0u) << line;
+        EXPECT_TRUE(line.ends_with(" ms)")) << line;
+        for (const char* secret : {"pass-of-the-test", "key-of-the-test", "token-of-the-test", "there"}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, WritesNoLineForAnExchangeByDefault) {
+    server.enqueue(StubAnswer::json("[]"));
+    peregra::test::DiagnosticLines lines;
+    EXPECT_EQ(sendAndWait(requestTo("/api/places/20/1")).statusCode, 200);
+    EXPECT_TRUE(sendAndWait(requestTo("/api/./x")).transportError.has_value());
+    EXPECT_EQ(lines.lines(), std::vector<std::string>{});
 }
 
 TEST_F(HttpClientTest, RefusesHeadersWithLineBreaksOrControlCharacters) {
