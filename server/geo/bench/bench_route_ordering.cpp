@@ -63,6 +63,18 @@ void orderWalking(benchmark::State& state) {
 }
 BENCHMARK(orderWalking)->Arg(10)->Arg(12)->Arg(15)->Arg(16)->Arg(20)->Arg(25)->Arg(32)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// Every third stop between the ends pinned (places the server does not know), straight lines.
+void orderStraightPinned(benchmark::State& state) {
+    auto made = instance(static_cast<std::size_t>(state.range(0)));
+    for (std::size_t i = 3; i + 1 < made.stops.size(); i += 3) {
+        if (made.stops[i].position) made.stops[i].pinned = true;
+    }
+    const auto distance = straightLineDistance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(orderRoute(made.stops, made.candidates, std::nullopt, distance));
+}
+BENCHMARK(orderStraightPinned)->Arg(20)->Arg(32)->Arg(50)->Unit(benchmark::kMillisecond);
+
 // Walking distances among the instance's stops and candidates, computed before the timing starts and
 // looked up by position, as the server's shared store of distances between the city's places serves them.
 DistanceFn keptWalkingDistances(const Instance& made) {

@@ -98,7 +98,7 @@ TEST(RouteOrderingTest, FindsTheKnownBestOrderBeyondTheExactLimit) {
     // walking them in their order along the line is best, and the heuristic must find it.
     Instances instances(5);
     for (const bool arc : {false, true}) {
-        for (const std::size_t count : {13u, 20u, 27u}) {
+        for (const std::size_t count : {16u, 20u, 27u}) {
             std::vector<LatLng> along;
             for (std::size_t i = 0; i < count; ++i) {
                 const double t = static_cast<double>(i) / static_cast<double>(count - 1);
