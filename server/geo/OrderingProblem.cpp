@@ -110,6 +110,22 @@ public:
         const Run runs[] = {{start + lengthB, start + lengthB + lengthC - 1, false},
                             {start, start + lengthB - 1, false}};
         apply(start, start + lengthB + lengthC - 1, runs, 2);
+        enqueueAround(start, start + lengthB + lengthC - 1, runs, 2);
+    }
+
+    // The largest difference, over every move from the current order, between the cost the
+    // search reckons for the move and the cost of the order it makes.
+    double largestMoveError() {
+        double largest = 0;
+        for (std::size_t slot = 0; slot < k_; ++slot) {
+            forEachMove(slot, [&](double value, std::size_t lo, std::size_t, const Run* runs, std::size_t count) {
+                lay(runs, count);
+                auto order = slots_;
+                std::copy(laid_.begin(), laid_.end(), order.begin() + static_cast<std::ptrdiff_t>(lo));
+                largest = std::max(largest, std::abs(value - p_.cost(p_.layOut(order))));
+            });
+        }
+        return largest;
     }
 
 private:
@@ -261,7 +277,10 @@ private:
             tour_[position(s)] = slots_[s];
         }
         rebuild(position(lo));
-        // The stops whose neighbours changed may move again.
+    }
+
+    // Queues the stops whose neighbours `runs` laid over lo..hi changed: they may move again.
+    void enqueueAround(std::size_t lo, std::size_t hi, const Run* runs, std::size_t count) {
         if (lo > 0) enqueue(slots_[lo - 1]);
         if (hi + 1 < k_) enqueue(slots_[hi + 1]);
         std::size_t at = lo;
@@ -273,19 +292,10 @@ private:
         }
     }
 
-    // Tries every move that has the stop at `slot` at one of its ends and makes the cheapest one
-    // that saves anything; says whether it made one.
-    bool improveAround(std::size_t slot) {
-        double best = cost_ - kImprovement;
-        Run bestRuns[3];
-        std::size_t bestCount = 0, bestLo = 0, bestHi = 0;
-        auto keep = [&](double value, std::size_t lo, std::size_t hi, std::initializer_list<Run> runs) {
-            best = value;
-            std::copy(runs.begin(), runs.end(), bestRuns);
-            bestCount = runs.size();
-            bestLo = lo;
-            bestHi = hi;
-        };
+    // Every move that has the stop at `slot` at one of its ends, with the total cost it would give:
+    // visit(cost, lo, hi, runs, count).
+    template <class Visit>
+    void forEachMove(std::size_t slot, Visit&& visit) {
         // Where no pinned stop sits among the positions a move touches, each kind of move has
         // its own few terms; across pinned stops the general walk serves.
         // 2-opt: reverse the stretch from this stop to another.
@@ -293,9 +303,8 @@ private:
             if (other == slot) continue;
             const std::size_t lo = std::min(slot, other), hi = std::max(slot, other);
             const Run runs[] = {{lo, hi, true}};
-            const double value = contiguous(lo, hi) ? reversal(position(lo), position(hi))
-                                                     : evaluateAcrossPins(lo, hi, runs, 1);
-            if (value < best) keep(value, lo, hi, {runs[0]});
+            visit(contiguous(lo, hi) ? reversal(position(lo), position(hi)) : evaluateAcrossPins(lo, hi, runs, 1),
+                  lo, hi, runs, 1);
         }
         // Or-opt: a run of 1–3 stops beginning or ending here, moved elsewhere either way round.
         for (std::size_t length = 1; length <= 3 && length <= k_; ++length) {
@@ -307,19 +316,17 @@ private:
                     if (length == 1 && reversed) continue;
                     for (std::size_t to = last + 1; to < k_; ++to) {  // behind the stop at slot `to`
                         const Run runs[] = {{last + 1, to, false}, {first, last, reversed}};
-                        const double value =
-                            contiguous(first, to)
-                                ? moveForward(position(first), position(last), position(to), reversed)
-                                : evaluateAcrossPins(first, to, runs, 2);
-                        if (value < best) keep(value, first, to, {runs[0], runs[1]});
+                        visit(contiguous(first, to)
+                                  ? moveForward(position(first), position(last), position(to), reversed)
+                                  : evaluateAcrossPins(first, to, runs, 2),
+                              first, to, runs, 2);
                     }
                     for (std::size_t to = 0; to < first; ++to) {  // before the stop at slot `to`
                         const Run runs[] = {{first, last, reversed}, {to, first - 1, false}};
-                        const double value =
-                            contiguous(to, last)
-                                ? moveBackward(position(first), position(last), position(to), reversed)
-                                : evaluateAcrossPins(to, last, runs, 2);
-                        if (value < best) keep(value, to, last, {runs[0], runs[1]});
+                        visit(contiguous(to, last)
+                                  ? moveBackward(position(first), position(last), position(to), reversed)
+                                  : evaluateAcrossPins(to, last, runs, 2),
+                              to, last, runs, 2);
                     }
                 }
             }
@@ -329,17 +336,36 @@ private:
             if (other + 1 >= slot && other <= slot + 1) continue;
             const std::size_t lo = std::min(slot, other), hi = std::max(slot, other);
             const Run runs[] = {{hi, hi, false}, {lo + 1, hi - 1, false}, {lo, lo, false}};
-            const double value = contiguous(lo, hi) ? exchange(position(lo), position(hi))
-                                                     : evaluateAcrossPins(lo, hi, runs, 3);
-            if (value < best) keep(value, lo, hi, {runs[0], runs[1], runs[2]});
+            visit(contiguous(lo, hi) ? exchange(position(lo), position(hi)) : evaluateAcrossPins(lo, hi, runs, 3),
+                  lo, hi, runs, 3);
         }
+    }
+
+    // Tries every move that has the stop at `slot` at one of its ends and makes the cheapest one
+    // that saves anything; says whether it made one.
+    bool improveAround(std::size_t slot) {
+        double best = cost_ - kImprovement;
+        Run bestRuns[3];
+        std::size_t bestCount = 0, bestLo = 0, bestHi = 0;
+        forEachMove(slot, [&](double value, std::size_t lo, std::size_t hi, const Run* runs, std::size_t count) {
+            if (value >= best) return;
+            best = value;
+            std::copy(runs, runs + count, bestRuns);
+            bestCount = count;
+            bestLo = lo;
+            bestHi = hi;
+        });
         if (bestCount == 0) return false;
         const double before = cost_;
         const std::vector<std::size_t> kept(slots_.begin() + static_cast<std::ptrdiff_t>(bestLo),
                                             slots_.begin() + static_cast<std::ptrdiff_t>(bestHi) + 1);
         apply(bestLo, bestHi, bestRuns, bestCount);
-        if (cost_ < before) return true;
-        // Rounding made the move look better than it is: take it back.
+        if (cost_ < before) {
+            enqueueAround(bestLo, bestHi, bestRuns, bestCount);
+            return true;
+        }
+        // Rounding made the move look better than it is: take it back, queueing nothing, so
+        // that no stop tries it again.
         for (std::size_t s = bestLo; s <= bestHi; ++s) {
             slots_[s] = kept[s - bestLo];
             slotOf_[slots_[s]] = s;
@@ -698,6 +724,12 @@ std::vector<std::size_t> OrderingProblem::heuristic() const {
     search.load(best);
     iterate(search, searchRounds(), kHeuristicSeed);
     return layOut(search.freeOrder());
+}
+
+double OrderingProblem::moveCostError(const std::vector<std::size_t>& freeOrder) const {
+    LocalSearch search(*this);
+    search.load(freeOrder);
+    return search.largestMoveError();
 }
 
 std::vector<std::size_t> OrderingProblem::search(std::vector<std::size_t> freeStart, std::uint64_t seed) const {

@@ -67,6 +67,11 @@ public:
     // Random rearrangements that search() tries for this problem.
     std::size_t searchRounds() const;
 
+    // How far the search's reckoning of a move's cost strays, at most, from the cost of the order
+    // the move makes, over every move it would try from `freeOrder`: rounding only, unless its
+    // sums are wrong. For tests.
+    double moveCostError(const std::vector<std::size_t>& freeOrder) const;
+
 private:
     std::vector<std::size_t> insertionStart() const;
     std::vector<std::size_t> nearestStart() const;
