@@ -118,7 +118,7 @@ public:
     double largestMoveError() {
         double largest = 0;
         for (std::size_t slot = 0; slot < k_; ++slot) {
-            forEachMove(slot, [&](double value, std::size_t lo, std::size_t, const Run* runs, std::size_t count) {
+            forEachMove(slot, kInfinity, [&](double value, std::size_t lo, std::size_t, const Run* runs, std::size_t count) {
                 lay(runs, count);
                 auto order = slots_;
                 std::copy(laid_.begin(), laid_.end(), order.begin() + static_cast<std::ptrdiff_t>(lo));
@@ -222,6 +222,35 @@ private:
         return cost_ + d;
     }
 
+    // What taking positions r..e out (and closing the gap) changes, when the run is then put
+    // back reversed or not somewhere that leaves its neighbours' other neighbours alone.
+    double takenOut(std::size_t r, std::size_t e, bool reversed) const {
+        const std::size_t p = r - 1, n = e + 1;
+        double d = legOf(p, n) - legOf(p, r) - legOf(e, n);
+        d -= turnHere(p) + turnHere(r) + (r == e ? 0 : turnHere(e)) + turnHere(n) + innerTurns(r, e, false);
+        d += (p >= 1 ? turnOf(at(p - 1), p, at(n)) : 0) + (n + 1 < m_ ? turnOf(at(p), n, at(n + 1)) : 0) +
+             innerTurns(r, e, reversed);
+        return d;
+    }
+
+    // What putting the run r..e (reversed or not) between positions u and u + 1 changes; the two
+    // are neither in the run nor next to it. In two parts: the legs and the turns lost, which
+    // is the least it can change as turns cost nothing or more, and then the turns made.
+    double putInAtLeast(std::size_t r, std::size_t e, bool reversed, std::size_t u) const {
+        const std::size_t v = u + 1;
+        const std::size_t first = reversed ? e : r, last = reversed ? r : e;
+        return legOf(u, first) + legOf(last, v) - legOf(u, v) - turnHere(u) - turnHere(v);
+    }
+    double putInTurns(std::size_t r, std::size_t e, bool reversed, std::size_t u) const {
+        const std::size_t v = u + 1;
+        const std::size_t first = reversed ? e : r, last = reversed ? r : e;
+        const bool single = r == e;
+        return (u >= 1 ? turnOf(at(u - 1), u, at(first)) : 0) +
+             turnOf(at(u), first, at(single ? v : (reversed ? e - 1 : r + 1))) +
+             (single ? 0 : turnOf(at(reversed ? r + 1 : e - 1), last, at(v))) +
+             (v + 1 < m_ ? turnOf(at(last), v, at(v + 1)) : 0);
+    }
+
     // The stops at positions i and j swapped, j ≥ i + 2.
     double exchange(std::size_t i, std::size_t j) const {
         const bool oneBetween = j == i + 2;
@@ -293,9 +322,9 @@ private:
     }
 
     // Every move that has the stop at `slot` at one of its ends, with the total cost it would give:
-    // visit(cost, lo, hi, runs, count).
+    // visit(cost, lo, hi, runs, count); moves that cannot cost less than `bound` may be left out.
     template <class Visit>
-    void forEachMove(std::size_t slot, Visit&& visit) {
+    void forEachMove(std::size_t slot, const double& bound, Visit&& visit) {
         // Where no pinned stop sits among the positions a move touches, each kind of move has
         // its own few terms; across pinned stops the general walk serves.
         // 2-opt: reverse the stretch from this stop to another.
@@ -312,21 +341,40 @@ private:
                 if (length == 1 && endsHere) continue;
                 if (endsHere ? slot + 1 < length : slot + length > k_) continue;
                 const std::size_t first = endsHere ? slot + 1 - length : slot, last = first + length - 1;
+                const std::size_t r = position(first), e = position(last);
                 for (const bool reversed : {false, true}) {
                     if (length == 1 && reversed) continue;
+                    // Away from the run's own neighbours, taking it out and putting it in add up.
+                    const double out = contiguous(first, last) ? takenOut(r, e, reversed) : 0;
                     for (std::size_t to = last + 1; to < k_; ++to) {  // behind the stop at slot `to`
                         const Run runs[] = {{last + 1, to, false}, {first, last, reversed}};
-                        visit(contiguous(first, to)
-                                  ? moveForward(position(first), position(last), position(to), reversed)
-                                  : evaluateAcrossPins(first, to, runs, 2),
-                              first, to, runs, 2);
+                        const std::size_t y = position(to);
+                        double value = 0;
+                        if (!contiguous(first, to)) {
+                            value = evaluateAcrossPins(first, to, runs, 2);
+                        } else if (to == last + 1) {
+                            value = moveForward(r, e, y, reversed);
+                        } else {
+                            const double least = out + putInAtLeast(r, e, reversed, y);
+                            if (cost_ + least >= bound) continue;
+                            value = cost_ + (least + putInTurns(r, e, reversed, y));
+                        }
+                        visit(value, first, to, runs, 2);
                     }
                     for (std::size_t to = 0; to < first; ++to) {  // before the stop at slot `to`
                         const Run runs[] = {{first, last, reversed}, {to, first - 1, false}};
-                        visit(contiguous(to, last)
-                                  ? moveBackward(position(first), position(last), position(to), reversed)
-                                  : evaluateAcrossPins(to, last, runs, 2),
-                              to, last, runs, 2);
+                        const std::size_t x = position(to);
+                        double value = 0;
+                        if (!contiguous(to, last)) {
+                            value = evaluateAcrossPins(to, last, runs, 2);
+                        } else if (to + 1 == first) {
+                            value = moveBackward(r, e, x, reversed);
+                        } else {
+                            const double least = out + putInAtLeast(r, e, reversed, x - 1);
+                            if (cost_ + least >= bound) continue;
+                            value = cost_ + (least + putInTurns(r, e, reversed, x - 1));
+                        }
+                        visit(value, to, last, runs, 2);
                     }
                 }
             }
@@ -347,7 +395,7 @@ private:
         double best = cost_ - kImprovement;
         Run bestRuns[3];
         std::size_t bestCount = 0, bestLo = 0, bestHi = 0;
-        forEachMove(slot, [&](double value, std::size_t lo, std::size_t hi, const Run* runs, std::size_t count) {
+        forEachMove(slot, best, [&](double value, std::size_t lo, std::size_t hi, const Run* runs, std::size_t count) {
             if (value >= best) return;
             best = value;
             std::copy(runs, runs + count, bestRuns);
