@@ -28,7 +28,7 @@ double turnShare(double headingIn, double headingOut);
 // Immutable once made; the solvers may run on several threads at once.
 class OrderingProblem {
 public:
-    // The most free stops ordered exactly: the tables hold 2^k · k² costs (about 3 MB at 13).
+    // The most free stops ordered exactly: the tables hold about 2^k · k² / 2 costs (3 MB at 13).
     static constexpr std::size_t kMaxExactFree = 13;
 
     OrderingProblem(const std::vector<LatLng>& points, std::vector<bool> pinned, const Priorities& priorities,

@@ -27,6 +27,11 @@ double turn(const LatLng& a, const LatLng& b, const LatLng& c) {
 // whatever their number of free stops, as `exact` has always promised callers.
 constexpr std::size_t kExactMaxStops = 30;
 
+// The places alone are ordered only to see where each tag stop's place fits best, exactly up to
+// this many free stops as always; beyond, the heuristic gives the same order in all but a few
+// routes (ordering_gap) at a fraction of the exact tables' time.
+constexpr std::size_t kExactPlacesBetweenEnds = 10;
+
 bool solvedExactly(const OrderingProblem& problem) {
     return problem.freeStops().size() <= kExactStopsBetweenEnds && problem.size() <= kExactMaxStops;
 }
@@ -52,16 +57,18 @@ Result<OrderedRoute> orderRoute(const std::vector<OrderingStop>& stops,
             return Failure{"stop " + std::to_string(i + 1) + " is neither a place nor a tag"};
     }
 
-    // The places of the route, first and last at the ends, ordered without the tag stops.
-    std::vector<std::size_t> placeStops;
-    for (std::size_t i = 0; i < m; ++i) {
-        if (stops[i].position) placeStops.push_back(i);
-    }
+    // The places of the route, first and last at the ends, ordered without the tag stops: the
+    // route the tag stops' places are fitted into (nothing to fit without tag stops).
     std::vector<LatLng> placePoints;
-    for (const auto i : placeStops) placePoints.push_back(*stops[i].position);
-    const OrderingProblem places(placePoints, std::vector<bool>(placePoints.size(), false), chosen, distance);
+    for (const auto& stop : stops) {
+        if (stop.position) placePoints.push_back(*stop.position);
+    }
     std::vector<LatLng> sequence;
-    for (const auto i : solve(places)) sequence.push_back(placePoints[i]);
+    if (placePoints.size() < m) {
+        const OrderingProblem places(placePoints, std::vector<bool>(placePoints.size(), false), chosen, distance);
+        const bool exactly = places.freeStops().size() <= kExactPlacesBetweenEnds;
+        for (const auto i : exactly ? places.exact() : places.heuristic()) sequence.push_back(placePoints[i]);
+    }
 
     // Each tag stop, in composed order, to the candidate of least detour − weight · rating,
     // inserted where it costs least so that later tag stops see it.
