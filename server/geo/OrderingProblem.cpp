@@ -97,7 +97,7 @@ public:
         }
     }
 
-    // Swaps two short neighbouring runs (a double bridge kept local), changing four legs at once,
+    // Swaps two short neighbouring runs (a double bridge kept local), changing three legs at once,
     // which no single move of the descent does; queues the stops around the change.
     void kick(Random& random) {
         clearQueue();
@@ -279,11 +279,11 @@ private:
             for (std::size_t i = 0; i <= run.last - run.first; ++i)
                 window_[position(slot++) - first] = slots_[run.reversed ? run.last - i : run.first + i];
         }
-        const std::size_t* stop = window_.data() - first;  // indexed by position
+        auto stop = [&](std::size_t where) { return window_[where - first]; };
         double fresh = 0;
-        for (std::size_t at = from; at < to; ++at) fresh += p_.leg(stop[at], stop[at + 1]);
-        for (std::size_t at = std::max<std::size_t>(from, 1); at <= to && at + 1 < m_; ++at)
-            fresh += p_.turnAt(stop[at - 1], stop[at], stop[at + 1]);
+        for (std::size_t i = from; i < to; ++i) fresh += p_.leg(stop(i), stop(i + 1));
+        for (std::size_t i = std::max<std::size_t>(from, 1); i <= to && i + 1 < m_; ++i)
+            fresh += p_.turnAt(stop(i - 1), stop(i), stop(i + 1));
         const double old = legPre_[to] - legPre_[from] + forwardPre_[to + 1] - forwardPre_[from];
         return cost_ - old + fresh;
     }
@@ -312,12 +312,12 @@ private:
     void enqueueAround(std::size_t lo, std::size_t hi, const Run* runs, std::size_t count) {
         if (lo > 0) enqueue(slots_[lo - 1]);
         if (hi + 1 < k_) enqueue(slots_[hi + 1]);
-        std::size_t at = lo;
+        std::size_t slot = lo;
         for (std::size_t r = 0; r < count; ++r) {
             const std::size_t length = runs[r].last - runs[r].first + 1;
-            enqueue(slots_[at]);
-            enqueue(slots_[at + length - 1]);
-            at += length;
+            enqueue(slots_[slot]);
+            enqueue(slots_[slot + length - 1]);
+            slot += length;
         }
     }
 

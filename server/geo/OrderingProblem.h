@@ -49,13 +49,14 @@ public:
     std::vector<std::size_t> layOut(const std::vector<std::size_t>& freeOrder) const;
 
     // The least-cost order by dynamic programming over (set of free stops placed, last stop, the
-    // stop before it); up to kMaxExactFree free stops. Among orders of equal cost the first found
-    // wins, scanning stops by their composed index, so the answer is reproducible.
+    // stop before it); up to kMaxExactFree free stops (with more, an empty order). Among orders
+    // of equal cost the first found wins, scanning stops by their composed index, so the answer
+    // is reproducible.
     std::vector<std::size_t> exact() const;
 
     // Local search from three starts — cheapest insertion (walking distance only), the nearest
     // next stop (turns counted) and the composed order — the cheapest result (the earlier start
-    // on a tie) then improved by search() with a fixed seed. Deterministic.
+    // on a tie) then given search()'s rounds of rearrangement with a fixed seed. Deterministic.
     std::vector<std::size_t> heuristic() const;
 
     // The search itself from the free stops in `freeStart` order: 2-opt (reverse a run), or-opt
