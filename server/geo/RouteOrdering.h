@@ -60,7 +60,7 @@ struct OrderedRoute {
 
 // The greatest number of free (not pinned) stops between the ends that is ordered exactly, in a
 // route of at most 30 stops; more are ordered by the heuristic.
-inline constexpr std::size_t kExactStopsBetweenEnds = 10;
+inline constexpr std::size_t kExactStopsBetweenEnds = 13;
 
 // Orders a route:
 //  - the first and last stops stay where they are, as do pinned stops;
@@ -74,9 +74,10 @@ inline constexpr std::size_t kExactStopsBetweenEnds = 10;
 //           angle priority / 100 · 400 m · (1 − cos θ) / 2,
 //    θ the change of heading at the stop (straight on 0, a full turn back π), headings taken
 //    along the straight lines between the stops;
-//  - exactly (dynamic programming over subsets) with up to kExactStopsBetweenEnds stops between
-//    the ends, otherwise by local search (2-opt, or-opt and swap moves until none improves) from
-//    three starts — cheapest insertion, nearest next stop, the composed order — keeping the best.
+//  - exactly (dynamic programming over subsets) with up to kExactStopsBetweenEnds free stops
+//    between the ends, otherwise by local search (2-opt, or-opt and swap moves until none
+//    improves) from three starts — cheapest insertion, nearest next stop, the composed order —
+//    keeping the best, then improved further by rounds of small seeded rearrangements.
 //    Deterministic: the same input gives the same answer.
 // Fails when there are fewer than two stops, an end is a tag stop, a place stop has no
 // position, a priority lies outside its range, or a tag stop has no candidate left.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "geo/OrderingProblem.h"
 #include "geo/RouteOrdering.h"
 
 namespace peregra::geo {
@@ -93,12 +94,167 @@ TEST(RouteOrderingTest, IsOptimalAgainstBruteForceOnSmallInstances) {
     }
 }
 
+// Whether any order that keeps the ends and the pinned stops in place costs less than `bound`,
+// by trying them all depth first and dropping a partial order as soon as it costs `bound`: each
+// leg still to come costs at least the shortest leg into its stop. Turns are read off the cost
+// of three points, so this shares nothing with the solvers but routeCost.
+bool cheaperOrderExists(const std::vector<LatLng>& points, const std::vector<bool>& pinned,
+                        const Priorities& priorities, double bound) {
+    const std::size_t m = points.size();
+    std::vector<double> legs(m * m), turns(m * m * m), cheapestInto(m, std::numeric_limits<double>::infinity());
+    for (std::size_t a = 0; a < m; ++a) {
+        for (std::size_t b = 0; b < m; ++b) {
+            legs[a * m + b] = straightLineMetres(points[a], points[b]);
+            if (a != b) cheapestInto[b] = std::min(cheapestInto[b], legs[a * m + b]);
+        }
+    }
+    for (std::size_t a = 0; a < m; ++a) {
+        for (std::size_t b = 0; b < m; ++b) {
+            for (std::size_t c = 0; c < m; ++c) {
+                turns[(a * m + b) * m + c] =
+                    routeCost({points[a], points[b], points[c]}, priorities, kStraight) - legs[a * m + b] -
+                    legs[b * m + c];
+            }
+        }
+    }
+    std::vector<bool> used(m, false);
+    std::vector<std::size_t> order(m, 0);
+    double stillToCome = 0;  // the least the legs into the positions still to fill cost
+    for (std::size_t i = 1; i < m; ++i) stillToCome += cheapestInto[i];
+    bool found = false;
+    auto visit = [&](auto&& self, std::size_t position, double cost, double rest) -> void {
+        if (found || cost + rest >= bound) return;
+        if (position == m) {
+            found = true;
+            return;
+        }
+        auto place = [&](std::size_t stop, double restAfter) {
+            double step = legs[order[position - 1] * m + stop];
+            if (position >= 2) step += turns[(order[position - 2] * m + order[position - 1]) * m + stop];
+            order[position] = stop;
+            self(self, position + 1, cost + step, restAfter);
+        };
+        if (pinned[position]) {
+            place(position, rest - cheapestInto[position]);
+            return;
+        }
+        for (std::size_t stop = 1; stop + 1 < m; ++stop) {
+            if (pinned[stop] || used[stop]) continue;
+            used[stop] = true;
+            place(stop, rest - cheapestInto[stop]);
+            used[stop] = false;
+        }
+    };
+    visit(visit, 1, 0, stillToCome);
+    return found;
+}
+
+TEST(RouteOrderingTest, ExactUpToItsLimitAgainstEveryOtherOrder) {
+    // Free stops between the ends up to the exact limit, some with pinned stops among them: no
+    // order of the stops may cost less than the answer (by more than rounding).
+    struct Case {
+        std::size_t free, pinned;
+        unsigned seed;
+    };
+    const Case cases[] = {{8, 0, 1}, {9, 2, 2}, {10, 0, 3}, {11, 1, 4}, {12, 0, 5}, {13, 0, 6}, {13, 3, 7}};
+    for (const auto& c : cases) {
+        Instances instances(c.seed);
+        auto stops = instances.places(c.free + c.pinned + 2);
+        std::vector<bool> pinned(stops.size(), false);
+        pinned.front() = pinned.back() = true;
+        for (std::size_t p = 0; p < c.pinned; ++p) {
+            const std::size_t at = 1 + (p + 1) * (stops.size() - 2) / (c.pinned + 1);
+            stops[at].pinned = pinned[at] = true;
+        }
+        const Priorities priorities{50, instances.between(1, 100)};
+        const auto route = orderRoute(stops, {}, priorities, kStraight);
+        ASSERT_TRUE(route.ok()) << route.error();
+        EXPECT_TRUE(route->exact) << c.free << " free stops";
+        std::vector<LatLng> composed;
+        for (const auto& stop : stops) composed.push_back(*stop.position);
+        EXPECT_NEAR(route->cost, routeCost(pointsInOrder(route.value(), stops, {}), priorities, kStraight), 1e-6);
+        EXPECT_FALSE(cheaperOrderExists(composed, pinned, priorities, route->cost - 1e-6))
+            << c.free << " free stops, " << c.pinned << " pinned: a cheaper order exists";
+        for (std::size_t i = 0; i < stops.size(); ++i) {
+            if (pinned[i]) {
+                EXPECT_EQ(route->order[i].stop, i) << "a pinned stop moved";
+            }
+        }
+    }
+}
+
+TEST(RouteOrderingTest, HeuristicComesCloseToTheExactOrderAndRepeatsItself) {
+    // At the exact limit, with and without pinned stops among the free ones, the heuristic
+    // finds the exact order's cost or lands near it, and answers the same each time; so does
+    // the search from a given start and seed.
+    Instances instances(404);
+    for (const std::size_t pins : {0u, 3u}) {
+        double totalGap = 0;
+        const int rounds = 12;
+        for (int round = 0; round < rounds; ++round) {
+            const auto stops = instances.places(OrderingProblem::kMaxExactFree + pins + 2);
+            std::vector<LatLng> points;
+            for (const auto& stop : stops) points.push_back(*stop.position);
+            std::vector<bool> pinned(points.size(), false);
+            for (std::size_t p = 0; p < pins; ++p) pinned[2 + 4 * p] = true;
+            const OrderingProblem problem(points, pinned, Priorities{50, instances.between(1, 100)}, kStraight);
+            const auto exact = problem.exact();
+            const auto heuristic = problem.heuristic();
+            ASSERT_EQ(heuristic.size(), points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (pinned[i] || i == 0 || i + 1 == points.size()) {
+                    EXPECT_EQ(heuristic[i], i) << "a pinned stop moved";
+                }
+            }
+            EXPECT_EQ(std::set<std::size_t>(heuristic.begin(), heuristic.end()).size(), points.size());
+            const double gap = problem.cost(heuristic) / problem.cost(exact) - 1;
+            EXPECT_GE(gap, -1e-9) << "cheaper than the exact order, round " << round;
+            EXPECT_LT(gap, 0.05) << "round " << round;
+            totalGap += gap;
+            EXPECT_EQ(problem.heuristic(), heuristic);
+            auto start = problem.freeStops();
+            std::reverse(start.begin(), start.end());
+            EXPECT_EQ(problem.search(start, 7), problem.search(start, 7));
+        }
+        EXPECT_LT(totalGap / rounds, 0.005) << pins << " pinned";
+    }
+}
+
+TEST(RouteOrderingTest, SearchReckonsEachMoveAtTheCostOfTheOrderItMakes) {
+    // Every move the search tries, from random orders: without pins, with one, with pinned
+    // stops side by side and next to the ends, and with two stops on the same spot (no turn).
+    struct Case {
+        std::size_t stops;
+        std::vector<std::size_t> pinned;
+        bool sameSpot;
+    };
+    const Case cases[] = {{3, {}, false},           {4, {}, false},         {12, {}, false},
+                          {12, {}, true},           {14, {6}, false},       {16, {1, 2, 9, 14}, false},
+                          {18, {3, 4, 5, 10}, true}};
+    Instances instances(8);
+    std::mt19937 shuffle(8);
+    for (const auto& c : cases) {
+        auto stops = instances.places(c.stops);
+        std::vector<LatLng> points;
+        for (const auto& stop : stops) points.push_back(*stop.position);
+        if (c.sameSpot) points[5] = points[7];
+        std::vector<bool> pinned(points.size(), false);
+        for (const auto p : c.pinned) pinned[p] = true;
+        const OrderingProblem problem(points, pinned, Priorities{50, instances.between(1, 100)}, kStraight);
+        for (int round = 0; round < 5; ++round) {
+            auto order = problem.freeStops();
+            std::shuffle(order.begin(), order.end(), shuffle);
+            EXPECT_LT(problem.moveCostError(order), 1e-6) << c.stops << " stops, round " << round;
+        }
+    }
+}
+
 TEST(RouteOrderingTest, FindsTheKnownBestOrderBeyondTheExactLimit) {
     // Stops spread along a straight street or along an arc between the ends, given shuffled:
     // walking them in their order along the line is best, and the heuristic must find it.
     Instances instances(5);
     for (const bool arc : {false, true}) {
-        for (const std::size_t count : {13u, 20u, 27u}) {
+        for (const std::size_t count : {16u, 20u, 27u}) {
             std::vector<LatLng> along;
             for (std::size_t i = 0; i < count; ++i) {
                 const double t = static_cast<double>(i) / static_cast<double>(count - 1);
