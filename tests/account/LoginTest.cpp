@@ -92,7 +92,7 @@ TEST_F(LoginTest, ALogInStoresTheTokenBeforeTheProfileIsAskedFor) {
     server.hold("/api/profile/home");
     type(*login->loginField, "bob ");
     type(*login->passwordField, "pa ss");
-    login->passwordField->pressReturn();  // the last field: editing ends
+    login->passwordField->resignFirstResponder();  // editing ends
     ASSERT_TRUE(login->loginButton->isEnabled());
     QTest::mouseClick(login->loginButton->qButton(), Qt::LeftButton);
     EXPECT_FALSE(login->loginField->isEnabled()) << "the form is busy";

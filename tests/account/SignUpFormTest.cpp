@@ -256,9 +256,18 @@ TEST_F(SignUpFormTest, ATapOnTheBackgroundEndsEditing) {
     EXPECT_EQ(form->activeField, nullptr);
 }
 
-// The keyboard arithmetic on a form of known geometry, with notifications of a known frame.
+// The keyboard arithmetic on a form of known geometry, with notifications of a known frame, and
+// the simulated keyboard switched on.
 class KeyboardArithmeticTest : public SignUpFormTest {
 protected:
+    void SetUp() override {
+        ui::keyboard::setSimulated(true);
+        SignUpFormTest::SetUp();
+    }
+    void TearDown() override {
+        SignUpFormTest::TearDown();
+        ui::keyboard::setSimulated(false);
+    }
     void post(const char* name, std::optional<double> keyboardHeight) {
         QVariantMap info;
         if (keyboardHeight) {

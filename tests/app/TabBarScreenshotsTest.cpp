@@ -22,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -153,10 +154,12 @@ TEST(TabBarShots, MainInterface) {
     shot("alert-two-actions");
     pushed->dismiss(false);
 
+    ui::keyboard::setSimulated(true);
     field->becomeFirstResponder();
     QTest::keyClicks(field->lineEdit(), "walker");
     shot("keyboard-shown");
     field->resignFirstResponder();
+    ui::keyboard::setSimulated(false);
 
     window.setSize(600, 700);
     shot("window-resized");

@@ -43,7 +43,7 @@ protected:
 
 private:
     void layoutRoot();
-    void showInputViews();
+    void showInputViews(const QRectF& frame);
     void returnInputViews();
 
     std::shared_ptr<ViewController> root_;
