@@ -291,9 +291,10 @@ void AlertController::viewWillDisappear(bool animated) {
     // the window's chain, perhaps a field behind, which would start editing.
     View* root = viewIfLoaded();
     QWidget* window = root != nullptr ? root->window() : nullptr;
-    if (window == nullptr || window->focusWidget() == nullptr) return;
+    if (window == nullptr || window == root) return;
+    // Focus that has moved on elsewhere stays there.
     QWidget* focused = window->focusWidget();
-    if (focused != root && !root->isAncestorOf(focused)) return;
+    if (focused != nullptr && focused != root && !root->isAncestorOf(focused)) return;
     QWidget* back = focusBefore_.data();
     if (back != nullptr && back->window() == window && back->isVisible() && back->isEnabled()) {
         back->setFocus(Qt::OtherFocusReason);
