@@ -38,8 +38,8 @@ public:
     void setFontSize(double points);
 
     // Shown by the window instead of the keyboard while this field has the focus (a date
-    // picker, say), and a bar above it (a toolbar); not owned: the window holds them while they
-    // are shown and then gives them back to their parent.
+    // picker, say; the platform's keyboard then stays away), and a bar above it (a toolbar); not
+    // owned: the window holds them while they are shown and then gives them back to their parent.
     View* inputView() const { return inputView_.data(); }
     void setInputView(View* view);
     View* inputAccessoryView() const { return inputAccessoryView_.data(); }
