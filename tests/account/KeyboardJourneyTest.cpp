@@ -17,7 +17,8 @@ class KeyboardJourneyTest : public AccountTest {
 protected:
     void press(Qt::Key key) { QTest::keyClick(window().windowHandle(), key); }
     void typeKeys(const char* text) {
-        for (const char* letter = text; *letter != '\0'; ++letter) QTest::keyClick(window().windowHandle(), *letter);
+        for (const char* letter = text; *letter != '\0'; ++letter)
+            QTest::keyClick(window().windowHandle(), *letter);
     }
     static ui::Window& window() { return ui::Application::shared()->window(); }
     // Whether anything of a keyboard showed: its view in the window, or a notification.
@@ -64,7 +65,8 @@ TEST_F(KeyboardJourneyTest, LogsInWithKeysAloneAndClosesTheRefusalWithEscape) {
 
     press(Qt::Key_Escape);
     EXPECT_EQ(alertOf(*login), nullptr);
-    server.answerTarget("/api/auth/login", StubAnswer::json(R"({"id":"7","auth_token":"t","expires_in":7200})"));
+    server.answerTarget("/api/auth/login",
+                        StubAnswer::json(R"({"id":"7","auth_token":"t","expires_in":7200})"));
     server.answerTarget("/api/profile/home", StubAnswer::json(profileJson("ann")));
     press(Qt::Key_Tab);
     ASSERT_TRUE(login->loginField->isFirstResponder());
@@ -78,8 +80,10 @@ TEST_F(KeyboardJourneyTest, LogsInWithKeysAloneAndClosesTheRefusalWithEscape) {
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3U);
-    EXPECT_EQ(nlohmann::json::parse(requests[0].body), (nlohmann::json{{"userName", "ann"}, {"password", "wrong"}}));
-    EXPECT_EQ(nlohmann::json::parse(requests[1].body), (nlohmann::json{{"userName", "ann"}, {"password", "right"}}));
+    EXPECT_EQ(nlohmann::json::parse(requests[0].body),
+              (nlohmann::json{{"userName", "ann"}, {"password", "wrong"}}));
+    EXPECT_EQ(nlohmann::json::parse(requests[1].body),
+              (nlohmann::json{{"userName", "ann"}, {"password", "right"}}));
     EXPECT_EQ(profile()->user()->userName, "ann");
     EXPECT_FALSE(keyboardAppeared());
 }

@@ -260,7 +260,8 @@ TEST_F(SignUpFormTest, ReturnInTheLastFieldRegistersOnceItsCheckPassesAndEscapeC
         const char* email;
         bool sent;
     };
-    for (const Case& c : {Case{"annabelle.example.org", false}, Case{"", false}, Case{"ann@example.org", true}}) {
+    for (const Case& c :
+         {Case{"annabelle.example.org", false}, Case{"", false}, Case{"ann@example.org", true}}) {
         SCOPED_TRACE(c.email);
         type(*form->emailField, c.email);
         QTest::keyClick(form->emailField->lineEdit(), Qt::Key_Return);

@@ -75,8 +75,7 @@ void TextField::setInputView(View* view) {
 
 void TextField::keepPlatformKeyboardAway() {
     // A field with its own input view must not bring the platform's keyboard up over it.
-    if (inputView_ != nullptr) edit_->setAttribute(Qt::WA_InputMethodEnabled, false);
-    else if (!edit_->isReadOnly()) edit_->setAttribute(Qt::WA_InputMethodEnabled, true);
+    edit_->setAttribute(Qt::WA_InputMethodEnabled, inputView_ == nullptr && !edit_->isReadOnly());
 }
 
 void TextField::setBorderStyle(BorderStyle style) {

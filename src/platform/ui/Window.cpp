@@ -79,9 +79,9 @@ Window::Window(QWidget* parent) : View(parent) {
     keyboardView_->hide();
     new WindowKeys(*this);  // owned by the window
     auto& center = NotificationCenter::defaultCenter();
-    keyboardShows_ =
-        center.addObserver(keyboard::willShowNotification,
-                           [this](const Notification& shown) { showInputViews(keyboard::frameEnd(shown)); });
+    keyboardShows_ = center.addObserver(keyboard::willShowNotification, [this](const Notification& shown) {
+        showInputViews(keyboard::frameEnd(shown));
+    });
     keyboardHides_ = center.addObserver(keyboard::willHideNotification, [this](const Notification&) {
         keyboardView_->hide();
         returnInputViews();

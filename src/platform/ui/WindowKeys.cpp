@@ -19,7 +19,9 @@ namespace peregra::platform::ui {
 
 namespace {
 
-bool within(const QWidget& outer, const QWidget& inner) { return &outer == &inner || outer.isAncestorOf(&inner); }
+bool within(const QWidget& outer, const QWidget& inner) {
+    return &outer == &inner || outer.isAncestorOf(&inner);
+}
 
 bool unmodified(const QKeyEvent& key) { return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier; }
 
@@ -34,7 +36,8 @@ bool isTab(const QKeyEvent& key) { return key.key() == Qt::Key_Tab || key.key() 
 // window's focus order, round and round.
 void moveFocusWithin(QWidget& root, bool forward) {
     std::vector<QWidget*> stops{&root};
-    for (QWidget* next = root.nextInFocusChain(); next != nullptr && next != &root; next = next->nextInFocusChain()) {
+    for (QWidget* next = root.nextInFocusChain(); next != nullptr && next != &root;
+         next = next->nextInFocusChain()) {
         if (root.isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) != 0 && next->isVisible() &&
             next->isEnabled()) {
             stops.push_back(next);
@@ -57,7 +60,8 @@ bool isCancelItem(const BarButtonItem& item) {
 // its top screen), else a button of that screen's own (not of a screen inside it).
 bool pressCancelOf(ViewController& presented) {
     ViewController* screen = &presented;
-    if (auto* stack = dynamic_cast<NavigationController*>(screen); stack != nullptr && stack->topViewController()) {
+    if (auto* stack = dynamic_cast<NavigationController*>(screen);
+        stack != nullptr && stack->topViewController()) {
         screen = stack->topViewController();
     }
     NavigationItem& item = screen->navigationItem();
@@ -94,7 +98,8 @@ WindowKeys::~WindowKeys() = default;
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return false;
     // Keys come to a widget of a window; its QWindow sees them first and hands them on.
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (receiver == nullptr || receiver->window() != &window_) return false;
@@ -129,7 +134,8 @@ bool WindowKeys::alertKey(AlertController& alert, const QWidget& receiver, QKeyE
     if (isCommand(key)) {
         if (key.key() != Qt::Key_Escape) {
             alert.pressDefaultAction();
-        } else if (TextField* editing = TextField::currentFirstResponder(); editing != nullptr && within(*root, *editing)) {
+        } else if (TextField* editing = TextField::currentFirstResponder();
+                   editing != nullptr && within(*root, *editing)) {
             editing->resignFirstResponder();
         } else {
             alert.pressCancelAction();

@@ -34,7 +34,8 @@ TEST(PlatformKeyboardTest, ThePanelBecomesThePartOfTheWindowItCovers) {
         {"along the bottom", true, QRectF(0, 544, 390, 300), phone, QRectF(0, 544, 390, 300)},
         {"hidden", false, QRectF(0, 544, 390, 300), phone, std::nullopt},
         {"of unknown size", true, QRectF(), phone, std::nullopt},
-        {"wider and lower than the window", true, QRectF(-20, 600, 500, 400), phone, QRectF(0, 600, 390, 244)},
+        {"wider and lower than the window", true, QRectF(-20, 600, 500, 400), phone,
+         QRectF(0, 600, 390, 244)},
         {"the window placed inside the reported area", true, QRectF(0, 700, 800, 300),
          QRectF(100, 50, 390, 844), QRectF(0, 650, 390, 194)},
         {"below a window shrunk to make room", true, QRectF(0, 544, 390, 300), QRectF(0, 0, 390, 544),
@@ -75,7 +76,8 @@ TEST(PlatformKeyboardTest, ChangesOfTheFrameBecomeShowAndHideNotifications) {
             names.push_back(notification.name);
             EXPECT_EQ(keyboard::frameEnd(notification), c.frame);
             EXPECT_DOUBLE_EQ(
-                notification.userInfo.value(QString::fromLatin1(keyboard::animationDurationUserInfoKey)).toDouble(),
+                notification.userInfo.value(QString::fromLatin1(keyboard::animationDurationUserInfoKey))
+                    .toDouble(),
                 keyboard::animationDuration);
         }
         EXPECT_EQ(names, c.posted);
@@ -145,7 +147,8 @@ TEST_F(PlatformKeyboardScreenTest, AFieldsOwnInputViewStillTakesTheKeyboardsPlac
 
     ASSERT_TRUE(field->becomeFirstResponder());
     const QRectF pickerFrame(0, 844 - DatePicker::defaultHeight, 390, DatePicker::defaultHeight);
-    EXPECT_EQ(heard, (std::vector<std::string>{keyboard::willShowNotification, keyboard::didShowNotification}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{keyboard::willShowNotification, keyboard::didShowNotification}));
     EXPECT_EQ(frames.front(), pickerFrame);
     EXPECT_TRUE(picker->isVisible());
     EXPECT_EQ(picker->frame(), pickerFrame);
@@ -154,7 +157,8 @@ TEST_F(PlatformKeyboardScreenTest, AFieldsOwnInputViewStillTakesTheKeyboardsPlac
     heard.clear();
     ASSERT_TRUE(plain->becomeFirstResponder());
     EXPECT_FALSE(picker->isVisible());
-    EXPECT_EQ(heard, (std::vector<std::string>{keyboard::willHideNotification, keyboard::didHideNotification}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{keyboard::willHideNotification, keyboard::didHideNotification}));
     EXPECT_FALSE(keyboard::isShown());
     EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("keyboard"))->isVisible());
     plain->resignFirstResponder();

@@ -45,7 +45,8 @@ protected:
         QTest::keyClick(window.windowHandle(), code, modifiers);
     }
     void type(const char* text) {
-        for (const char* letter = text; *letter != '\0'; ++letter) QTest::keyClick(window.windowHandle(), *letter);
+        for (const char* letter = text; *letter != '\0'; ++letter)
+            QTest::keyClick(window.windowHandle(), *letter);
     }
     // A tap where the user puts it: on whatever is in front at that point of the window.
     void tapAt(const QWidget& widget) {
@@ -78,19 +79,43 @@ TEST_F(WindowKeysTest, ReturnRunsTheAlertsDefaultActionAndEscapeItsCancelAction)
     const auto alert = AlertController::Style::alert;
     const Case cases[] = {
         {"one Ok", alert, {{"Ok", Style::defaultStyle}}, "", "Ok", "Ok"},
-        {"a question of two answers", alert, {{"No", Style::destructive}, {"Yes", Style::defaultStyle}}, "",
-         nullptr, nullptr},
-        {"Done and a Cancel that is not of the cancel style", alert,
-         {{"Done", Style::defaultStyle}, {"Cancel", Style::destructive}}, "", nullptr, "Cancel"},
-        {"one action and one of the cancel style", alert, {{"Stop", Style::cancel}, {"Go", Style::defaultStyle}},
-         "", "Go", "Stop"},
-        {"three", alert, {{"Yes", Style::defaultStyle}, {"Delete", Style::destructive}, {"Cancel", Style::cancel}},
-         "", nullptr, "Cancel"},
-        {"a preferred action", alert, {{"Keep", Style::defaultStyle}, {"Discard", Style::destructive}}, "Keep",
-         "Keep", nullptr},
+        {"a question of two answers",
+         alert,
+         {{"No", Style::destructive}, {"Yes", Style::defaultStyle}},
+         "",
+         nullptr,
+         nullptr},
+        {"Done and a Cancel that is not of the cancel style",
+         alert,
+         {{"Done", Style::defaultStyle}, {"Cancel", Style::destructive}},
+         "",
+         nullptr,
+         "Cancel"},
+        {"one action and one of the cancel style",
+         alert,
+         {{"Stop", Style::cancel}, {"Go", Style::defaultStyle}},
+         "",
+         "Go",
+         "Stop"},
+        {"three",
+         alert,
+         {{"Yes", Style::defaultStyle}, {"Delete", Style::destructive}, {"Cancel", Style::cancel}},
+         "",
+         nullptr,
+         "Cancel"},
+        {"a preferred action",
+         alert,
+         {{"Keep", Style::defaultStyle}, {"Discard", Style::destructive}},
+         "Keep",
+         "Keep",
+         nullptr},
         {"only a cancel-style Ok", alert, {{"Ok", Style::cancel}}, "", nullptr, "Ok"},
-        {"an action sheet", AlertController::Style::actionSheet,
-         {{"Done", Style::defaultStyle}, {"Cancel", Style::cancel}}, "", "Done", "Cancel"},
+        {"an action sheet",
+         AlertController::Style::actionSheet,
+         {{"Done", Style::defaultStyle}, {"Cancel", Style::cancel}},
+         "",
+         "Done",
+         "Cancel"},
     };
     for (const Case& c : cases) {
         for (const auto& [pressed, modifiers, expected] :
@@ -140,7 +165,8 @@ TEST_F(WindowKeysTest, AnAlertHoldsTheFocusAndLetsNoKeyOrTapThroughToWhatIsBehin
     std::vector<std::string> ran;
     for (const auto& [title, style] : {std::pair{"Ok", AlertAction::Style::defaultStyle},
                                        std::pair{"Cancel", AlertAction::Style::cancel}}) {
-        alert->addAction(AlertAction{title, style, [&ran](const AlertAction& done) { ran.push_back(done.title); }});
+        alert->addAction(
+            AlertAction{title, style, [&ran](const AlertAction& done) { ran.push_back(done.title); }});
     }
     screen->present(alert, true);
     View& root = *alert->view();
@@ -199,8 +225,8 @@ TEST_F(WindowKeysTest, EscapeEndsEditingThenClosesThePresentedScreenByItsCancel)
          }),
          true},
         {"the system's cancel item on the right", inStack([](ViewController& top, auto cancel) {
-             top.navigationItem().setRightBarButtonItem(
-                 BarButtonItem::makeSystem(BarButtonItem::SystemItem::cancel, [cancel](BarButtonItem&) { cancel(); }));
+             top.navigationItem().setRightBarButtonItem(BarButtonItem::makeSystem(
+                 BarButtonItem::SystemItem::cancel, [cancel](BarButtonItem&) { cancel(); }));
          }),
          true},
         {"a screen with a Cancel button of its own",
@@ -217,9 +243,8 @@ TEST_F(WindowKeysTest, EscapeEndsEditingThenClosesThePresentedScreenByItsCancel)
          true},
         {"a screen without one", inStack([](ViewController& top, auto) {
              top.navigationItem().setRightBarButtonItem(
-                 BarButtonItem::makeTitle("Save", BarButtonItem::Style::done, [](BarButtonItem&) {
-                     ADD_FAILURE() << "not the Cancel";
-                 }));
+                 BarButtonItem::makeTitle("Save", BarButtonItem::Style::done,
+                                          [](BarButtonItem&) { ADD_FAILURE() << "not the Cancel"; }));
          }),
          false},
     };
