@@ -154,6 +154,10 @@ TEST(TabBarShots, MainInterface) {
     shot("alert-two-actions");
     pushed->dismiss(false);
 
+    // The route mode's error is still in front, and keys reach nothing behind an alert: Escape
+    // closes it by its only action.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    ASSERT_EQ(ui::AlertController::front(window), nullptr);
     ui::keyboard::setSimulated(true);
     field->becomeFirstResponder();
     QTest::keyClicks(field->lineEdit(), "walker");
