@@ -2,6 +2,7 @@
 
 #include <QRectF>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -63,7 +64,15 @@ void LoginSignUpViewController::viewWillDisappear(bool animated) {
 
 void LoginSignUpViewController::adoptField(ui::TextField& field) {
     field.setEditingDidBeginAction([this](ui::TextField& began) { textFieldShouldBeginEditing(began); });
-    field.setShouldReturn([this](ui::TextField& returned) { return textFieldShouldReturn(returned); });
+    field.setShouldReturn([this](ui::TextField& returned) {
+        const bool last = returned.nextField() == nullptr;
+        const bool accepted = textFieldShouldReturn(returned);
+        // Editing has ended by now, and the button has followed the fields.
+        if (ui::Button* button = last ? mainButton() : nullptr; button != nullptr && button->isEnabled()) {
+            button->sendAction();
+        }
+        return accepted;
+    });
 }
 
 ui::TextField* LoginSignUpViewController::addFormField(double y, const std::string& placeholder) {

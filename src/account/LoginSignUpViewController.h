@@ -9,6 +9,7 @@
 #include "platform/ui/ViewController.h"
 
 namespace peregra::platform::ui {
+class Button;
 class ImageView;
 class LayoutConstraint;
 class ScrollView;
@@ -20,7 +21,8 @@ namespace peregra {
 
 // The base of the log-in and sign-up forms: a form that scrolls inside `scrollView`, keeps the
 // edited field above the keyboard by growing its content by the keyboard's height, and moves
-// the focus along the fields' `nextField` chain on Return. Subclasses put their controls into
+// the focus along the fields' `nextField` chain on Return; Return in the last field of the chain
+// then presses the form's main button when it is enabled. Subclasses put their controls into
 // `contentView` and hand each text field to adoptField.
 class LoginSignUpViewController : public platform::ui::ViewController {
     Q_OBJECT
@@ -59,6 +61,8 @@ protected:
 
     // Connects the field's begin-editing and Return to this form.
     void adoptField(platform::ui::TextField& field);
+    // The button that Return in the last field presses (none by default).
+    virtual platform::ui::Button* mainButton() const { return nullptr; }
     // A rounded field of the form's column at `y` in the content, adopted.
     platform::ui::TextField* addFormField(double y, const std::string& placeholder);
     // The height of the form's content before any keyboard adjustment.

@@ -52,6 +52,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    platform::ui::Button* mainButton() const override { return loginButton; }
 
 private:
     void setFormBusy();

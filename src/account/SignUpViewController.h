@@ -57,6 +57,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    platform::ui::Button* mainButton() const override { return registerButton; }
 
 private:
     // The confirmation's message when it is wrong for the password typed now; nothing when right.

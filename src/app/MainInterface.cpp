@@ -12,6 +12,7 @@
 #include "platform/foundation/DataDirectory.h"
 #include "platform/location/LocationManager.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
@@ -44,9 +45,10 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
     const QCommandLineOption settings(QStringLiteral("settings"), {}, QStringLiteral("FILE"));
     const QCommandLineOption dataDirectory(QStringLiteral("data-dir"), {}, QStringLiteral("DIR"));
     const QCommandLineOption replay(QStringLiteral("location-replay"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption simulatedKeyboard(QStringLiteral("simulated-keyboard"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({settings, dataDirectory, replay, help, version});
+    parser.addOptions({settings, dataDirectory, replay, simulatedKeyboard, help, version});
 
     const auto failure = [](const std::string& message) { return Result<StartupOptions>::failure(message); };
     if (!parser.parse(words)) {
@@ -77,6 +79,7 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
     StartupOptions options;
     options.showHelp = parser.isSet(help);
     options.showVersion = parser.isSet(version);
+    options.simulatedKeyboard = parser.isSet(simulatedKeyboard);
     if (parser.isSet(settings)) {
         const QString file = parser.value(settings);
         if (file.isEmpty()) return failure("option --settings needs a file");
@@ -96,7 +99,8 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
 }
 
 std::string usageText() {
-    return "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE] [Qt options]\n"
+    return "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE]\n"
+           "               [--simulated-keyboard] [Qt options]\n"
            "\n"
            "  --settings FILE  read the settings from FILE; without it from $PEREGRA_SETTINGS,\n"
            "                   else from " +
@@ -108,6 +112,9 @@ std::string usageText() {
            "                   replay the NMEA log FILE as the user's position; without it\n"
            "                   $PEREGRA_LOCATION_REPLAY, else the settings' locationReplayFile,\n"
            "                   else the system's location service\n"
+           "  --simulated-keyboard\n"
+           "                   draw a keyboard in the window while a field is edited, in\n"
+           "                   place of the platform's own on-screen keyboard\n"
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
@@ -154,6 +161,8 @@ int runApplication(int argc, char** argv) {
     if (!options.locationReplay) options.locationReplay = environmentPath("PEREGRA_LOCATION_REPLAY");
     if (!options.locationReplay) options.locationReplay = AppSettings::current().locationReplayFile;
     if (options.locationReplay) platform::location::LocationManager::useReplay(*options.locationReplay);
+
+    platform::ui::keyboard::setSimulated(options.simulatedKeyboard);
 
     // For timing a start: PEREGRA_QUIT_AFTER_FIRST_PAINT ends the run once the window has been
     // painted the first time, with status 0.

@@ -14,6 +14,7 @@ struct StartupOptions {
     std::optional<std::filesystem::path> settingsFile;    // --settings FILE
     std::optional<std::filesystem::path> dataDirectory;   // --data-dir DIR
     std::optional<std::filesystem::path> locationReplay;  // --location-replay FILE
+    bool simulatedKeyboard = false;                       // --simulated-keyboard
     bool showHelp = false;                                // --help, -h
     bool showVersion = false;                             // --version
 };

@@ -92,7 +92,7 @@ TEST_F(LoginTest, ALogInStoresTheTokenBeforeTheProfileIsAskedFor) {
     server.hold("/api/profile/home");
     type(*login->loginField, "bob ");
     type(*login->passwordField, "pa ss");
-    login->passwordField->pressReturn();  // the last field: editing ends
+    login->passwordField->resignFirstResponder();  // editing ends
     ASSERT_TRUE(login->loginButton->isEnabled());
     QTest::mouseClick(login->loginButton->qButton(), Qt::LeftButton);
     EXPECT_FALSE(login->loginField->isEnabled()) << "the form is busy";
@@ -130,6 +130,42 @@ TEST_F(LoginTest, AFailedLogInShowsTheServersMessageAndRestoresTheForm) {
     EXPECT_DOUBLE_EQ(login->loginButton->alpha(), 1.0);
     EXPECT_EQ(login->loginField->text(), "ann");
     EXPECT_EQ(storedToken(), std::nullopt);
+}
+
+TEST_F(LoginTest, ReturnMovesToThePasswordAndThereLogsInOnceBothFieldsAreFilled) {
+    start();
+    server.answerTarget("/api/auth/login",
+                        StubAnswer::json(R"({"login failure":["Invalid username","or password"]})", 400));
+    struct Case {
+        const char* name;
+        const char* password;
+        bool sent;
+    };
+    std::size_t sent = 0;
+    for (const Case& c : {Case{"", "secret", false}, Case{"ann", "", false}, Case{"ann", "secret", true},
+                          Case{"bob", "other", true}}) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.password);
+        type(*login->loginField, c.name);
+        QTest::keyClick(login->loginField->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(login->passwordField->isFirstResponder()) << "Return moves along the chain";
+        drainEvents();
+        EXPECT_EQ(server.requestCount(), sent) << "only the last field's Return logs in";
+        type(*login->passwordField, c.password);
+        QTest::keyClick(login->passwordField->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(ui::TextField::currentFirstResponder(), nullptr);
+        if (!c.sent) {
+            drainEvents();
+            EXPECT_EQ(server.requestCount(), sent);
+            EXPECT_FALSE(login->loginButton->isEnabled());
+            continue;
+        }
+        ++sent;
+        ASSERT_TRUE(waitUntil([&] { return alertOf(*login) != nullptr; }));
+        EXPECT_EQ(nlohmann::json::parse(server.requests().back().body),
+                  (nlohmann::json{{"userName", c.name}, {"password", c.password}}));
+        closeAlert(*login);
+    }
+    EXPECT_EQ(server.requestCount(), 2U);
 }
 
 TEST_F(LoginTest, LogOutRemovesTheTokenAndTheNextStartShowsTheEmptyForm) {

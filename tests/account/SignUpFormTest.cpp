@@ -2,6 +2,8 @@
 // log-in and sign-up forms share.
 #include "AccountTestEnvironment.h"
 
+#include <QWindow>
+
 #include "account/SignUpViewController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -249,6 +251,43 @@ TEST_F(SignUpFormTest, ReturnChecksTheFieldAndMovesAlongTheChainOutOfTheForm) {
     EXPECT_TRUE(form->emailValidationLabel->isHidden());
 }
 
+TEST_F(SignUpFormTest, ReturnInTheLastFieldRegistersOnceItsCheckPassesAndEscapeClosesAlertThenForm) {
+    server.answerTarget("/api/accounts", StubAnswer::json(R"({"DuplicateUserName":["taken"]})", 400));
+    form->loginField->setText("annabelle");
+    form->passwordField->setText("long enough");
+    form->confirmField->setText("long enough");
+    struct Case {
+        const char* email;
+        bool sent;
+    };
+    for (const Case& c :
+         {Case{"annabelle.example.org", false}, Case{"", false}, Case{"ann@example.org", true}}) {
+        SCOPED_TRACE(c.email);
+        type(*form->emailField, c.email);
+        QTest::keyClick(form->emailField->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(ui::TextField::currentFirstResponder(), nullptr) << "the focus leaves the form";
+        if (!c.sent) {
+            drainEvents();
+            EXPECT_EQ(server.requestCount(), 0U);
+            EXPECT_FALSE(form->emailValidationLabel->isHidden());
+            EXPECT_FALSE(form->registerButton->isEnabled());
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return alertOf(*form) != nullptr; }));
+        ASSERT_EQ(server.requestCount(), 1U);
+        EXPECT_EQ(nlohmann::json::parse(server.requests()[0].body).at("email"), c.email);
+    }
+
+    QWindow* window = ui::Application::shared()->window().windowHandle();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(alertOf(*form), nullptr) << "the alert's only action closes it";
+    EXPECT_NE(login->presentedViewController(), nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(login->presentedViewController(), nullptr) << "closed by its Cancel";
+    drainEvents();
+    EXPECT_EQ(server.requestCount(), 1U);
+}
+
 TEST_F(SignUpFormTest, ATapOnTheBackgroundEndsEditing) {
     form->confirmField->becomeFirstResponder();
     QTest::mouseClick(form->contentView, Qt::LeftButton, {}, QPoint(10, 700));
@@ -256,9 +295,18 @@ TEST_F(SignUpFormTest, ATapOnTheBackgroundEndsEditing) {
     EXPECT_EQ(form->activeField, nullptr);
 }
 
-// The keyboard arithmetic on a form of known geometry, with notifications of a known frame.
+// The keyboard arithmetic on a form of known geometry, with notifications of a known frame, and
+// the simulated keyboard switched on.
 class KeyboardArithmeticTest : public SignUpFormTest {
 protected:
+    void SetUp() override {
+        ui::keyboard::setSimulated(true);
+        SignUpFormTest::SetUp();
+    }
+    void TearDown() override {
+        SignUpFormTest::TearDown();
+        ui::keyboard::setSimulated(false);
+    }
     void post(const char* name, std::optional<double> keyboardHeight) {
         QVariantMap info;
         if (keyboardHeight) {

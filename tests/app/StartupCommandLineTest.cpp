@@ -81,7 +81,12 @@ TEST(StartupCommandLineTest, ReadsOwnOptionsAndRefusesTheRest) {
                   c.dataDirectory ? std::optional<fs::path>(*c.dataDirectory) : std::nullopt);
         EXPECT_EQ(options->showHelp, c.showHelp);
         EXPECT_FALSE(options->showVersion);
+        EXPECT_FALSE(options->simulatedKeyboard) << "the platform's keyboard unless asked";
     }
+    const auto simulated = parseCommandLine({"peregra", "--data-dir", "/tmp/d", "--simulated-keyboard"});
+    ASSERT_TRUE(simulated.ok()) << simulated.error();
+    EXPECT_TRUE(simulated->simulatedKeyboard);
+    EXPECT_EQ(simulated->dataDirectory, fs::path("/tmp/d"));
     const auto version = parseCommandLine({"peregra", "--version"});
     ASSERT_TRUE(version.ok()) << version.error();
     EXPECT_TRUE(version->showVersion);

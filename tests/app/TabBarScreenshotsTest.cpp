@@ -22,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -153,10 +154,16 @@ TEST(TabBarShots, MainInterface) {
     shot("alert-two-actions");
     pushed->dismiss(false);
 
+    // The route mode's error is still in front, and keys reach nothing behind an alert: Escape
+    // closes it by its only action.
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    ASSERT_EQ(ui::AlertController::front(window), nullptr);
+    ui::keyboard::setSimulated(true);
     field->becomeFirstResponder();
     QTest::keyClicks(field->lineEdit(), "walker");
     shot("keyboard-shown");
     field->resignFirstResponder();
+    ui::keyboard::setSimulated(false);
 
     window.setSize(600, 700);
     shot("window-resized");

@@ -408,7 +408,7 @@ TEST_F(JourneyTest, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
     test::drainEvents();
     type(*login->loginField, "walker");
     type(*login->passwordField, "a walk by the sea");
-    login->passwordField->pressReturn();
+    login->passwordField->resignFirstResponder();
     ASSERT_TRUE(login->loginButton->isEnabled());
     QTest::mouseClick(login->loginButton->qButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return profile() != nullptr || shownAlert() != nullptr; }, serverTime));

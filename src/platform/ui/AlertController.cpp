@@ -1,5 +1,6 @@
 #include "platform/ui/AlertController.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
 #include <QMouseEvent>
@@ -121,6 +122,10 @@ std::shared_ptr<AlertController> AlertController::make(std::string title, std::s
 
 AlertController::~AlertController() = default;
 
+AlertController* AlertController::front(const QWidget& window) {
+    return dynamic_cast<AlertController*>(ViewController::frontPresented(window));
+}
+
 void AlertController::addAction(AlertAction action) {
     actions_.push_back(std::move(action));
     if (isViewLoaded()) {
@@ -132,6 +137,8 @@ void AlertController::addAction(AlertAction action) {
 void AlertController::loadView() {
     auto* root = new AlertView([this] { layoutAlert(); });  // owned through setView
     root->setObjectName(QStringLiteral("alert"));
+    // Holds the focus while it is shown, so that keys reach it and nothing behind it.
+    root->setFocusPolicy(Qt::StrongFocus);
     panel_ = new View(root);  // owned by the root view
     panel_->setBackgroundColor(QColor(250, 250, 250));
     panel_->setCornerRadius(style_ == Style::alert ? 14 : 13);
@@ -273,6 +280,27 @@ void AlertController::placeInPresentation(View& host) {
     root->raise();
     // Follow the window's size.
     host.installEventFilter(this);
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && focused->window() == host.window()) focusBefore_ = focused;
+    root->setFocus(Qt::OtherFocusReason);
+}
+
+void AlertController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    // Given back before the alert is hidden: a hidden focus would pass to the next control in
+    // the window's chain, perhaps a field behind, which would start editing.
+    View* root = viewIfLoaded();
+    QWidget* window = root != nullptr ? root->window() : nullptr;
+    if (window == nullptr || window == root) return;
+    // Focus that has moved on elsewhere stays there.
+    QWidget* focused = window->focusWidget();
+    if (focused != nullptr && focused != root && !root->isAncestorOf(focused)) return;
+    QWidget* back = focusBefore_.data();
+    if (back != nullptr && back->window() == window && back->isVisible() && back->isEnabled()) {
+        back->setFocus(Qt::OtherFocusReason);
+    } else {
+        window->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool AlertController::eventFilter(QObject* watched, QEvent* event) {
@@ -299,6 +327,41 @@ void AlertController::actionTapped(std::size_t index) {
     std::shared_ptr<ViewController> keep = weak_from_this().lock();
     dismiss(true);
     if (action.handler) action.handler(action);
+}
+
+const AlertAction* AlertController::defaultAction() const {
+    if (!preferredAction_.empty()) {
+        for (const AlertAction& action : actions_) {
+            if (action.title == preferredAction_) return &action;
+        }
+    }
+    const AlertAction* only = nullptr;
+    for (const AlertAction& action : actions_) {
+        if (action.style == AlertAction::Style::cancel) continue;
+        if (only != nullptr) return nullptr;
+        only = &action;
+    }
+    return only;
+}
+
+const AlertAction* AlertController::cancelAction() const {
+    for (const AlertAction& action : actions_) {
+        if (action.style == AlertAction::Style::cancel) return &action;
+    }
+    for (const AlertAction& action : actions_) {
+        if (action.title == "Cancel") return &action;
+    }
+    return actions_.size() == 1 ? &actions_.front() : nullptr;
+}
+
+bool AlertController::pressDefaultAction() { return press(defaultAction()); }
+
+bool AlertController::pressCancelAction() { return press(cancelAction()); }
+
+bool AlertController::press(const AlertAction* action) {
+    if (action == nullptr || closing_) return false;
+    actionTapped(static_cast<std::size_t>(action - actions_.data()));
+    return true;
 }
 
 QAbstractButton* AlertController::buttonForAction(const std::string& title) const {

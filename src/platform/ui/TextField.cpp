@@ -8,41 +8,12 @@
 #include <QPalette>
 
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/NotificationCenter.h"
 
 namespace peregra::platform::ui {
 
 namespace {
 QPointer<TextField> firstResponder;
-bool keyboardShown = false;
-QRectF keyboardFrame;
-
-// The keyboard, or the field's input view in its place, with the accessory bar on top.
-QRectF keyboardFrameFor(const TextField& field) {
-    const QWidget* window = field.window();
-    const double width = window->width();
-    const double height = window->height();
-    double shown = keyboard::height;
-    if (const View* input = field.inputView()) shown = input->frame().height();
-    if (const View* accessory = field.inputAccessoryView()) shown += accessory->frame().height();
-    return QRectF(0, height - shown, width, shown);
-}
-
-QVariantMap keyboardInfo(const QRectF& frame) {
-    QVariantMap info;
-    info.insert(QString::fromLatin1(keyboard::frameEndUserInfoKey), frame);
-    info.insert(QString::fromLatin1(keyboard::animationDurationUserInfoKey), keyboard::animationDuration);
-    return info;
-}
 }  // namespace
-
-namespace keyboard {
-QRectF frameEnd(const Notification& notification) {
-    return notification.userInfo.value(QString::fromLatin1(frameEndUserInfoKey)).toRectF();
-}
-bool isShown() { return keyboardShown; }
-QRectF currentFrame() { return keyboardShown ? keyboardFrame : QRectF(); }
-}  // namespace keyboard
 
 TextField::TextField(QWidget* parent) : View(parent) { setUp(); }
 
@@ -56,8 +27,7 @@ TextField::~TextField() {
     // the window takes its keyboard down.
     if (firstResponder == this) {
         firstResponder = nullptr;
-        keyboardShown = false;
-        NotificationCenter::defaultCenter().post(keyboard::goneNotification);
+        keyboard::firstResponderDestroyed();
     }
 }
 
@@ -94,6 +64,18 @@ bool TextField::isSecureTextEntry() const { return edit_->echoMode() == QLineEdi
 
 void TextField::setSecureTextEntry(bool secure) {
     edit_->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+    // The line edit decides anew about the input method with each echo mode.
+    keepPlatformKeyboardAway();
+}
+
+void TextField::setInputView(View* view) {
+    inputView_ = view;
+    keepPlatformKeyboardAway();
+}
+
+void TextField::keepPlatformKeyboardAway() {
+    // A field with its own input view must not bring the platform's keyboard up over it.
+    edit_->setAttribute(Qt::WA_InputMethodEnabled, inputView_ == nullptr && !edit_->isReadOnly());
 }
 
 void TextField::setBorderStyle(BorderStyle style) {
@@ -165,10 +147,7 @@ bool TextField::becomeFirstResponder() {
     if (previous != nullptr && previous->didEnd_) previous->didEnd_(*previous);
     if (didBegin_) didBegin_(*this);
     // Moving between fields posts will-show again, with the same frame, as the phone does.
-    keyboardShown = true;
-    keyboardFrame = keyboardFrameFor(*this);
-    NotificationCenter::defaultCenter().post(keyboard::willShowNotification, keyboardInfo(keyboardFrame));
-    NotificationCenter::defaultCenter().post(keyboard::didShowNotification, keyboardInfo(keyboardFrame));
+    keyboard::followFirstResponder(this);
     return true;
 }
 
@@ -177,10 +156,7 @@ bool TextField::resignFirstResponder() {
     firstResponder = nullptr;
     if (edit_->hasFocus()) edit_->clearFocus();
     if (didEnd_) didEnd_(*this);
-    const QRectF frame = keyboardFrame;
-    keyboardShown = false;
-    NotificationCenter::defaultCenter().post(keyboard::willHideNotification, keyboardInfo(frame));
-    NotificationCenter::defaultCenter().post(keyboard::didHideNotification, keyboardInfo(frame));
+    keyboard::followFirstResponder(nullptr);
     return true;
 }
 

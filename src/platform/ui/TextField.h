@@ -11,8 +11,8 @@ class QLineEdit;
 namespace peregra::platform::ui {
 
 // A one-line text entry on a QLineEdit. Taking focus makes it the first responder, which
-// brings up the simulated keyboard (see Keyboard.h); giving focus up dismisses the keyboard
-// unless focus moves straight to another text field.
+// brings up the keyboard (see Keyboard.h); giving focus up dismisses the keyboard unless focus
+// moves straight to another text field.
 class TextField : public View {
     Q_OBJECT
 
@@ -38,10 +38,10 @@ public:
     void setFontSize(double points);
 
     // Shown by the window instead of the keyboard while this field has the focus (a date
-    // picker, say), and a bar above it (a toolbar); not owned: the window holds them while they
-    // are shown and then gives them back to their parent.
+    // picker, say; the platform's keyboard then stays away), and a bar above it (a toolbar); not
+    // owned: the window holds them while they are shown and then gives them back to their parent.
     View* inputView() const { return inputView_.data(); }
-    void setInputView(View* view) { inputView_ = view; }
+    void setInputView(View* view);
     View* inputAccessoryView() const { return inputAccessoryView_.data(); }
     void setInputAccessoryView(View* view) { inputAccessoryView_ = view; }
 
@@ -76,6 +76,7 @@ protected:
 private:
     void setUp();
     void applyStyle();
+    void keepPlatformKeyboardAway();
 
     QLineEdit* edit_ = nullptr;  // owned by this view
     QPointer<TextField> nextField_;

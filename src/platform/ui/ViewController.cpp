@@ -71,13 +71,15 @@ namespace {
 // Covers the window and follows its size; what a presented screen is shown in.
 class PresentationHost : public View {
 public:
-    explicit PresentationHost(QWidget& window) : View(&window) {
+    PresentationHost(QWidget& window, ViewController& presented) : View(&window), presented_(&presented) {
         setObjectName(QStringLiteral("presentationHost"));
         setFrame(QRectF(window.rect()));
         window.installEventFilter(this);
         raise();
         show();
     }
+
+    ViewController* presented() const { return presented_.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -86,6 +88,9 @@ protected:
         }
         return false;
     }
+
+private:
+    QPointer<ViewController> presented_;
 };
 
 }  // namespace
@@ -267,7 +272,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         return;
     }
     QWidget* window = view()->window();
-    auto* host = new PresentationHost(*window);  // owned by the window
+    auto* host = new PresentationHost(*window, *controller);  // owned by the window
     presentationHost_ = host;
     presented_ = controller;
     controller->presenting_ = this;
@@ -290,6 +295,16 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     if (shown) controller->endAppearanceTransition();
     if (covered != nullptr) covered->endAppearanceTransition();
     if (completion) completion();
+}
+
+ViewController* ViewController::frontPresented(const QWidget& window) {
+    // Each presentation raises its host over the ones before it; a closed one is hidden.
+    const QObjectList& children = window.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        const auto* host = dynamic_cast<const PresentationHost*>(*child);
+        if (host != nullptr && !host->isHidden() && host->presented() != nullptr) return host->presented();
+    }
+    return nullptr;
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {

@@ -76,6 +76,8 @@ public:
     // (with everything it presents), or the presented container it sits in.
     void dismiss(bool animated, std::function<void()> completion = {});
     ViewController* presentedViewController() const { return presented_.get(); }
+    // The screen presented frontmost in `window` (the last presentation still shown), or null.
+    static ViewController* frontPresented(const QWidget& window);
     ViewController* presentingViewController() const { return presenting_; }
     // How a presented screen covers its presenter: overCurrentContext (alerts, sheets) leaves the
     // presenter in place; fullScreen takes it off the screen (it disappears, and appears again

@@ -7,11 +7,13 @@
 #include <QTimer>
 #include <utility>
 
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/ReleaseLater.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WindowKeys.h"
 
 namespace peregra::platform::ui {
 
@@ -75,9 +77,11 @@ Window::Window(QWidget* parent) : View(parent) {
     setMinimumSize(320, 480);
     keyboardView_ = new KeyboardView(this);  // owned by the window
     keyboardView_->hide();
+    new WindowKeys(*this);  // owned by the window
     auto& center = NotificationCenter::defaultCenter();
-    keyboardShows_ =
-        center.addObserver(keyboard::willShowNotification, [this](const Notification&) { showInputViews(); });
+    keyboardShows_ = center.addObserver(keyboard::willShowNotification, [this](const Notification& shown) {
+        showInputViews(keyboard::frameEnd(shown));
+    });
     keyboardHides_ = center.addObserver(keyboard::willHideNotification, [this](const Notification&) {
         keyboardView_->hide();
         returnInputViews();
@@ -88,32 +92,30 @@ Window::Window(QWidget* parent) : View(parent) {
     });
 }
 
-void Window::showInputViews() {
+void Window::showInputViews(const QRectF& frame) {
     returnInputViews();
     TextField* field = TextField::currentFirstResponder();
     // Only the field's own window shows its input views.
     const bool ours = field != nullptr && field->window() == this;
     View* input = ours ? field->inputView() : nullptr;
     View* accessory = ours ? field->inputAccessoryView() : nullptr;
-    double top = height();
-    const auto place = [this, &top](View* shown) {
+    const auto place = [this](View* shown, double top) {
         borrowed_.push_back(Borrowed{shown, shown->parentWidget(), shown->parentWidget() != nullptr});
         shown->setParent(this);
-        top -= shown->height();
         shown->setFrame(QRectF(0, top, width(), shown->height()));
         shown->raise();
         shown->show();
     };
+    keyboardView_->hide();
     if (input != nullptr) {
-        keyboardView_->hide();
-        place(input);
-    } else {
-        top -= keyboard::height;
-        keyboardView_->setFrame(QRectF(0, top, width(), keyboard::height));
+        place(input, height() - input->height());
+    } else if (ours && keyboard::isSimulated()) {
+        keyboardView_->setFrame(QRectF(0, height() - keyboard::height, width(), keyboard::height));
         keyboardView_->raise();
         keyboardView_->show();
     }
-    if (accessory != nullptr) place(accessory);
+    // The frame posted holds the accessory at its top.
+    if (accessory != nullptr) place(accessory, frame.isNull() ? height() - accessory->height() : frame.top());
 }
 
 void Window::returnInputViews() {
@@ -172,7 +174,7 @@ void Window::afterFirstPaint(std::function<void()> action) { afterFirstPaint_ = 
 
 void Window::layoutRoot() {
     if (root_ && root_->viewIfLoaded() != nullptr) root_->viewIfLoaded()->setFrame(bounds());
-    if (keyboard::isShown()) {
+    if (keyboard::isShown() && keyboardView_->isVisible()) {
         keyboardView_->setFrame(QRectF(0, height() - keyboard::height, width(), keyboard::height));
     }
 }
@@ -181,10 +183,16 @@ bool Window::event(QEvent* event) {
     // Coming forward, a window hands the focus to its first field, which would start editing it
     // and bring the keyboard up. On the phone nothing is edited until a field is tapped: unless
     // one of ours is being edited, the window takes the focus itself (and Tab still reaches the
-    // fields).
+    // fields). An alert in front keeps the focus.
     if (event->type() == QEvent::WindowActivate) {
         const TextField* editing = TextField::currentFirstResponder();
-        if (editing == nullptr || editing->window() != this) setFocus(Qt::ActiveWindowFocusReason);
+        if (AlertController* alert = AlertController::front(*this)) {
+            if (View* shown = alert->viewIfLoaded()) {
+                if (!shown->isAncestorOf(focusWidget())) shown->setFocus(Qt::ActiveWindowFocusReason);
+            }
+        } else if (editing == nullptr || editing->window() != this) {
+            setFocus(Qt::ActiveWindowFocusReason);
+        }
     }
     return View::event(event);
 }

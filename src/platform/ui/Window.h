@@ -13,7 +13,9 @@ namespace peregra::platform::ui {
 class ViewController;
 
 // The application's one window, shaped like a phone screen (390 × 844 points by default) and
-// resizable. Its root screen fills it and appears when the window is shown.
+// resizable. Its root screen fills it and appears when the window is shown. Along its bottom it
+// shows the edited field's input view and accessory, or the simulated keyboard when that is
+// switched on (Keyboard.h); it answers Return, Escape and Tab as WindowKeys says.
 class Window : public View {
     Q_OBJECT
 
@@ -43,7 +45,7 @@ protected:
 
 private:
     void layoutRoot();
-    void showInputViews();
+    void showInputViews(const QRectF& frame);
     void returnInputViews();
 
     std::shared_ptr<ViewController> root_;

@@ -39,6 +39,7 @@ protected:
     void TearDown() override {
         window.setRootViewController(nullptr);
         test::drainEvents();
+        keyboard::setSimulated(false);
     }
 
     std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
@@ -68,6 +69,7 @@ TEST_F(FormPiecesTest, ScrollViewMovesItsContentWhoseHeightAConstraintSets) {
 }
 
 TEST_F(FormPiecesTest, AnInputViewAndItsAccessoryTakeTheKeyboardsPlaceAndGoBack) {
+    keyboard::setSimulated(true);
     auto* field = new TextField(QRectF(20, 100, 200, 30), screen->view());
     auto* plain = new TextField(QRectF(20, 150, 200, 30), screen->view());
     auto* picker = new DatePicker(screen->view());

@@ -1,5 +1,6 @@
-// The simulated keyboard: a text field taking focus brings it up, giving focus up dismisses
-// it, moving between fields keeps it, and each step is announced with the keyboard's frame.
+// The simulated keyboard, switched on: a text field taking focus brings it up, giving focus up
+// dismisses it, moving between fields keeps it, and each step is announced with the keyboard's
+// frame.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -22,6 +23,7 @@ class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         View::setAnimationsEnabled(false);
+        keyboard::setSimulated(true);
         for (const char* name : {keyboard::willShowNotification, keyboard::didShowNotification,
                                  keyboard::willHideNotification, keyboard::didHideNotification}) {
             observations.push_back(NotificationCenter::defaultCenter().addObserver(
@@ -40,6 +42,7 @@ protected:
     void TearDown() override {
         window.setRootViewController(nullptr);
         test::drainEvents();
+        keyboard::setSimulated(false);
     }
 
     std::vector<NotificationCenter::Observation> observations;
