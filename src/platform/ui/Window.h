@@ -13,13 +13,16 @@ namespace peregra::platform::ui {
 class ViewController;
 
 // The application's one window, shaped like a phone screen (390 × 844 points by default) and
-// resizable. Its root screen fills it and appears when the window is shown.
+// resizable from a small phone's 360 × 640 up to a desktop's size. Its root screen fills it and
+// appears when the window is shown.
 class Window : public View {
     Q_OBJECT
 
 public:
     static constexpr int defaultWidth = 390;
     static constexpr int defaultHeight = 844;
+    static constexpr int minimumWidth = 360;
+    static constexpr int minimumHeight = 640;
 
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
