@@ -46,9 +46,12 @@
 #include "platform/location/LocationManager.h"
 #include "platform/maps/EncodedPath.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
@@ -77,8 +80,11 @@ using test::StubAnswer;
 using Tabs = PeregraTabBarViewController;
 
 bool isControl(const QWidget& widget) {
-    if (const auto* label = qobject_cast<const ui::Label*>(&widget)) return !label->text().empty();
-    if (const auto* label = qobject_cast<const QLabel*>(&widget)) return !label->text().isEmpty();
+    // A label of blank lines only keeps room free (an action sheet's message under its controls).
+    if (const auto* label = qobject_cast<const ui::Label*>(&widget)) {
+        return !QString::fromStdString(label->text()).trimmed().isEmpty();
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) return !label->text().trimmed().isEmpty();
     return qobject_cast<const ui::TextField*>(&widget) != nullptr ||
            qobject_cast<const ui::Control*>(&widget) != nullptr ||
            qobject_cast<const ui::PickerView*>(&widget) != nullptr ||
@@ -168,7 +174,14 @@ std::vector<std::string> layoutFaults(const QWidget& window) {
     test::drainEvents();
     std::vector<Shown> shown;
     std::vector<std::string> faults;
-    collect(window, window, shown, faults);
+    // What a screen presents over the others (a sheet, an alert) is what the user works with;
+    // the screens under it are covered.
+    const QWidget* top = &window;
+    for (const QObject* child : window.children()) {
+        const auto* host = qobject_cast<const QWidget*>(child);
+        if (host != nullptr && host->objectName() == "presentationHost" && host->isVisibleTo(&window)) top = host;
+    }
+    collect(window, *top, shown, faults);
     for (std::size_t a = 0; a < shown.size(); ++a) {
         for (std::size_t b = a + 1; b < shown.size(); ++b) {
             const QRect common = shown[a].rect.intersected(shown[b].rect);
@@ -470,8 +483,15 @@ TEST_P(ScreenWidthsTest, EveryMainScreenKeepsItsControlsInsideTheWindowAndApart)
     check("map");
 
     selectTab(Tabs::editorTab);
-    ASSERT_NE(top<PropertiesTableViewController>(Tabs::editorTab), nullptr);
+    auto* routeEditor = top<PropertiesTableViewController>(Tabs::editorTab);
+    ASSERT_NE(routeEditor, nullptr);
     check("route-editor");
+    routeEditor->navigationItem().leftBarButtonItem()->trigger();
+    test::drainEvents();
+    ASSERT_NE(routeEditor->propertiesSheet(), nullptr);
+    check("route-properties");
+    routeEditor->propertiesSheet()->dismiss(false);
+    test::drainEvents();
 
     // The drawn route as a favourite, opened from the profile.
     auto kept = DBRoute::copyOf(*map->responseRoute);
