@@ -80,6 +80,7 @@ void EditProfileViewController::viewDidLoad() {
     profileAvatar->setImage(ui::Image::named("profile_avatar"));
     profileAvatar->setFrame(QRectF(0, 0, profileRadius, profileRadius));
     profileAvatar->setCenter(QPointF(root->width() / 2, 70));
+    profileAvatar->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleRightMargin);
     profileAvatar->setBorderColor(Qt::white);
     profileAvatar->setBorderWidth(3);
     profileAvatar->setCornerRadius(profileRadius / 2.0);

@@ -83,6 +83,12 @@ ui::TextField* LoginSignUpViewController::addFormField(double y, const std::stri
     return field;
 }
 
+void LoginSignUpViewController::keepColumnCentred() {
+    for (ui::View* piece : contentView->subviews()) {
+        piece->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleRightMargin);
+    }
+}
+
 bool LoginSignUpViewController::textFieldShouldBeginEditing(ui::TextField& field) {
     activeField = &field;
     lastOffset = scrollView->contentOffset();

@@ -65,6 +65,9 @@ protected:
     virtual platform::ui::Button* mainButton() const { return nullptr; }
     // A rounded field of the form's column at `y` in the content, adopted.
     platform::ui::TextField* addFormField(double y, const std::string& placeholder);
+    // The form is a column of the phone's width: its pieces keep to the middle of a wider or
+    // narrower window. Called once the subclass has placed them.
+    void keepColumnCentred();
     // The height of the form's content before any keyboard adjustment.
     static constexpr double formHeight = 844;
 

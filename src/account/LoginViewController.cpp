@@ -70,6 +70,7 @@ void LoginViewController::viewDidLoad() {
     signUpButton->setAction([this] { performSegue(signUpSegue, std::any(this)); });
     activityIndicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, &content);
     activityIndicator->setFrame(QRectF(180, 480, 30, 30));
+    keepColumnCentred();
     addUnwindAction(SignUpViewController::unwindSegue, [this](ui::Segue& segue) { unwindToLogin(segue); });
 
     std::weak_ptr<ui::ViewController> weak = weak_from_this();

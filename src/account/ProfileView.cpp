@@ -35,6 +35,7 @@ ProfileView::ProfileView(QWidget* parent) : View(parent) {
     // Stretched with the header; the name and tabs keep to its top and bottom.
     backgroundImage->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     tabs->setAutoresizingMask(ui::flexibleWidth | ui::flexibleTopMargin);
+    userName->setAutoresizingMask(ui::flexibleWidth);  // up to the buttons, which keep to the right
     editButton->setAutoresizingMask(ui::flexibleLeftMargin);
     logoutButton->setAutoresizingMask(ui::flexibleLeftMargin);
     addSubview(contentView);

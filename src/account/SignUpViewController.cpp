@@ -80,6 +80,7 @@ void SignUpViewController::viewDidLoad() {
     registerButton->setAction([this] { signUp(); });
     activityIndicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, &content);
     activityIndicator->setFrame(QRectF(180, 540, 30, 30));
+    keepColumnCentred();
 
     activityIndicator->setHidesWhenStopped(true);
     registerButton->setEnabled(false);

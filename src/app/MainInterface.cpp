@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSettings>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string_view>
 
 #include "app/MainScreens.h"
+#include "app/WindowPlacement.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/location/LocationManager.h"
 #include "platform/ui/Application.h"
@@ -170,6 +173,11 @@ int runApplication(int argc, char** argv) {
     return loop.run([] { return std::make_unique<AppDelegate>(AppSettings::current()); },
                     [quitAfterFirstPaint](platform::ui::Application& application) {
                         loadMainInterface(application);
+                        // An offscreen run shows no window to the user: it neither takes nor
+                        // leaves a size and position.
+                        if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+                            keepWindowPlacement(application.window(), windowSettings());
+                        }
                         if (quitAfterFirstPaint) application.window().afterFirstPaint(QCoreApplication::quit);
                     });
 }

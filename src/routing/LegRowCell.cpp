@@ -14,7 +14,8 @@ constexpr double lineX = 58;
 
 LegRowCell::LegRowCell() {
     setSelectionStyle(SelectionStyle::None);
-    auto* label = new ui::Label(QRectF(lineX + 16, 0, 300, height), contentView());
+    // To the row's right edge less the same margin, growing and shrinking with the row.
+    auto* label = new ui::Label(QRectF(lineX + 16, 0, contentView()->width() - lineX - 32, height), contentView());
     label->setFontSize(14);
     label->setTextColor(QColor(90, 90, 96));
     label->setAutoresizingMask(ui::flexibleWidth);

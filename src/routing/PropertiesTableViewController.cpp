@@ -221,15 +221,18 @@ void PropertiesTableViewController::settingsButtonPressed() {
     present(sheet, true);
     ui::View& area = *sheet->view();
     const double w = area.bounds().width();
+    // The switch and the values stand 134 points before the sheet's right edge: at 240 in the
+    // phone's 374-point sheet, and beyond the sliders' ends in a sheet of any other width.
+    const double valuesX = w - 134;
 
-    auto* toggle = new ui::Switch(QRectF(240, 50, 50, 20));
+    auto* toggle = new ui::Switch(QRectF(valuesX, 50, 50, 20));
     toggle->setOn(false, true);
     toggle->setAction([this, toggle] { toggleValueChanged(*toggle); });
     prioritySwitch_ = toggle;
 
     auto* ratingCaption = new ui::Label(QRectF(10, 50, 200, 20));
     ratingCaption->setText("Rating property");
-    selectedRating_->setFrame(QRectF(240, 90, 70, 20));
+    selectedRating_->setFrame(QRectF(valuesX, 90, 70, 20));
 
     auto* rating = makePrioritySlider(QRectF(10, 90, w - 155, 20), 10,
                                       [this](ui::Slider& slider) { ratingSliderValueDidChange(slider); });
@@ -237,7 +240,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
 
     auto* angleCaption = new ui::Label(QRectF(10, 130, 200, 20));
     angleCaption->setText("Angle property");
-    selectedAngle_->setFrame(QRectF(240, 170, 70, 20));
+    selectedAngle_->setFrame(QRectF(valuesX, 170, 70, 20));
     showPriorities(std::nullopt, std::nullopt);
 
     auto* angle = makePrioritySlider(QRectF(10, 170, w - 155, 20), 1,
@@ -250,6 +253,12 @@ void PropertiesTableViewController::settingsButtonPressed() {
         area.addSubview(control);
         control->show();  // the value labels wait hidden between sheets
     }
+    // A window resized under the sheet keeps the sliders' ends before the values.
+    for (ui::View* piece : std::initializer_list<ui::View*>{toggle, selectedRating_.data(), selectedAngle_.data()}) {
+        piece->setAutoresizingMask(ui::flexibleLeftMargin);
+    }
+    rating->setAutoresizingMask(ui::flexibleWidth);
+    angle->setAutoresizingMask(ui::flexibleWidth);
 
     if (route->ratingPriority && route->anglePriority) {
         rating->setValue(static_cast<float>(*route->ratingPriority), false);

@@ -140,6 +140,7 @@ void TableView::computeLayout(const std::vector<int>& counts) {
         section.footer = footer < 0 ? sectionFooterHeight_ : footer;
     }
     geometry_ = TableRowGeometry(tableHeaderHeight(), sections, tableFooterHeight());
+    heightsWidth_ = width();
 }
 
 double TableView::tableHeaderHeight() const {
@@ -801,12 +802,20 @@ void TableView::resizeEvent(QResizeEvent* event) {
     View::resizeEvent(event);
     viewport_->setGeometry(rect());
     if (backgroundView_) backgroundView_->setGeometry(rect());
+    // Rows of wrapped text are as tall as their width makes them: a new width asks again.
+    const bool newWidth = width() != heightsWidth_;
+    if (loaded_ && newWidth && updating_ == 0) computeLayout(geometry_.rowCounts());
     if (loaded_) {
         for (auto& [path, cell] : cells_) {
             if (cell) positionCell(*cell, path);
         }
     }
-    layoutVisible();
+    const double y = std::clamp(contentOffset_.y(), std::min(0.0, contentOffset_.y()), maxOffsetY());
+    if (loaded_ && newWidth && y != contentOffset_.y()) {
+        applyOffset(QPointF(contentOffset_.x(), y));
+    } else {
+        layoutVisible();
+    }
 }
 
 void TableView::showEvent(QShowEvent* event) {

@@ -257,6 +257,7 @@ private:
     // The timestamp of the last wheel turn of the wheel gesture under way, if one is.
     std::optional<quint64> lastWheelTurn_;
     int updating_ = 0;  // > 0 while the table is inside an update; layout waits for its end
+    int heightsWidth_ = -1;  // the width the row heights were asked for at
     bool needsLayout_ = false;
     SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
     QPointer<QWidget> backgroundView_;

@@ -74,7 +74,7 @@ Window::Window(QWidget* parent) : View(parent) {
     setWindowTitle(QStringLiteral("Peregra"));
     setBackgroundColor(Qt::white);
     setSize(defaultWidth, defaultHeight);
-    setMinimumSize(320, 480);
+    setMinimumSize(minimumWidth, minimumHeight);
     keyboardView_ = new KeyboardView(this);  // owned by the window
     keyboardView_->hide();
     new WindowKeys(*this);  // owned by the window

@@ -13,15 +13,18 @@ namespace peregra::platform::ui {
 class ViewController;
 
 // The application's one window, shaped like a phone screen (390 × 844 points by default) and
-// resizable. Its root screen fills it and appears when the window is shown. Along its bottom it
-// shows the edited field's input view and accessory, or the simulated keyboard when that is
-// switched on (Keyboard.h); it answers Return, Escape and Tab as WindowKeys says.
+// resizable from a small phone's 360 × 640 up to a desktop's size. Its root screen fills it and
+// appears when the window is shown. Along its bottom it shows the edited field's input view and
+// accessory, or the simulated keyboard when that is switched on (Keyboard.h); it answers Return,
+// Escape and Tab as WindowKeys says.
 class Window : public View {
     Q_OBJECT
 
 public:
     static constexpr int defaultWidth = 390;
     static constexpr int defaultHeight = 844;
+    static constexpr int minimumWidth = 360;
+    static constexpr int minimumHeight = 640;
 
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
