@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/MainScreens.h"
+#include "app/Translations.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/location/LocationManager.h"
 #include "platform/ui/Application.h"
@@ -96,12 +97,12 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
 }
 
 std::string usageText() {
-    return "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE] [Qt options]\n"
+    return QCoreApplication::translate(
+               "peregra::MainInterface",
+               "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE] [Qt options]\n"
            "\n"
            "  --settings FILE  read the settings from FILE; without it from $PEREGRA_SETTINGS,\n"
-           "                   else from " +
-           AppSettings::defaultFile().string() +
-           "\n"
+           "                   else from %1\n"
            "  --data-dir DIR   keep the local store in DIR; without it in $PEREGRA_DATA_DIR,\n"
            "                   else in the user's data directory\n"
            "  --location-replay FILE\n"
@@ -111,7 +112,9 @@ std::string usageText() {
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
-           "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n";
+           "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n")
+        .arg(QString::fromStdString(AppSettings::defaultFile().string()))
+        .toStdString();
 }
 
 int runApplication(int argc, char** argv) {
@@ -122,6 +125,8 @@ int runApplication(int argc, char** argv) {
 
     // Qt takes its own options out of argc and argv; it keeps both for the life of the loop.
     platform::ui::ApplicationLoop loop(argc, argv);
+    // The texts follow the system's locale (LANG, LC_ALL, LC_MESSAGES), from --help on.
+    installTranslations();
     Result<StartupOptions> parsed = parseCommandLine(loop.arguments());
     if (!parsed.ok()) {
         std::fprintf(stderr, "peregra: %s\nTry 'peregra --help'.\n", parsed.error().c_str());

@@ -8,6 +8,7 @@
 #include "places/PlaceCardViewCell.h"
 #include "places/PlaceDescriptionViewController.h"
 #include "places/RowActions.h"
+#include "places/TagNames.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -30,7 +31,7 @@ void TagPlacesTableViewController::viewDidLoad() {
     if (MainTabBar* tabBar = MainTabBar::of(*this)) route = tabBar->routeUnderComposition();
     if (!route) route = std::make_shared<DBRoute>();
     installFooterIndicator();
-    setTitle(category.value_or(""));
+    setTitle(tagNames::title(category, categoryName));
     if (!category) {
         diagnostic("Error: no tag to list places of");
         return;

@@ -13,14 +13,14 @@ std::shared_ptr<BarButtonItem> BarButtonItem::makeSystem(SystemItem item, Action
             made->title_ = "+";
             break;
         case SystemItem::edit:
-            made->title_ = "Edit";
+            made->title_ = tr("Edit").toStdString();
             break;
         case SystemItem::done:
-            made->title_ = "Done";
+            made->title_ = tr("Done").toStdString();
             made->style_ = Style::done;
             break;
         case SystemItem::cancel:
-            made->title_ = "Cancel";
+            made->title_ = tr("Cancel").toStdString();
             break;
         case SystemItem::flexibleSpace:
         case SystemItem::fixedSpace:
