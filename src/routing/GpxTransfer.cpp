@@ -1,5 +1,6 @@
 #include "routing/GpxTransfer.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 
 #include "model/CoordinateText.h"
