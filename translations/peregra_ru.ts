@@ -13,6 +13,33 @@
     </message>
 </context>
 <context>
+    <name>peregra::AccountCalls</name>
+    <message>
+        <source>Internet connection problems</source>
+        <translation>Проблемы с подключением к интернету</translation>
+    </message>
+    <message>
+        <source>General error message</source>
+        <translation>Общая ошибка</translation>
+    </message>
+    <message>
+        <source>Some problem happened</source>
+        <translation>Что-то пошло не так</translation>
+    </message>
+    <message>
+        <source>Authorization problems.
+Please, try again later.</source>
+        <translation>Проблемы с авторизацией.
+Попробуйте ещё раз позже.</translation>
+    </message>
+    <message>
+        <source>Cannot sign up. 
+Please, try again later</source>
+        <translation>Не удалось зарегистрироваться.
+Попробуйте ещё раз позже</translation>
+    </message>
+</context>
+<context>
     <name>peregra::CollapsingViewController</name>
     <message>
         <source>Hello</source>
