@@ -569,7 +569,7 @@ Qt&apos;s own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.
     </message>
     <message>
         <source>Must differ from the user name</source>
-        <translation>Не должен совпадать с именем пользователя</translation>
+        <translation>Совпадает с именем пользователя</translation>
     </message>
     <message>
         <source>Enter a valid e-mail address</source>

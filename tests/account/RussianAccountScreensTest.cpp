@@ -97,7 +97,7 @@ TEST_F(RussianAccountScreensTest, TheSignUpFormAndItsChecksAreInRussian) {
              Case{"short password", "anna", "short", "", "", &S::passwordField, &S::passwordValidationLabel,
                   "Не меньше 8 символов"},
              Case{"password equal to the name", "anna-maria", "anna-maria", "", "", &S::passwordField,
-                  &S::passwordValidationLabel, "Не должен совпадать с именем пользователя"},
+                  &S::passwordValidationLabel, "Совпадает с именем пользователя"},
              Case{"no confirmation", "anna", "a-long-password", "", "", &S::confirmField,
                   &S::confirmValidationLabel, "Обязательное поле"},
              Case{"another confirmation", "anna", "a-long-password", "a-long-passworf", "", &S::confirmField,
