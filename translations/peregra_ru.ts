@@ -635,6 +635,29 @@ Qt&apos;s own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.
     </message>
 </context>
 <context>
+    <name>peregra::platform::net</name>
+    <message>
+        <source>the request timed out</source>
+        <translation>время ожидания запроса истекло</translation>
+    </message>
+    <message>
+        <source>the connection was refused</source>
+        <translation>в соединении отказано</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>сервер закрыл соединение</translation>
+    </message>
+    <message>
+        <source>the server redirected the request elsewhere</source>
+        <translation>сервер перенаправил запрос в другое место</translation>
+    </message>
+    <message>
+        <source>the host was not found</source>
+        <translation>адрес сервера не найден</translation>
+    </message>
+</context>
+<context>
     <name>peregra::platform::placepicker::PlacePickerViewController</name>
     <message>
         <source>Pick a place</source>

@@ -61,6 +61,13 @@ std::string translated(const std::string& text) {
     return QCoreApplication::translate(kContext, text.c_str()).toStdString();
 }
 
+// What a failing side said: a text of this file, or the transport's description of a failure.
+std::string translatedDetail(const std::string& detail) {
+    const std::string ours = translated(detail);
+    if (ours != detail) return ours;
+    return QCoreApplication::translate("peregra::platform::net", detail.c_str()).toStdString();
+}
+
 }  // namespace
 
 std::string ofRouteServer(const CallOutcome<PlaceResponses>& outcome) {
@@ -103,7 +110,7 @@ std::string shown(const std::string& message) {
         const std::string open = sentence + " (";
         if (message.size() > open.size() + 2 && message.starts_with(open) && message.ends_with(").")) {
             const std::string detail = message.substr(open.size(), message.size() - open.size() - 2);
-            return translated(sentence) + " (" + translated(detail) + ").";
+            return translated(sentence) + " (" + translatedDetail(detail) + ").";
         }
     }
     for (const std::string sentence : kWithWords) {
