@@ -27,8 +27,8 @@ namespace ui = platform::ui;
 
 namespace {
 const char* const rowTitles[] = {QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "First Name"),
-                                  QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Last Name"),
-                                  QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Date of Birth")};
+                                 QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Last Name"),
+                                 QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Date of Birth")};
 }
 
 EditProfileViewController::EditProfileViewController() { setTitle(tr("Edit Profile").toStdString()); }
@@ -89,8 +89,9 @@ void EditProfileViewController::viewDidLoad() {
     navigationItem().setHidesBackButton(true);
     navigationItem().setLeftBarButtonItem(ui::BarButtonItem::makeSystem(
         ui::BarButtonItem::SystemItem::cancel, [this](ui::BarButtonItem&) { cancelButtonPressed(); }));
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::makeTitle(
-        tr("Save").toStdString(), ui::BarButtonItem::Style::done, [this](ui::BarButtonItem&) { saveButtonPressed(); }));
+    navigationItem().setRightBarButtonItem(
+        ui::BarButtonItem::makeTitle(tr("Save").toStdString(), ui::BarButtonItem::Style::done,
+                                     [this](ui::BarButtonItem&) { saveButtonPressed(); }));
 }
 
 void EditProfileViewController::viewWillAppear(bool animated) {

@@ -27,7 +27,8 @@ ProfileView::ProfileView(QWidget* parent) : View(parent) {
     userName = form.userName;
     editButton = form.editButton;
     logoutButton = form.logoutButton;
-    tabs = new ui::SegmentedControl({tr("Places").toStdString(), tr("Routes").toStdString()}, contentView);  // owned by the content
+    tabs = new ui::SegmentedControl({tr("Places").toStdString(), tr("Routes").toStdString()},
+                                    contentView);  // owned by the content
     tabs->setObjectName(QStringLiteral("tabs"));
     tabs->setFrame(QRectF(form.tabsPlace->geometry()));
     delete form.tabsPlace;

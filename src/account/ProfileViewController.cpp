@@ -39,10 +39,14 @@ namespace peregra {
 namespace ui = platform::ui;
 
 namespace {
-const char* const routesErrorTitle = QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Favorite routes error");
-const char* const routesErrorMessage = QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Cannot add the route to favorites");
-const char* const placesErrorTitle = QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Favorite places error");
-const char* const placesErrorMessage = QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Cannot update favorite places");
+const char* const routesErrorTitle =
+    QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Favorite routes error");
+const char* const routesErrorMessage =
+    QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Cannot add the route to favorites");
+const char* const placesErrorTitle =
+    QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Favorite places error");
+const char* const placesErrorMessage =
+    QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Cannot update favorite places");
 
 bool hasToken(const DBUser& user) { return user.token && !user.token->empty(); }
 }  // namespace

@@ -93,8 +93,9 @@ void SignUpViewController::viewDidLoad() {
          {loginValidationLabel, passwordValidationLabel, confirmValidationLabel, emailValidationLabel}) {
         label->setHidden(true);
     }
-    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::makeTitle(
-        tr("Cancel").toStdString(), ui::BarButtonItem::Style::plain, [this](ui::BarButtonItem&) { cancelPressed(); }));
+    navigationItem().setLeftBarButtonItem(
+        ui::BarButtonItem::makeTitle(tr("Cancel").toStdString(), ui::BarButtonItem::Style::plain,
+                                     [this](ui::BarButtonItem&) { cancelPressed(); }));
 }
 
 void SignUpViewController::fieldEditingDidEnd(ui::TextField& sender) { validateField(sender); }
@@ -194,9 +195,10 @@ void SignUpViewController::signUp() {
                       auto held = std::static_pointer_cast<SignUpViewController>(weak.lock());
                       if (!held) return;
                       if (!outcome.ok()) {
-                          showAlert(*held, tr("SignUp error").toStdString(),
-                                QCoreApplication::translate("peregra::AccountCalls", outcome.error().c_str())
-                                    .toStdString());
+                          showAlert(
+                              *held, tr("SignUp error").toStdString(),
+                              QCoreApplication::translate("peregra::AccountCalls", outcome.error().c_str())
+                                  .toStdString());
                           held->activityIndicator->stopAnimating();
                           held->restoreForm();
                           return;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 #include <memory>
-#include <QtGlobal>
 #include <string>
 
 #include "api/CallOutcome.h"
@@ -21,12 +21,16 @@ struct DBUserLogin;
 // The failure message of log-in, profile fetch and sign-up is the exact text their alert shows,
 // which shows it translated (context "peregra::AccountCalls") where it is one of the texts below.
 
-inline constexpr const char* connectionProblemsMessage = QT_TRANSLATE_NOOP("peregra::AccountCalls", "Internet connection problems");
-inline constexpr const char* generalErrorMessage = QT_TRANSLATE_NOOP("peregra::AccountCalls", "General error message");
-inline constexpr const char* someProblemMessage = QT_TRANSLATE_NOOP("peregra::AccountCalls", "Some problem happened");
+inline constexpr const char* connectionProblemsMessage =
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "Internet connection problems");
+inline constexpr const char* generalErrorMessage =
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "General error message");
+inline constexpr const char* someProblemMessage =
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "Some problem happened");
 inline constexpr const char* authorizationProblemsMessage =
     QT_TRANSLATE_NOOP("peregra::AccountCalls", "Authorization problems.\nPlease, try again later.");
-inline constexpr const char* cannotSignUpMessage = QT_TRANSLATE_NOOP("peregra::AccountCalls", "Cannot sign up. \nPlease, try again later");
+inline constexpr const char* cannotSignUpMessage =
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "Cannot sign up. \nPlease, try again later");
 
 template <class T>
 using AccountCompletion = std::function<void(platform::foundation::Result<std::shared_ptr<T>>)>;

@@ -100,19 +100,19 @@ std::string usageText() {
     return QCoreApplication::translate(
                "peregra::MainInterface",
                "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE] [Qt options]\n"
-           "\n"
-           "  --settings FILE  read the settings from FILE; without it from $PEREGRA_SETTINGS,\n"
-           "                   else from %1\n"
-           "  --data-dir DIR   keep the local store in DIR; without it in $PEREGRA_DATA_DIR,\n"
-           "                   else in the user's data directory\n"
-           "  --location-replay FILE\n"
-           "                   replay the NMEA log FILE as the user's position; without it\n"
-           "                   $PEREGRA_LOCATION_REPLAY, else the settings' locationReplayFile,\n"
-           "                   else the system's location service\n"
-           "  --help           show this text\n"
-           "  --version        show the version\n"
-           "\n"
-           "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n")
+               "\n"
+               "  --settings FILE  read the settings from FILE; without it from $PEREGRA_SETTINGS,\n"
+               "                   else from %1\n"
+               "  --data-dir DIR   keep the local store in DIR; without it in $PEREGRA_DATA_DIR,\n"
+               "                   else in the user's data directory\n"
+               "  --location-replay FILE\n"
+               "                   replay the NMEA log FILE as the user's position; without it\n"
+               "                   $PEREGRA_LOCATION_REPLAY, else the settings' locationReplayFile,\n"
+               "                   else the system's location service\n"
+               "  --help           show this text\n"
+               "  --version        show the version\n"
+               "\n"
+               "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n")
         .arg(QString::fromStdString(AppSettings::defaultFile().string()))
         .toStdString();
 }

@@ -27,10 +27,15 @@ int heightOf(const ui::Label& label, int width) {
 
 LoadFailure LoadFailure::of(bool reachedServer, const std::string& description,
                             const std::optional<std::string>& serverText) {
-    if (!reachedServer) return {QCoreApplication::translate("peregra::LoadFailure", "Cannot reach the route server").toStdString(),
-                               QCoreApplication::translate("peregra::platform::net", description.c_str()).toStdString()};
+    if (!reachedServer)
+        return {QCoreApplication::translate("peregra::LoadFailure", "Cannot reach the route server")
+                    .toStdString(),
+                QCoreApplication::translate("peregra::platform::net", description.c_str()).toStdString()};
     if (serverText && !serverText->empty()) return {*serverText, ""};
-    if (description.empty()) return {QCoreApplication::translate("peregra::LoadFailure", "Cannot reach the route server").toStdString(), ""};
+    if (description.empty())
+        return {QCoreApplication::translate("peregra::LoadFailure", "Cannot reach the route server")
+                    .toStdString(),
+                ""};
     return {description, ""};
 }
 

@@ -32,7 +32,8 @@ namespace mapview = platform::mapview;
 
 namespace {
 
-const char* const kNoInformation = QT_TRANSLATE_NOOP("peregra::PlaceDescriptionViewController", "No information");
+const char* const kNoInformation =
+    QT_TRANSLATE_NOOP("peregra::PlaceDescriptionViewController", "No information");
 const QColor kNoInformationColor(142, 142, 147);
 
 bool absentOrEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
@@ -256,9 +257,10 @@ std::unique_ptr<PlaceDetailCell> PlaceDescriptionViewController::detailCell(ui::
             cell->setTexts(tr("Limitations").toStdString(), detail(place.limitations));
             break;
         default:
-            cell->setTexts(tr("Tags").toStdString(), absentOrEmpty(place.englishTags)
-                                                         ? detail(std::nullopt)
-                                                         : spacedTags(tagNames::list(*place.englishTags, place.tags)));
+            cell->setTexts(tr("Tags").toStdString(),
+                           absentOrEmpty(place.englishTags)
+                               ? detail(std::nullopt)
+                               : spacedTags(tagNames::list(*place.englishTags, place.tags)));
             break;
     }
     return cell;

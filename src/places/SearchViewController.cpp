@@ -227,7 +227,8 @@ void SearchViewController::filterContentForSearchText(const std::string& text) {
         auto predicate = os::Predicate::fromFormat(std::string(shownTagName()) + " CONTAINS[cd] %@",
                                                    QString::fromStdString(text).toLower().toStdString());
         tagsFetchedResultsController = CoreDataManager::shared().makeFetchedResultsController(
-            TagModel::entityName, shownTagName(), predicate ? std::optional(predicate.value()) : std::nullopt);
+            TagModel::entityName, shownTagName(),
+            predicate ? std::optional(predicate.value()) : std::nullopt);
     }
     performFetches();
     tableView->reloadData();

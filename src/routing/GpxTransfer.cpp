@@ -26,7 +26,8 @@ const char* const errorTitle = QT_TRANSLATE_NOOP("peregra::GpxTransfer", "GPX Er
 // A problem of GpxFile in the language of the screens; the diagnostic line keeps it as written.
 QString shownProblem(const std::string& problem) {
     const std::string cannotWrite = "cannot write ";
-    if (const auto reason = problem.rfind(": "); problem.starts_with(cannotWrite) && reason != std::string::npos) {
+    if (const auto reason = problem.rfind(": ");
+        problem.starts_with(cannotWrite) && reason != std::string::npos) {
         return QCoreApplication::translate("peregra::GpxFile", "cannot write %1: %2")
             .arg(QString::fromStdString(problem.substr(cannotWrite.size(), reason - cannotWrite.size())),
                  QString::fromStdString(problem.substr(reason + 2)));
@@ -42,14 +43,16 @@ QWidget* windowOf(platform::ui::ViewController& screen) {
 
 GpxTransfer::FileChooser& GpxTransfer::chooseSaveFile() {
     static FileChooser chooser = [](QWidget* parent, const QString& caption, const QString& suggested) {
-        return QFileDialog::getSaveFileName(parent, caption, suggested, QCoreApplication::translate("peregra::GpxTransfer", filter));
+        return QFileDialog::getSaveFileName(parent, caption, suggested,
+                                            QCoreApplication::translate("peregra::GpxTransfer", filter));
     };
     return chooser;
 }
 
 GpxTransfer::FileChooser& GpxTransfer::chooseOpenFile() {
     static FileChooser chooser = [](QWidget* parent, const QString& caption, const QString&) {
-        return QFileDialog::getOpenFileName(parent, caption, QString(), QCoreApplication::translate("peregra::GpxTransfer", filter));
+        return QFileDialog::getOpenFileName(parent, caption, QString(),
+                                            QCoreApplication::translate("peregra::GpxTransfer", filter));
     };
     return chooser;
 }
@@ -60,31 +63,48 @@ bool GpxTransfer::exportRoute(platform::ui::ViewController& screen, const Stops&
     if (encodedPath) {
         if (auto decoded = maps::EncodedPath::decode(*encodedPath); decoded.ok()) path = std::move(decoded).value();
     }
-    const QString file = chooseSaveFile() ? chooseSaveFile()(windowOf(screen), QCoreApplication::translate("peregra::GpxTransfer", "Export GPX"), "route.gpx") : QString();
+    const QString file =
+        chooseSaveFile()
+            ? chooseSaveFile()(windowOf(screen),
+                               QCoreApplication::translate("peregra::GpxTransfer", "Export GPX"), "route.gpx")
+            : QString();
     if (file.isEmpty()) return false;
     if (const auto problem = GpxFile::write(file, stops, path)) {
         diagnostic("Error: " + *problem);
         showAlert(screen, QCoreApplication::translate("peregra::GpxTransfer", errorTitle).toStdString(),
-                  QCoreApplication::translate("peregra::GpxTransfer", "Cannot export the route: %1.").arg(shownProblem(*problem)).toStdString());
+                  QCoreApplication::translate("peregra::GpxTransfer", "Cannot export the route: %1.")
+                      .arg(shownProblem(*problem))
+                      .toStdString());
         return false;
     }
     return true;
 }
 
 std::size_t GpxTransfer::importInto(platform::ui::ViewController& screen, DBRoute& route) {
-    const QString file = chooseOpenFile() ? chooseOpenFile()(windowOf(screen), QCoreApplication::translate("peregra::GpxTransfer", "Import GPX"), QString()) : QString();
+    const QString file =
+        chooseOpenFile()
+            ? chooseOpenFile()(windowOf(screen),
+                               QCoreApplication::translate("peregra::GpxTransfer", "Import GPX"), QString())
+            : QString();
     if (file.isEmpty()) return 0;
     const auto points = GpxFile::read(file);
     if (!points.ok()) {
         diagnostic("Error: GPX import: " + points.error());
         showAlert(screen, QCoreApplication::translate("peregra::GpxTransfer", errorTitle).toStdString(),
-                  QCoreApplication::translate("peregra::GpxTransfer", "Cannot import the file: %1.").arg(shownProblem(points.error())).toStdString());
+                  QCoreApplication::translate("peregra::GpxTransfer", "Cannot import the file: %1.")
+                      .arg(shownProblem(points.error()))
+                      .toStdString());
         return 0;
     }
     std::size_t added = 0;
     for (const GpxPoint& point : points.value()) {
         maps::PickedPlace picked;
-        picked.name = point.name ? point.name : std::optional<std::string>(QCoreApplication::translate("peregra::GpxTransfer", "Point %1").arg(added + 1).toStdString());
+        picked.name =
+            point.name
+                ? point.name
+                : std::optional<std::string>(QCoreApplication::translate("peregra::GpxTransfer", "Point %1")
+                                                 .arg(added + 1)
+                                                 .toStdString());
         picked.formattedAddress = point.description;
         picked.coordinate = point.position;
         // No provider identifies a file's point: its position does.

@@ -379,23 +379,24 @@ void MyMapViewController::askFavoriteRoute() {
                                   ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    alert->addAction({tr("No").toStdString(), ui::AlertAction::Style::destructive, [this, weak](const ui::AlertAction&) {
-                          if (weak.expired()) return;
-                          clearMap();
-                          if (route) syncRouteEditor(*route);
-                      }});
-    alert->addAction({tr("Yes").toStdString(), ui::AlertAction::Style::defaultStyle, [this, weak](const ui::AlertAction&) {
-                          if (weak.expired()) return;
-                          showRatingPicker();
-                          clearMap();
-                      }});
+    alert->addAction(
+        {tr("No").toStdString(), ui::AlertAction::Style::destructive, [this, weak](const ui::AlertAction&) {
+             if (weak.expired()) return;
+             clearMap();
+             if (route) syncRouteEditor(*route);
+         }});
+    alert->addAction(
+        {tr("Yes").toStdString(), ui::AlertAction::Style::defaultStyle, [this, weak](const ui::AlertAction&) {
+             if (weak.expired()) return;
+             showRatingPicker();
+             clearMap();
+         }});
     present(alert, true);
 }
 
 void MyMapViewController::showRatingPicker() {
-    auto alert =
-        ui::AlertController::make(tr("Please rate the route").toStdString(), "\n\n\n\n\n\n",
-                                  ui::AlertController::Style::alert);
+    auto alert = ui::AlertController::make(tr("Please rate the route").toStdString(), "\n\n\n\n\n\n",
+                                           ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     auto* picker = new ui::PickerView(QRectF(10, 30, 250, 150));
     picker->setDelegate(this);

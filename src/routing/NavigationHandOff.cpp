@@ -55,17 +55,21 @@ void handOffNavigation(ui::ViewController& presenter, const Stops& stops) {
     const auto link = navigationLinkToOpen(stops);
     if (!link || openWithSystem(*link)) return;
     platform::foundation::diagnostic("Error: the system could not open the navigation link");
-    auto alert = ui::AlertController::make(QCoreApplication::translate("peregra::handOffNavigation", "Cannot open the navigation link").toStdString(),
-                                           QCoreApplication::translate("peregra::handOffNavigation", "No app could open it:\n%1")
-                                               .arg(QString::fromStdString(breakable(*link)))
-                                               .toStdString(),
-                                           ui::AlertController::Style::alert);
-    alert->addAction(
-        {QCoreApplication::translate("peregra::handOffNavigation", "Copy link").toStdString(), ui::AlertAction::Style::defaultStyle, [copied = *link](const ui::AlertAction&) {
-             if (QClipboard* clipboard = QGuiApplication::clipboard())
-                 clipboard->setText(QString::fromStdString(copied));
-         }});
-    alert->addAction({QCoreApplication::translate("peregra::handOffNavigation", "Ok").toStdString(), ui::AlertAction::Style::cancel, {}});
+    auto alert = ui::AlertController::make(
+        QCoreApplication::translate("peregra::handOffNavigation", "Cannot open the navigation link")
+            .toStdString(),
+        QCoreApplication::translate("peregra::handOffNavigation", "No app could open it:\n%1")
+            .arg(QString::fromStdString(breakable(*link)))
+            .toStdString(),
+        ui::AlertController::Style::alert);
+    alert->addAction({QCoreApplication::translate("peregra::handOffNavigation", "Copy link").toStdString(),
+                      ui::AlertAction::Style::defaultStyle, [copied = *link](const ui::AlertAction&) {
+                          if (QClipboard* clipboard = QGuiApplication::clipboard())
+                              clipboard->setText(QString::fromStdString(copied));
+                      }});
+    alert->addAction({QCoreApplication::translate("peregra::handOffNavigation", "Ok").toStdString(),
+                      ui::AlertAction::Style::cancel,
+                      {}});
     presenter.present(alert, true);
 }
 

@@ -34,7 +34,8 @@ namespace {
 // "Default" while priorities are off.
 std::string priorityText(const std::optional<std::int64_t>& priority) {
     return priority ? std::to_string(*priority)
-                    : QCoreApplication::translate("peregra::PropertiesTableViewController", "Default").toStdString();
+                    : QCoreApplication::translate("peregra::PropertiesTableViewController", "Default")
+                          .toStdString();
 }
 
 std::int64_t wholePart(float value) { return static_cast<std::int64_t>(std::trunc(value)); }
@@ -262,11 +263,11 @@ void PropertiesTableViewController::settingsButtonPressed() {
         angle->setEnabled(true);
     }
 
-    sheet->addAction(
-        ui::AlertAction{tr("Done").toStdString(), ui::AlertAction::Style::defaultStyle, [this](const ui::AlertAction&) {
-                            applyProperties();
-                            reclaimLabels();
-                        }});
+    sheet->addAction(ui::AlertAction{tr("Done").toStdString(), ui::AlertAction::Style::defaultStyle,
+                                     [this](const ui::AlertAction&) {
+                                         applyProperties();
+                                         reclaimLabels();
+                                     }});
     sheet->addAction(ui::AlertAction{tr("Cancel").toStdString(), ui::AlertAction::Style::destructive,
                                      [this](const ui::AlertAction&) { reclaimLabels(); }});
 }

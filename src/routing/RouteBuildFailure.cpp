@@ -12,7 +12,8 @@ constexpr const char* kContext = "peregra::routeBuildFailure";
 // The sentences a failure is made of, each alone, or with what the failing side said in
 // brackets (kWithDetail) or after a colon (kWithWords). The diagnostic line keeps them as
 // written; `shown` gives them in the language of the screens.
-constexpr const char* kCannotBuild = QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "Cannot build the route");
+constexpr const char* kCannotBuild =
+    QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "Cannot build the route");
 constexpr const char* kServerUnreachable =
     QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "The route server could not be reached");
 constexpr const char* kServerRefused =
@@ -85,9 +86,7 @@ std::string ofRouteServer(const CallOutcome<PlaceResponses>& outcome) {
                       outcome.status == CallStatus::failed ? kNotJson : outcome.description);
 }
 
-std::string unresolvedStop(bool tag) {
-    return tag ? kNoPlaceForTag : kNoPosition;
-}
+std::string unresolvedStop(bool tag) { return tag ? kNoPlaceForTag : kNoPosition; }
 
 std::string directionsUnreachable(const std::string& detail) {
     return withDetail(kDirectionsUnreachable, detail);
@@ -114,7 +113,8 @@ std::string shown(const std::string& message) {
         }
     }
     for (const std::string sentence : kWithWords) {
-        if (message.starts_with(sentence + ": ")) return translated(sentence) + message.substr(sentence.size());
+        if (message.starts_with(sentence + ": "))
+            return translated(sentence) + message.substr(sentence.size());
     }
     return message;
 }

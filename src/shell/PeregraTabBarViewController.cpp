@@ -88,14 +88,16 @@ void PeregraTabBarViewController::didSelectViewController(ui::TabBarController&,
 
 bool PeregraTabBarViewController::validateRoute(const std::vector<std::shared_ptr<PlaceRoute>>& route) {
     if (route.size() < 2) {
-        showAlert(*this, tr(routeErrorTitle).toStdString(), tr("Route must contain more than 1 place").toStdString());
+        showAlert(*this, tr(routeErrorTitle).toStdString(),
+                  tr("Route must contain more than 1 place").toStdString());
         return false;
     }
     const auto isTag = [](const std::shared_ptr<PlaceRoute>& stop) {
         return stop != nullptr && stop->placeType() == PlaceTypes::Tag;
     };
     if (isTag(route.front()) || isTag(route.back())) {
-        showAlert(*this, tr(routeErrorTitle).toStdString(), tr("Route cannot start or end on tag").toStdString());
+        showAlert(*this, tr(routeErrorTitle).toStdString(),
+                  tr("Route cannot start or end on tag").toStdString());
         return false;
     }
     return true;

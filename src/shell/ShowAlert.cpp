@@ -13,7 +13,8 @@ void showAlert(platform::ui::ViewController& presenter, const std::string& title
                const std::string& message) {
     auto alert = AlertController::make(title, message, AlertController::Style::alert);
     alert->addAction(AlertAction{QCoreApplication::translate("peregra::showAlert", "Ok").toStdString(),
-                                 AlertAction::Style::defaultStyle, {}});
+                                 AlertAction::Style::defaultStyle,
+                                 {}});
     presenter.present(alert, true);
 }
 

@@ -30,11 +30,13 @@ TEST(LanguageProcessTest, TheHelpTextFollowsTheSystemsLocaleVariables) {
     // The machine may have no Russian locale of its C library: Qt reads the variables itself.
     for (const Case& c : {
              Case{"LANG Russian", {{"LANG", "ru_RU.UTF-8"}}, russian},
-             Case{"LC_ALL Russian over an English LANG", {{"LANG", "en_GB.UTF-8"}, {"LC_ALL", "ru_RU.UTF-8"}},
+             Case{"LC_ALL Russian over an English LANG",
+                  {{"LANG", "en_GB.UTF-8"}, {"LC_ALL", "ru_RU.UTF-8"}},
                   russian},
              Case{"LC_MESSAGES Russian", {{"LANG", "C.UTF-8"}, {"LC_MESSAGES", "ru_RU.UTF-8"}}, russian},
              Case{"Russian of another country", {{"LANG", "ru_UA.UTF-8"}}, russian},
-             Case{"LC_ALL English over a Russian LANG", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+             Case{"LC_ALL English over a Russian LANG",
+                  {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
                   english},
              Case{"a language without a catalogue", {{"LANG", "de_DE.UTF-8"}}, english},
              Case{"the C locale", {{"LANG", "C"}}, english},

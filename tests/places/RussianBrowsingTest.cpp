@@ -59,7 +59,7 @@ TEST_F(RussianBrowsingTest, TagsGoByTheirRussianNamesOnScreenAndByTheirEnglishTi
     selectSegment(SearchViewController::tagsSegment);
     // In the catalogue's order of names, as the English titles are in theirs.
     EXPECT_EQ(names(table()), (std::vector<std::string>{"Популярное", "Напитки", "Музей", "Кофе", "Искусство",
-                                                         "Еда", "Достопримечательности"}));
+                                                        "Еда", "Достопримечательности"}));
     ASSERT_NE(card(table(), 0), nullptr);
     EXPECT_EQ(card(table(), 0)->fullDescription().toStdString(), "Самые популярные места");
     for (const char* typed : {"МУЗ", "муз"}) {
@@ -100,7 +100,8 @@ TEST_F(RussianBrowsingTest, ThePlaceDescriptionShowsRussianHeadingsAndThePlacesR
         const char* shownTags;
     };
     for (const Case& c : {
-             Case{"both lists", "Museum;Sights", "музей;достопримечательности", "Музей; Достопримечательности"},
+             Case{"both lists", "Museum;Sights", "музей;достопримечательности",
+                  "Музей; Достопримечательности"},
              Case{"no Russian list", "Museum;Sights", std::nullopt, "Museum; Sights"},
              Case{"lists that disagree", "Museum;Sights", "музей", "Museum; Sights"},
              Case{"no tags", std::nullopt, "музей", "Нет сведений"},
@@ -123,9 +124,9 @@ TEST_F(RussianBrowsingTest, ThePlaceDescriptionShowsRussianHeadingsAndThePlacesR
             rows.emplace_back(cell->textLabel->text(), cell->detailTextLabel->text());
         }
         EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"Адрес", "Avenue Saint-Martin"},
-                                                                           {"Описание", "Нет сведений"},
-                                                                           {"Ограничения", "Нет сведений"},
-                                                                           {"Категории", c.shownTags}}));
+                                                                          {"Описание", "Нет сведений"},
+                                                                          {"Ограничения", "Нет сведений"},
+                                                                          {"Категории", c.shownTags}}));
         searchStack->popViewController(false);
         drainEvents();
     }

@@ -102,7 +102,8 @@ TEST_F(RussianRouteTextsTest, TheRoutesFiguresAreInRussian) {
 
 TEST_F(RussianRouteTextsTest, ALongRouteOffersItsPartsInRussian) {
     std::vector<std::shared_ptr<PlaceRoute>> stops;
-    for (int i = 0; i < 15; ++i) stops.push_back(cityStop("Stop " + std::to_string(i), 43.73 + i * 0.001, 7.41));
+    for (int i = 0; i < 15; ++i)
+        stops.push_back(cityStop("Stop " + std::to_string(i), 43.73 + i * 0.001, 7.41));
     std::vector<std::string> titles;
     for (const NavigationPart& part : navigationParts(stops)) titles.push_back(part.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Остановки 1–11", "Остановки 11–15"}));

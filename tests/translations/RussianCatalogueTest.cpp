@@ -113,8 +113,8 @@ TEST(RussianCatalogueTest, HoldsExactlyTheTextsTheSourcesMark) {
     const QString fresh = QString::fromStdString((scratch.path() / "peregra_ru.ts").string());
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
-    lupdate.start(QStringLiteral(PEREGRA_LUPDATE), {QStringLiteral(PEREGRA_SOURCES), "-ts", fresh, "-locations",
-                                                    "none", "-no-obsolete", "-silent"});
+    lupdate.start(QStringLiteral(PEREGRA_LUPDATE), {QStringLiteral(PEREGRA_SOURCES), "-ts", fresh,
+                                                    "-locations", "none", "-no-obsolete", "-silent"});
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
 

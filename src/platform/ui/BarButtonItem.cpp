@@ -10,7 +10,8 @@ std::shared_ptr<BarButtonItem> BarButtonItem::makeSystem(SystemItem item, Action
     made->action_ = std::move(action);
     switch (item) {
         case SystemItem::add:
-            made->title_ = std::string(1, '+');  // not = "+", which GCC 12 wrongly takes for an overlapping copy
+            made->title_ =
+                std::string(1, '+');  // not = "+", which GCC 12 wrongly takes for an overlapping copy
             break;
         case SystemItem::edit:
             made->title_ = tr("Edit").toStdString();
