@@ -277,7 +277,7 @@ Qt&apos;s own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.
     </message>
     <message>
         <source>Navigate</source>
-        <translation>Навигатор</translation>
+        <translation>В путь</translation>
     </message>
     <message>
         <source>Start walking guidance along this route in the navigation app</source>
@@ -455,7 +455,7 @@ Qt&apos;s own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.
     </message>
     <message>
         <source>Go</source>
-        <translation>В путь</translation>
+        <translation>Начать</translation>
     </message>
 </context>
 <context>

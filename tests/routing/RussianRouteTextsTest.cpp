@@ -10,8 +10,10 @@
 #include "routing/GpxTransfer.h"
 #include "routing/NavigationParts.h"
 #include "routing/RouteSummaryBar.h"
+#include "app/MainScreens.h"
 #include "support/DiagnosticLines.h"
 #include "support/RussianCatalogue.h"
+#include "support/Screenshots.h"
 
 namespace peregra::test {
 namespace {
@@ -139,6 +141,40 @@ TEST_F(RussianRouteTextsTest, ARefusedGpxFileAlertsInRussianAndLogsInEnglish) {
     EXPECT_EQ(shown->alertTitle(), "Ошибка GPX");
     EXPECT_EQ(shown->message(), "Не удалось импортировать файл: это не XML-файл.");
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Error: GPX import: the file is not XML"});
+}
+
+// Russian runs longer than English: the map with its route bar, the route editor with a tag stop
+// and its properties sheet, the favourite question, to look at for cut texts.
+TEST_F(RussianRouteTextsTest, RenderShots) {
+    PEREGRA_SHOTS_OR_SKIP(directory);
+    const auto layer = makeBaseMap(AppSettings::current());
+    ASSERT_NE(layer, nullptr);
+    mapView().setBaseMap(layer);
+    mapView().setHidden(false);
+    map->clock = [] { return QDateTime(QDate(2024, 5, 17), QTime(16, 44)); };
+    const std::vector<platform::maps::Coordinate> walk{{43.7394, 7.4276}, {43.7347, 7.4223}, {43.7314, 7.4197}};
+    tabs->routePlaces->route = {cityStop("Casino", 43.7394, 7.4276), cityStop("Port Hercule", 43.7347, 7.4223),
+                                cityStop("Prince's Palace", 43.7314, 7.4197)};
+    routeServer.enqueue(StubAnswer::json("[]"));
+    directions.enqueue(StubAnswer::json(directionsAnswerWithLegs(pathThrough(walk), {{2350, 1740}, {2480, 1800}},
+                                                                 43.7400, 7.4282, 43.7310, 7.4192)));
+    tapGo();
+    ASSERT_TRUE(waitUntil([&] { return map->coordinateBounds.has_value(); }));
+    EXPECT_TRUE(saveShot(window(), *directory, "route-ru-map"));
+    tapGo();
+    ASSERT_TRUE(waitForAlert("Избранные маршруты"));
+    EXPECT_TRUE(saveShot(window(), *directory, "route-ru-favourite"));
+    ASSERT_TRUE(tapAlert("Нет"));
+    drainEvents();
+
+    auto food = tagStop("еда", "Food");
+    food->description = "Places to eat";
+    tabs->routePlaces->route.insert(tabs->routePlaces->route.begin() + 1, food);
+    editorRows();
+    EXPECT_TRUE(saveShot(window(), *directory, "route-ru-editor"));
+    editor->settingsButtonPressed();
+    drainEvents();
+    EXPECT_TRUE(saveShot(window(), *directory, "route-ru-properties"));
 }
 
 }  // namespace
