@@ -145,6 +145,12 @@ TEST_F(RussianAccountScreensTest, RenderShots) {
     form->loginField->setText("");
     form->validateField(*form->loginField);
     shot("signup-invalid");
+    form->cancelPressed();
+    drainEvents();
+    stop();
+
+    signIn("shot-token", profileJson("anna", nlohmann::json::array()));
+    shot("profile");
 }
 
 }  // namespace
