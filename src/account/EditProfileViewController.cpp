@@ -27,10 +27,12 @@ namespace peregra {
 namespace ui = platform::ui;
 
 namespace {
-const char* const rowTitles[] = {"First Name", "Last Name", "Date of Birth"};
+const char* const rowTitles[] = {QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "First Name"),
+                                 QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Last Name"),
+                                 QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Date of Birth")};
 }
 
-EditProfileViewController::EditProfileViewController() { setTitle("Edit Profile"); }
+EditProfileViewController::EditProfileViewController() { setTitle(tr("Edit Profile").toStdString()); }
 
 EditProfileViewController::~EditProfileViewController() {
     if (tableView != nullptr) {
@@ -89,8 +91,9 @@ void EditProfileViewController::viewDidLoad() {
     navigationItem().setHidesBackButton(true);
     navigationItem().setLeftBarButtonItem(ui::BarButtonItem::makeSystem(
         ui::BarButtonItem::SystemItem::cancel, [this](ui::BarButtonItem&) { cancelButtonPressed(); }));
-    navigationItem().setRightBarButtonItem(ui::BarButtonItem::makeTitle(
-        "Save", ui::BarButtonItem::Style::done, [this](ui::BarButtonItem&) { saveButtonPressed(); }));
+    navigationItem().setRightBarButtonItem(
+        ui::BarButtonItem::makeTitle(tr("Save").toStdString(), ui::BarButtonItem::Style::done,
+                                     [this](ui::BarButtonItem&) { saveButtonPressed(); }));
 }
 
 void EditProfileViewController::viewWillAppear(bool animated) {
@@ -112,7 +115,7 @@ std::unique_ptr<ui::TableViewCell> EditProfileViewController::cellForRowAtIndexP
                                                                                     ui::IndexPath indexPath) {
     auto cell = std::make_unique<UserInfoTableViewCell>();
     const int row = std::clamp(indexPath.row, 0, 2);
-    cell->ui.title->setText(std::string(rowTitles[row]));
+    cell->ui.title->setText(tr(rowTitles[row]));
     ui::TextField* field = cell->ui.property;
     if (row == 0) {
         firstName = field;
@@ -209,7 +212,7 @@ int EditProfileViewController::numberOfRowsInComponent(ui::PickerView&, int) {
 
 std::string EditProfileViewController::titleForRow(ui::PickerView&, int row, int) {
     return row >= 0 && static_cast<std::size_t>(row) < sexOptions.size()
-               ? sexOptions[static_cast<std::size_t>(row)]
+               ? tr(sexOptions[static_cast<std::size_t>(row)].c_str()).toStdString()
                : "";
 }
 

@@ -48,7 +48,11 @@ public:
     QPointer<platform::ui::DatePicker> datePicker;
     QPointer<platform::ui::PickerView> pickerView;
     int profileRadius = 70;
-    const std::vector<std::string> sexOptions{"Not Set", "Male", "Female", "Other"};
+    const std::vector<std::string> sexOptions{
+        QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Not Set"),
+        QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Male"),
+        QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Female"),
+        QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Other")};
 
     void doneButtonPressed();
     void cancelPickerButtonPressed();

@@ -1,5 +1,6 @@
 #include "account/LoginViewController.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <optional>
 
@@ -53,8 +54,8 @@ void LoginViewController::viewDidLoad() {
     heading->setFontSize(26);
     heading->setBold(true);
     heading->setTextAlignment(Qt::AlignCenter);
-    loginField = addFormField(240, "User name");
-    passwordField = addFormField(296, "Password");
+    loginField = addFormField(240, tr("User name").toStdString());
+    passwordField = addFormField(296, tr("Password").toStdString());
     passwordField->setSecureTextEntry(true);
     loginField->setNextField(passwordField);
     for (ui::TextField* field : {loginField, passwordField}) {
@@ -62,11 +63,11 @@ void LoginViewController::viewDidLoad() {
     }
     accountValidationLabel = new ui::Label(QRectF(44, 340, 306, 20), &content);  // owned by the content
     loginButton = new ui::Button(QRectF(40, 372, 310, 48), &content);            // owned by the content
-    loginButton->setTitle("Log In");
+    loginButton->setTitle(tr("Log In").toStdString());
     loginButton->setBold(true);
     loginButton->setAction([this] { loginButtonPressed(); });
     signUpButton = new ui::Button(QRectF(40, 428, 310, 40), &content);  // owned by the content
-    signUpButton->setTitle("Sign Up");
+    signUpButton->setTitle(tr("Sign Up").toStdString());
     signUpButton->setAction([this] { performSegue(signUpSegue, std::any(this)); });
     activityIndicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, &content);
     activityIndicator->setFrame(QRectF(180, 480, 30, 30));
@@ -128,7 +129,8 @@ void LoginViewController::restoreForm() {
 }
 
 void LoginViewController::showLoginError(const std::string& message) {
-    showAlert(*this, errorTitle, message);
+    showAlert(*this, tr(errorTitle).toStdString(),
+              QCoreApplication::translate("peregra::AccountCalls", message.c_str()).toStdString());
     activityIndicator->stopAnimating();
     restoreForm();
 }

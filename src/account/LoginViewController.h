@@ -26,7 +26,7 @@ class LoginViewController : public LoginSignUpViewController {
 public:
     static constexpr const char* loginSegue = "loginSegue";
     static constexpr const char* signUpSegue = "signUpSegue";
-    static constexpr const char* errorTitle = "Login error";
+    static constexpr const char* errorTitle = QT_TR_NOOP("Login error");
 
     LoginViewController();
     ~LoginViewController() override;

@@ -27,7 +27,8 @@ ProfileView::ProfileView(QWidget* parent) : View(parent) {
     userName = form.userName;
     editButton = form.editButton;
     logoutButton = form.logoutButton;
-    tabs = new ui::SegmentedControl({"Places", "Routes"}, contentView);  // owned by the content
+    tabs = new ui::SegmentedControl({tr("Places").toStdString(), tr("Routes").toStdString()},
+                                    contentView);  // owned by the content
     tabs->setObjectName(QStringLiteral("tabs"));
     tabs->setFrame(QRectF(form.tabsPlace->geometry()));
     delete form.tabsPlace;
@@ -55,8 +56,8 @@ ProfileView::ProfileView(QWidget* parent) : View(parent) {
     backgroundImage->setContentMode(ui::ImageView::ContentMode::scaleAspectFill);
     userName->setTextColor(Qt::white);
     userName->setBold(true);
-    editButton->setTitle("Edit");
-    logoutButton->setTitle("Log out");
+    editButton->setTitle(tr("Edit").toStdString());
+    logoutButton->setTitle(tr("Log out").toStdString());
     logoutButton->setTintColor(Qt::white);
     editButton->setTintColor(Qt::white);
 }

@@ -40,17 +40,21 @@ namespace peregra {
 namespace ui = platform::ui;
 
 namespace {
-const char* const routesErrorTitle = "Favorite routes error";
-const char* const routesErrorMessage = "Cannot add the route to favorites";
-const char* const placesErrorTitle = "Favorite places error";
-const char* const placesErrorMessage = "Cannot update favorite places";
+const char* const routesErrorTitle =
+    QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Favorite routes error");
+const char* const routesErrorMessage =
+    QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Cannot add the route to favorites");
+const char* const placesErrorTitle =
+    QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Favorite places error");
+const char* const placesErrorMessage =
+    QT_TRANSLATE_NOOP("peregra::ProfileViewController", "Cannot update favorite places");
 
 bool hasToken(const DBUser& user) { return user.token && !user.token->empty(); }
 }  // namespace
 
 ProfileViewController::ProfileViewController()
     : locationManager(std::make_unique<platform::location::LocationManager>()) {
-    setTitle("Profile");
+    setTitle(tr("Profile").toStdString());
 }
 
 ProfileViewController::~ProfileViewController() {
@@ -126,7 +130,7 @@ void ProfileViewController::unwindToProfile(ui::Segue& segue) {
 int ProfileViewController::numberOfRowsInSection(ui::TableView&, int) {
     if (!user_) return 0;
     const std::size_t count = showsPlaces() ? user_->places.size() : user_->routes.size();
-    showEmptyState(count == 0, showsPlaces() ? noPlacesMessage : noRoutesMessage);
+    showEmptyState(count == 0, tr(showsPlaces() ? noPlacesMessage : noRoutesMessage).toStdString());
     return static_cast<int>(count);
 }
 
@@ -181,7 +185,7 @@ std::vector<std::shared_ptr<ui::ContextualAction>> ProfileViewController::editAc
     if (!showsPlaces()) return {};
     const int row = indexPath.row;
     auto add = std::make_shared<ui::ContextualAction>(
-        ui::ContextualAction::Style::Default, "Add",
+        ui::ContextualAction::Style::Default, tr("Add").toStdString(),
         [this, row](ui::ContextualAction&, QWidget&, std::function<void(bool)> completion) {
             addFavoritePlaceToRoute(row);
             if (completion) completion(true);
@@ -235,7 +239,7 @@ void ProfileViewController::prepareForSegue(ui::Segue& segue, const std::any& se
 void ProfileViewController::addFavoriteRoute(const std::shared_ptr<DBRoute>& route) {
     if (!user_ || !route) return;
     if (!hasToken(*user_)) {
-        showAlert(*this, routesErrorTitle, routesErrorMessage);
+        showAlert(*this, tr(routesErrorTitle).toStdString(), tr(routesErrorMessage).toStdString());
         return;
     }
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
@@ -266,7 +270,7 @@ void ProfileViewController::updateFavoritePlace(const std::shared_ptr<PlaceRoute
 void ProfileViewController::favoriteRequestFinished(bool failed, const std::string& title,
                                                     const std::string& message) {
     if (failed) {
-        showAlert(*this, title, message);
+        showAlert(*this, tr(title.c_str()).toStdString(), tr(message.c_str()).toStdString());
     } else {
         platform::foundation::diagnostic(lcAccount(), "OK");
     }

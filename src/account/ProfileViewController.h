@@ -31,8 +31,8 @@ class ProfileViewController : public platform::ui::ViewController,
     Q_OBJECT
 
 public:
-    static constexpr const char* noPlacesMessage = "You have no favorite places yet";
-    static constexpr const char* noRoutesMessage = "You have no favorite routes yet";
+    static constexpr const char* noPlacesMessage = QT_TR_NOOP("You have no favorite places yet");
+    static constexpr const char* noRoutesMessage = QT_TR_NOOP("You have no favorite routes yet");
     static constexpr const char* editProfileSegue = "editProfileSegue";
     static constexpr const char* routeDescriptionSegue = "routeDescription";
     static constexpr const char* placeDescriptionSegue = "showPlaceDescription";

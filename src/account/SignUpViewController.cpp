@@ -1,5 +1,6 @@
 #include "account/SignUpViewController.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <optional>
 #include <string>
@@ -50,22 +51,22 @@ ui::Label* makeValidationLabel(ui::View& content, double y) {
 
 }  // namespace
 
-SignUpViewController::SignUpViewController() { setTitle("Sign Up"); }
+SignUpViewController::SignUpViewController() { setTitle(tr("Sign Up").toStdString()); }
 
 SignUpViewController::~SignUpViewController() = default;
 
 void SignUpViewController::viewDidLoad() {
     LoginSignUpViewController::viewDidLoad();
     ui::View& content = *contentView;
-    loginField = addFormField(190, "User name");
+    loginField = addFormField(190, tr("User name").toStdString());
     loginValidationLabel = makeValidationLabel(content, 232);
-    passwordField = addFormField(260, "Password");
+    passwordField = addFormField(260, tr("Password").toStdString());
     passwordField->setSecureTextEntry(true);
     passwordValidationLabel = makeValidationLabel(content, 302);
-    confirmField = addFormField(330, "Confirm password");
+    confirmField = addFormField(330, tr("Confirm password").toStdString());
     confirmField->setSecureTextEntry(true);
     confirmValidationLabel = makeValidationLabel(content, 372);
-    emailField = addFormField(400, "E-mail");
+    emailField = addFormField(400, tr("E-mail").toStdString());
     emailValidationLabel = makeValidationLabel(content, 442);
     loginField->setNextField(passwordField);
     passwordField->setNextField(confirmField);
@@ -75,7 +76,7 @@ void SignUpViewController::viewDidLoad() {
     }
     passwordField->setEditingChangedAction([this](ui::TextField&) { passwordChanged(); });
     registerButton = new ui::Button(QRectF(40, 480, 310, 48), &content);  // owned by the content
-    registerButton->setTitle("Register");
+    registerButton->setTitle(tr("Register").toStdString());
     registerButton->setBold(true);
     registerButton->setAction([this] { signUp(); });
     activityIndicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, &content);
@@ -93,8 +94,9 @@ void SignUpViewController::viewDidLoad() {
          {loginValidationLabel, passwordValidationLabel, confirmValidationLabel, emailValidationLabel}) {
         label->setHidden(true);
     }
-    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::makeTitle(
-        "Cancel", ui::BarButtonItem::Style::plain, [this](ui::BarButtonItem&) { cancelPressed(); }));
+    navigationItem().setLeftBarButtonItem(
+        ui::BarButtonItem::makeTitle(tr("Cancel").toStdString(), ui::BarButtonItem::Style::plain,
+                                     [this](ui::BarButtonItem&) { cancelPressed(); }));
 }
 
 void SignUpViewController::fieldEditingDidEnd(ui::TextField& sender) { validateField(sender); }
@@ -114,13 +116,13 @@ bool SignUpViewController::validateField(ui::TextField& field) {
                                        : passwordValidationLabel;
         const std::string text = field.text();
         if (text.empty()) {
-            message = requiredMessage;
+            message = tr(requiredMessage).toStdString();
         } else if (&field == passwordField && characterCount(text) < minimumPasswordLength) {
-            message = shortPasswordMessage;
+            message = tr(shortPasswordMessage).toStdString();
         } else if (&field == passwordField && text == loginField->text()) {
-            message = passwordIsNameMessage;
+            message = tr(passwordIsNameMessage).toStdString();
         } else if (&field == emailField && !looksLikeEmail(text)) {
-            message = emailMessage;
+            message = tr(emailMessage).toStdString();
         }
     } else if (&field == confirmField) {
         label = confirmValidationLabel;
@@ -140,8 +142,8 @@ bool SignUpViewController::validateField(ui::TextField& field) {
 }
 
 std::optional<std::string> SignUpViewController::confirmationProblem() const {
-    if (confirmField->text().empty()) return requiredMessage;
-    if (confirmField->text() != passwordField->text()) return mismatchMessage;
+    if (confirmField->text().empty()) return tr(requiredMessage).toStdString();
+    if (confirmField->text() != passwordField->text()) return tr(mismatchMessage).toStdString();
     return std::nullopt;
 }
 
@@ -194,7 +196,10 @@ void SignUpViewController::signUp() {
                       auto held = std::static_pointer_cast<SignUpViewController>(weak.lock());
                       if (!held) return;
                       if (!outcome.ok()) {
-                          showAlert(*held, "SignUp error", outcome.error());
+                          showAlert(
+                              *held, tr("SignUp error").toStdString(),
+                              QCoreApplication::translate("peregra::AccountCalls", outcome.error().c_str())
+                                  .toStdString());
                           held->activityIndicator->stopAnimating();
                           held->restoreForm();
                           return;

@@ -22,11 +22,11 @@ class SignUpViewController : public LoginSignUpViewController {
     Q_OBJECT
 
 public:
-    static constexpr const char* requiredMessage = "This field is required";
-    static constexpr const char* mismatchMessage = "Password doesn't match";
-    static constexpr const char* shortPasswordMessage = "At least 8 characters";
-    static constexpr const char* passwordIsNameMessage = "Must differ from the user name";
-    static constexpr const char* emailMessage = "Enter a valid e-mail address";
+    static constexpr const char* requiredMessage = QT_TR_NOOP("This field is required");
+    static constexpr const char* mismatchMessage = QT_TR_NOOP("Password doesn't match");
+    static constexpr const char* shortPasswordMessage = QT_TR_NOOP("At least 8 characters");
+    static constexpr const char* passwordIsNameMessage = QT_TR_NOOP("Must differ from the user name");
+    static constexpr const char* emailMessage = QT_TR_NOOP("Enter a valid e-mail address");
     // The shortest password the route server accepts, in characters.
     static constexpr std::size_t minimumPasswordLength = 8;
     static constexpr const char* unwindSegue = "unwingLoginSegue";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,14 +18,19 @@ struct DBUserLogin;
 
 // The route server's account calls. Like the other calls, each takes the base address, sends one
 // request and hands `completion` exactly one outcome on the main thread, never inside the call.
-// The failure message of log-in, profile fetch and sign-up is the exact text their alert shows.
+// The failure message of log-in, profile fetch and sign-up is the exact text their alert shows,
+// which shows it translated (context "peregra::AccountCalls") where it is one of the texts below.
 
-inline constexpr const char* connectionProblemsMessage = "Internet connection problems";
-inline constexpr const char* generalErrorMessage = "General error message";
-inline constexpr const char* someProblemMessage = "Some problem happened";
+inline constexpr const char* connectionProblemsMessage =
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "Internet connection problems");
+inline constexpr const char* generalErrorMessage =
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "General error message");
+inline constexpr const char* someProblemMessage =
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "Some problem happened");
 inline constexpr const char* authorizationProblemsMessage =
-    "Authorization problems.\nPlease, try again later.";
-inline constexpr const char* cannotSignUpMessage = "Cannot sign up. \nPlease, try again later";
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "Authorization problems.\nPlease, try again later.");
+inline constexpr const char* cannotSignUpMessage =
+    QT_TRANSLATE_NOOP("peregra::AccountCalls", "Cannot sign up. \nPlease, try again later");
 
 template <class T>
 using AccountCompletion = std::function<void(platform::foundation::Result<std::shared_ptr<T>>)>;

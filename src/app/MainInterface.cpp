@@ -12,6 +12,7 @@
 
 #include "app/MainScreens.h"
 #include "app/WindowPlacement.h"
+#include "app/Translations.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/location/LocationManager.h"
 #include "platform/ui/Application.h"
@@ -102,26 +103,28 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
 }
 
 std::string usageText() {
-    return "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE]\n"
-           "               [--simulated-keyboard] [Qt options]\n"
-           "\n"
-           "  --settings FILE  read the settings from FILE; without it from $PEREGRA_SETTINGS,\n"
-           "                   else from " +
-           AppSettings::defaultFile().string() +
-           "\n"
-           "  --data-dir DIR   keep the local store in DIR; without it in $PEREGRA_DATA_DIR,\n"
-           "                   else in the user's data directory\n"
-           "  --location-replay FILE\n"
-           "                   replay the NMEA log FILE as the user's position; without it\n"
-           "                   $PEREGRA_LOCATION_REPLAY, else the settings' locationReplayFile,\n"
-           "                   else the system's location service\n"
-           "  --simulated-keyboard\n"
-           "                   draw a keyboard in the window while a field is edited, in\n"
-           "                   place of the platform's own on-screen keyboard\n"
-           "  --help           show this text\n"
-           "  --version        show the version\n"
-           "\n"
-           "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n";
+    return QCoreApplication::translate(
+               "peregra::MainInterface",
+               "Usage: peregra [--settings FILE] [--data-dir DIR] [--location-replay FILE]\n"
+               "               [--simulated-keyboard] [Qt options]\n"
+               "\n"
+               "  --settings FILE  read the settings from FILE; without it from $PEREGRA_SETTINGS,\n"
+               "                   else from %1\n"
+               "  --data-dir DIR   keep the local store in DIR; without it in $PEREGRA_DATA_DIR,\n"
+               "                   else in the user's data directory\n"
+               "  --location-replay FILE\n"
+               "                   replay the NMEA log FILE as the user's position; without it\n"
+               "                   $PEREGRA_LOCATION_REPLAY, else the settings' locationReplayFile,\n"
+               "                   else the system's location service\n"
+               "  --simulated-keyboard\n"
+               "                   draw a keyboard in the window while a field is edited, in\n"
+               "                   place of the platform's own on-screen keyboard\n"
+               "  --help           show this text\n"
+               "  --version        show the version\n"
+               "\n"
+               "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to Qt.\n")
+        .arg(QString::fromStdString(AppSettings::defaultFile().string()))
+        .toStdString();
 }
 
 int runApplication(int argc, char** argv) {
@@ -132,6 +135,8 @@ int runApplication(int argc, char** argv) {
 
     // Qt takes its own options out of argc and argv; it keeps both for the life of the loop.
     platform::ui::ApplicationLoop loop(argc, argv);
+    // The texts follow the system's locale (LANG, LC_ALL, LC_MESSAGES), from --help on.
+    installTranslations();
     Result<StartupOptions> parsed = parseCommandLine(loop.arguments());
     if (!parsed.ok()) {
         std::fprintf(stderr, "peregra: %s\nTry 'peregra --help'.\n", parsed.error().c_str());

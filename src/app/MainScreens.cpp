@@ -1,5 +1,6 @@
 #include "app/MainScreens.h"
 
+#include <QCoreApplication>
 #include <QResource>
 #include <QStandardPaths>
 #include <memory>
@@ -55,19 +56,25 @@ std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewControll
 
 std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto tabs = std::make_shared<PeregraTabBarViewController>();
-    auto profile = stack(std::make_shared<ProfileViewController>(), "Profile", "tab_profile");
+    auto profile =
+        stack(std::make_shared<ProfileViewController>(),
+              QCoreApplication::translate("peregra::MainScreens", "Profile").toStdString(), "tab_profile");
     auto searchScreen = std::make_shared<SearchViewController>();
-    searchScreen->setTitle("Search");
-    auto search = stack(searchScreen, "Search", "tab_search");
+    searchScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Search").toStdString());
+    auto search =
+        stack(searchScreen, QCoreApplication::translate("peregra::MainScreens", "Search").toStdString(),
+              "tab_search");
     auto go = std::make_shared<GoViewController>();
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
     auto mapScreen = std::make_shared<MyMapViewController>();
-    mapScreen->setTitle("Map");
-    auto map = stack(mapScreen, "Map", "tab_map");
+    mapScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Map").toStdString());
+    auto map =
+        stack(mapScreen, QCoreApplication::translate("peregra::MainScreens", "Map").toStdString(), "tab_map");
     auto routeEditor = std::make_shared<PropertiesTableViewController>();
-    routeEditor->setTitle("Route");
-    auto editor = stack(routeEditor, "Route", "tab_route");
+    routeEditor->setTitle(QCoreApplication::translate("peregra::MainScreens", "Route").toStdString());
+    auto editor = stack(
+        routeEditor, QCoreApplication::translate("peregra::MainScreens", "Route").toStdString(), "tab_route");
     tabs->setViewControllers({profile, search, go, map, editor});
     // Each log-in opens new main screens over the log-in screen, which the log-out shows again.
     tabs->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
@@ -119,8 +126,8 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
         platform::foundation::diagnostic(lcApp(), QtWarningMsg, "Error: " + file.error());
         return nullptr;
     }
-    return std::make_shared<mapview::VectorBaseMap>(file.value(),
-                                                    QStringLiteral("© OpenStreetMap contributors"));
+    return std::make_shared<mapview::VectorBaseMap>(
+        file.value(), QCoreApplication::translate("peregra::MainScreens", "© OpenStreetMap contributors"));
 }
 
 void loadMainInterface(ui::Application& application) {

@@ -1,5 +1,7 @@
 #include "model/RouteFigures.h"
 
+#include <QCoreApplication>
+#include <QString>
 #include <cmath>
 
 #include "model/DBRoute.h"
@@ -59,15 +61,25 @@ std::optional<RouteFigures> RouteFigures::of(const DBRoute& route) {
 
 std::string RouteFigures::distanceText(double metres) {
     const double tens = std::round(std::max(0.0, metres) / 10) * 10;
-    if (tens < 1000) return platform::foundation::fixedText(tens, 0) + " m";
-    return platform::foundation::fixedText(metres / 1000, 1) + " km";
+    if (tens < 1000)
+        return QCoreApplication::translate("peregra::RouteFigures", "%1 m")
+            .arg(QString::fromStdString(platform::foundation::fixedText(tens, 0)))
+            .toStdString();
+    return QCoreApplication::translate("peregra::RouteFigures", "%1 km")
+        .arg(QString::fromStdString(platform::foundation::fixedText(metres / 1000, 1)))
+        .toStdString();
 }
 
 std::string RouteFigures::durationText(double seconds) {
     const auto minutes = static_cast<long long>(std::llround(std::max(0.0, seconds) / 60));
-    if (minutes < 60) return std::to_string(minutes) + " min";
-    const std::string hours = std::to_string(minutes / 60) + " h";
-    return minutes % 60 == 0 ? hours : hours + " " + std::to_string(minutes % 60) + " min";
+    if (minutes < 60)
+        return QCoreApplication::translate("peregra::RouteFigures", "%1 min").arg(minutes).toStdString();
+    if (minutes % 60 == 0)
+        return QCoreApplication::translate("peregra::RouteFigures", "%1 h").arg(minutes / 60).toStdString();
+    return QCoreApplication::translate("peregra::RouteFigures", "%1 h %2 min")
+        .arg(minutes / 60)
+        .arg(minutes % 60)
+        .toStdString();
 }
 
 std::string RouteFigures::legText(const RouteLeg& leg) {

@@ -33,7 +33,7 @@ void CollapsingViewController::loadView() {
 }
 
 void CollapsingViewController::viewDidLoad() {
-    collapsingView->imageTitle->setText("Hello");
+    collapsingView->imageTitle->setText(tr("Hello"));
     collapsingView->imageView->setImage(ui::Image::named("Background"));
     collapsingView->headerHeightConstraint->setConstant(header.maxHeaderHeight);
     collapsingView->tableView->setDataSource(this);
@@ -45,7 +45,7 @@ int CollapsingViewController::numberOfRowsInSection(ui::TableView&, int) { retur
 std::unique_ptr<ui::TableViewCell> CollapsingViewController::cellForRowAtIndexPath(ui::TableView&,
                                                                                    ui::IndexPath indexPath) {
     auto cell = std::make_unique<ui::TableViewCell>();
-    cell->textLabel()->setText(QString::fromStdString("Cell " + std::to_string(indexPath.row)));
+    cell->textLabel()->setText(tr("Cell %1").arg(indexPath.row));
     return cell;
 }
 

@@ -1,5 +1,6 @@
 #include "places/LoadFailureView.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
 #include <cmath>
 
@@ -26,9 +27,15 @@ int heightOf(const ui::Label& label, int width) {
 
 LoadFailure LoadFailure::of(bool reachedServer, const std::string& description,
                             const std::optional<std::string>& serverText) {
-    if (!reachedServer) return {"Cannot reach the route server", description};
+    if (!reachedServer)
+        return {QCoreApplication::translate("peregra::LoadFailure", "Cannot reach the route server")
+                    .toStdString(),
+                QCoreApplication::translate("peregra::platform::net", description.c_str()).toStdString()};
     if (serverText && !serverText->empty()) return {*serverText, ""};
-    if (description.empty()) return {"Cannot reach the route server", ""};
+    if (description.empty())
+        return {QCoreApplication::translate("peregra::LoadFailure", "Cannot reach the route server")
+                    .toStdString(),
+                ""};
     return {description, ""};
 }
 
@@ -50,7 +57,7 @@ LoadFailureView::LoadFailureView(const LoadFailure& failure, int width, std::fun
     detail_->setHidden(failure.detail.empty());
     tryAgain_ = new ui::Button(this);  // owned by this view
     tryAgain_->setObjectName("tryAgain");
-    tryAgain_->setTitle("Try again");
+    tryAgain_->setTitle(tr("Try again").toStdString());
     tryAgain_->setBold(true);
     tryAgain_->setAction(std::move(tryAgain));
     setSize(width, layoutFor(width));

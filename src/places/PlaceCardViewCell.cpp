@@ -9,6 +9,7 @@
 #include "model/PlaceTypes.h"
 #include "places/ImageLoader.h"
 #include "places/RatingBadge.h"
+#include "places/TagNames.h"
 #include "platform/foundation/NumberText.h"
 #include "store/PlaceModel.h"
 #include "store/TagModel.h"
@@ -49,7 +50,7 @@ QString PlaceCardViewCell::fullDescription() const {
 }
 
 void PlaceCardViewCell::configure(const PlaceRoute& place) {
-    showTexts(place.title, place.description);
+    showTexts(tagNames::stopTitle(place), tagNames::stopDescription(place));
     ui.adressOfPlace->setText(text(place.address));
     const std::optional<PlaceTypes> kind = placeTypesFromText(place.trueType);
     // A picker place without a rating reports 0.
@@ -84,7 +85,7 @@ void PlaceCardViewCell::configure(const PlaceModel& place) {
 }
 
 void PlaceCardViewCell::configure(const TagModel& tag) {
-    showTexts(tag.title(), tag.descript());
+    showTexts(tagNames::title(tag.title(), tag.id()), tagNames::description(tag.descript()));
     startedDownload_ = false;
     setPicture(assetOrPlaceholder(tag.imageURL()));
     // The badge shows nothing for a tag; its background stays as it was.

@@ -12,6 +12,7 @@
 #include "places/PlaceDetailCell.h"
 #include "places/PlacesLog.h"
 #include "places/RowActions.h"
+#include "places/TagNames.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/mapview/MapView.h"
 #include "platform/mapview/Marker.h"
@@ -32,7 +33,8 @@ namespace mapview = platform::mapview;
 
 namespace {
 
-const char* const kNoInformation = "No information";
+const char* const kNoInformation =
+    QT_TRANSLATE_NOOP("peregra::PlaceDescriptionViewController", "No information");
 const QColor kNoInformationColor(142, 142, 147);
 
 bool absentOrEmpty(const std::optional<std::string>& text) { return !text || text->empty(); }
@@ -237,27 +239,29 @@ std::unique_ptr<PlaceDetailCell> PlaceDescriptionViewController::detailCell(ui::
     const auto detail = [&cell](const std::optional<std::string>& text) {
         if (absentOrEmpty(text)) {
             cell->detailTextLabel->setTextColor(kNoInformationColor);
-            return std::string(kNoInformation);
+            return tr(kNoInformation).toStdString();
         }
         return *text;
     };
     switch (row) {
         case 0:
             cell->textLabel->setBold(true);
-            cell->setTexts(place.title.value_or(""), std::nullopt);
+            cell->setTexts(tagNames::stopTitle(place).value_or(""), std::nullopt);
             break;
         case 1:
-            cell->setTexts("Address", place.address.value_or(""));
+            cell->setTexts(tr("Address").toStdString(), place.address.value_or(""));
             break;
         case 2:
-            cell->setTexts("Description", detail(place.description));
+            cell->setTexts(tr("Description").toStdString(), detail(tagNames::stopDescription(place)));
             break;
         case 3:
-            cell->setTexts("Limitations", detail(place.limitations));
+            cell->setTexts(tr("Limitations").toStdString(), detail(place.limitations));
             break;
         default:
-            cell->setTexts("Tags", absentOrEmpty(place.englishTags) ? detail(std::nullopt)
-                                                                    : spacedTags(*place.englishTags));
+            cell->setTexts(tr("Tags").toStdString(),
+                           absentOrEmpty(place.englishTags)
+                               ? detail(std::nullopt)
+                               : spacedTags(tagNames::list(*place.englishTags, place.tags)));
             break;
     }
     return cell;

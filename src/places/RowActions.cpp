@@ -1,5 +1,6 @@
 #include "places/RowActions.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "model/DBRoute.h"
@@ -12,7 +13,8 @@ namespace ui = platform::ui;
 
 std::shared_ptr<ui::SwipeActionsConfiguration> addActionConfiguration(std::function<void()> add) {
     auto action = std::make_shared<ui::ContextualAction>(
-        ui::ContextualAction::Style::Default, "Add",
+        ui::ContextualAction::Style::Default,
+        QCoreApplication::translate("peregra::addActionConfiguration", "Add").toStdString(),
         [add = std::move(add)](ui::ContextualAction&, QWidget&, std::function<void(bool)> completion) {
             add();
             completion(true);

@@ -13,6 +13,7 @@
 #include "places/PlaceDescriptionViewController.h"
 #include "places/PlacesLog.h"
 #include "places/RowActions.h"
+#include "places/TagNames.h"
 #include "places/TagPlacesTableViewController.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/maps/PickedPlace.h"
@@ -39,8 +40,12 @@ namespace {
 constexpr double kSwitcherMargin = 8;
 constexpr double kSwitcherHeight = 32;
 
+// The attribute that holds the tag names shown, by which the tags are sorted and searched: the
+// Russian names are the ids.
+const char* shownTagName() { return tagNames::shownInRussian() ? TagModel::Key::id : TagModel::Key::title; }
+
 std::unique_ptr<os::FetchedResultsController> allTags() {
-    return CoreDataManager::shared().makeFetchedResultsController(TagModel::entityName, "title");
+    return CoreDataManager::shared().makeFetchedResultsController(TagModel::entityName, shownTagName());
 }
 
 std::unique_ptr<os::FetchedResultsController> allPlaces() {
@@ -65,7 +70,7 @@ void SearchViewController::loadView() {
     root->setBackgroundColor(Qt::white);
     root->setSize(390, 700);
     const double w = root->bounds().width();
-    switcher = new ui::SegmentedControl({"Places", "Tags"}, root);
+    switcher = new ui::SegmentedControl({tr("Places").toStdString(), tr("Tags").toStdString()}, root);
     switcher->setFrame(QRectF(kSwitcherMargin, kSwitcherMargin, w - 2 * kSwitcherMargin, kSwitcherHeight));
     switcher->setAutoresizingMask(ui::flexibleWidth);
     switcher->setSelectedSegmentIndex(placesSegment);
@@ -95,7 +100,7 @@ void SearchViewController::viewDidLoad() {
     searchController->setSearchResultsUpdater(this);
     searchController->setObscuresBackgroundDuringPresentation(false);
     ui::SearchBar& bar = searchController->searchBar();
-    bar.setPlaceholder("Search places");
+    bar.setPlaceholder(tr("Search places").toStdString());
     bar.sizeToFit();
     bar.setDelegate(this);
     navigationItem().setSearchController(searchController.get());
@@ -221,10 +226,11 @@ void SearchViewController::filterContentForSearchText(const std::string& text) {
     if (text.empty()) {
         tagsFetchedResultsController = allTags();
     } else {
-        auto predicate = os::Predicate::fromFormat("title CONTAINS[cd] %@",
+        auto predicate = os::Predicate::fromFormat(std::string(shownTagName()) + " CONTAINS[cd] %@",
                                                    QString::fromStdString(text).toLower().toStdString());
         tagsFetchedResultsController = CoreDataManager::shared().makeFetchedResultsController(
-            TagModel::entityName, "title", predicate ? std::optional(predicate.value()) : std::nullopt);
+            TagModel::entityName, shownTagName(),
+            predicate ? std::optional(predicate.value()) : std::nullopt);
     }
     performFetches();
     tableView->reloadData();
@@ -422,8 +428,10 @@ void SearchViewController::prepareForSegue(ui::Segue& segue, const std::any& sen
     if (auto* description = segue.destinationAs<PlaceDescriptionViewController>()) {
         description->placeRoute = placeAt(*selected);
     } else if (auto* tagPlaces = segue.destinationAs<TagPlacesTableViewController>()) {
-        if (auto tag = tagsFetchedResultsController->objectAtIndexPath({0, selected->row}))
+        if (auto tag = tagsFetchedResultsController->objectAtIndexPath({0, selected->row})) {
             tagPlaces->category = TagModel(tag).title();
+            tagPlaces->categoryName = TagModel(tag).id();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "places/PlaceDescriptionViewController.h"
 #include "places/PlacesLog.h"
 #include "places/RowActions.h"
+#include "places/TagNames.h"
 #include "platform/foundation/Diagnostic.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -31,7 +32,7 @@ void TagPlacesTableViewController::viewDidLoad() {
     if (MainTabBar* tabBar = MainTabBar::of(*this)) route = tabBar->routeUnderComposition();
     if (!route) route = std::make_shared<DBRoute>();
     installFooterIndicator();
-    setTitle(category.value_or(""));
+    setTitle(tagNames::title(category, categoryName));
     if (!category) {
         diagnostic(lcPlaces(), QtWarningMsg, "Error: no tag to list places of");
         return;

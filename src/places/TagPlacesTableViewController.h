@@ -25,6 +25,8 @@ public:
     // The tag's English title, e.g. "Trending"; set before the view loads. Without one the
     // screen asks the server for nothing and stays empty.
     std::optional<std::string> category;
+    // The tag's Russian name, shown as the title where the tag names are shown in Russian.
+    std::optional<std::string> categoryName;
     // The tab bar's route under composition, taken when the view loads.
     std::shared_ptr<DBRoute> route;
     std::vector<std::shared_ptr<PlaceRoute>> places;

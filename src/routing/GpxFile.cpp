@@ -110,23 +110,27 @@ std::optional<std::string> GpxFile::write(const QString& file, const Stops& stop
 Result<std::vector<GpxPoint>> GpxFile::read(const QString& file) {
     using Outcome = Result<std::vector<GpxPoint>>;
     const QFileInfo info(file);
-    if (info.exists() && info.size() > maxBytes) return Outcome::failure("the file is larger than 10 MB");
+    if (info.exists() && info.size() > maxBytes)
+        return Outcome::failure(QT_TRANSLATE_NOOP("peregra::GpxFile", "the file is larger than 10 MB"));
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) return Outcome::failure("the file cannot be read");
+    if (!in.open(QIODevice::ReadOnly))
+        return Outcome::failure(QT_TRANSLATE_NOOP("peregra::GpxFile", "the file cannot be read"));
     // Read one byte past the limit, in case the file grew since it was looked at.
     const QByteArray content = in.read(maxBytes + 1);
-    if (content.size() > maxBytes) return Outcome::failure("the file is larger than 10 MB");
+    if (content.size() > maxBytes)
+        return Outcome::failure(QT_TRANSLATE_NOOP("peregra::GpxFile", "the file is larger than 10 MB"));
     return parse(content);
 }
 
 Result<std::vector<GpxPoint>> GpxFile::parse(const QByteArray& text) {
     using Outcome = Result<std::vector<GpxPoint>>;
     QXmlStreamReader xml(text);
-    if (!xml.readNextStartElement()) return Outcome::failure("the file is not XML");
+    if (!xml.readNextStartElement())
+        return Outcome::failure(QT_TRANSLATE_NOOP("peregra::GpxFile", "the file is not XML"));
     const bool gpx = xml.name() == QLatin1String("gpx") &&
                      (xml.namespaceUri() == QLatin1String(gpxNamespace) ||
                       xml.namespaceUri() == QLatin1String("http://www.topografix.com/GPX/1/0"));
-    if (!gpx) return Outcome::failure("the file is not GPX");
+    if (!gpx) return Outcome::failure(QT_TRANSLATE_NOOP("peregra::GpxFile", "the file is not GPX"));
 
     std::vector<GpxPoint> waypoints;
     std::vector<GpxPoint> routePoints;  // of the first route only
@@ -172,12 +176,15 @@ Result<std::vector<GpxPoint>> GpxFile::parse(const QByteArray& text) {
             --depth;
         }
     }
-    if (xml.hasError()) return Outcome::failure("the file is not well-formed XML");
-    if (outOfRange) return Outcome::failure("a point of the file has no position or one out of range");
+    if (xml.hasError())
+        return Outcome::failure(QT_TRANSLATE_NOOP("peregra::GpxFile", "the file is not well-formed XML"));
+    if (outOfRange)
+        return Outcome::failure(
+            QT_TRANSLATE_NOOP("peregra::GpxFile", "a point of the file has no position or one out of range"));
     if (!waypoints.empty()) return waypoints;
     if (!routePoints.empty()) return routePoints;
     if (!trackEnds.empty()) return trackEnds;
-    return Outcome::failure("the file holds no points");
+    return Outcome::failure(QT_TRANSLATE_NOOP("peregra::GpxFile", "the file holds no points"));
 }
 
 }  // namespace peregra

@@ -43,7 +43,7 @@ namespace location = platform::location;
 using platform::foundation::diagnostic;
 
 namespace {
-const char* const routeErrorTitle = "Route Error";
+const char* const routeErrorTitle = QT_TRANSLATE_NOOP("peregra::MyMapViewController", "Route Error");
 constexpr double progressMargin = 12;
 constexpr double handOffWidth = 128;
 constexpr double handOffHeight = 40;
@@ -100,16 +100,16 @@ void MyMapViewController::viewDidLoad() {
     // In the route's bar, beside the figures, where it covers nothing of the route.
     auto* button = new ui::Button(QRectF(0, 0, handOffWidth, handOffHeight));
     button->setImage(ui::Image::named("google_map"));
-    button->setTitle("Navigate");
+    button->setTitle(tr("Navigate").toStdString());
     button->setFontSize(16);
     button->setBold(true);
     for (QWidget* face : {static_cast<QWidget*>(button), static_cast<QWidget*>(button->qButton())}) {
-        face->setAccessibleName("Navigate");
-        face->setToolTip("Start walking guidance along this route in the navigation app");
+        face->setAccessibleName(tr("Navigate"));
+        face->setToolTip(tr("Start walking guidance along this route in the navigation app"));
     }
     button->setAction([this, button] { googleButtonPressed(*button); });
     googleButton_ = button;
-    exportButton_ = RouteSummaryBar::makeButton("Export GPX\u2026", 120, [this] {
+    exportButton_ = RouteSummaryBar::makeButton(tr("Export GPX\u2026").toStdString(), 120, [this] {
         if (responseRoute) GpxTransfer::exportRoute(*this, responseRoute->route, polylinePoints);
     });
     bar->setButtons({exportButton_.data(), button});
@@ -264,7 +264,7 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
 
 void MyMapViewController::failBuild(const std::string& message) {
     diagnostic(lcRouting(), QtWarningMsg, "Error: " + message);
-    showAlert(*this, routeErrorTitle, message);
+    showAlert(*this, tr(routeErrorTitle).toStdString(), routeBuildFailure::shown(message));
     clearMap();
     stopLoading(false);
 }
@@ -294,7 +294,7 @@ void MyMapViewController::requestDirections(const Stops& stops) {
         return;
     }
     if (auto* progress = progressView_.data(); progress != nullptr && !progress->isHidden()) {
-        progress->showStep("Finding the walking path…");
+        progress->showStep(tr("Finding the walking path…").toStdString());
     }
     if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
     std::weak_ptr<ViewController> weak = weak_from_this();
@@ -328,7 +328,7 @@ void MyMapViewController::requestDirections(const Stops& stops) {
 
 void MyMapViewController::startLoading() {
     if (auto* indicator = activityIndicator.data()) indicator->startAnimating();
-    if (auto* progress = progressView_.data()) progress->showStep("Ordering the stops…");
+    if (auto* progress = progressView_.data()) progress->showStep(tr("Ordering the stops…").toStdString());
     if (auto* map = mapView.data()) map->setAllGesturesEnabled(false);
     if (PeregraTabBarViewController* tabs = tabBar();
         tabs != nullptr && tabs->viewControllers().size() > PeregraTabBarViewController::goTab) {
@@ -376,26 +376,29 @@ void MyMapViewController::askFavoriteRoute() {
         return;
     }
     auto alert =
-        ui::AlertController::make("Favorite routes", "Do you want to add this route to your favorites?",
+        ui::AlertController::make(tr("Favorite routes").toStdString(),
+                                  tr("Do you want to add this route to your favorites?").toStdString(),
                                   ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    alert->addAction({"No", ui::AlertAction::Style::destructive, [this, weak](const ui::AlertAction&) {
-                          if (weak.expired()) return;
-                          clearMap();
-                          if (route) syncRouteEditor(*route);
-                      }});
-    alert->addAction({"Yes", ui::AlertAction::Style::defaultStyle, [this, weak](const ui::AlertAction&) {
-                          if (weak.expired()) return;
-                          showRatingPicker();
-                          clearMap();
-                      }});
+    alert->addAction(
+        {tr("No").toStdString(), ui::AlertAction::Style::destructive, [this, weak](const ui::AlertAction&) {
+             if (weak.expired()) return;
+             clearMap();
+             if (route) syncRouteEditor(*route);
+         }});
+    alert->addAction(
+        {tr("Yes").toStdString(), ui::AlertAction::Style::defaultStyle, [this, weak](const ui::AlertAction&) {
+             if (weak.expired()) return;
+             showRatingPicker();
+             clearMap();
+         }});
     present(alert, true);
 }
 
 void MyMapViewController::showRatingPicker() {
-    auto alert =
-        ui::AlertController::make("Please rate the route", "\n\n\n\n\n\n", ui::AlertController::Style::alert);
+    auto alert = ui::AlertController::make(tr("Please rate the route").toStdString(), "\n\n\n\n\n\n",
+                                           ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     auto* picker = new ui::PickerView(QRectF(10, 30, 250, 150));
     picker->setDelegate(this);
@@ -404,12 +407,12 @@ void MyMapViewController::showRatingPicker() {
     alert->view()->addSubview(picker);
     ratingPicker_ = picker;
     std::weak_ptr<ViewController> weak = weak_from_this();
-    alert->addAction({"Done", ui::AlertAction::Style::defaultStyle,
+    alert->addAction({tr("Done").toStdString(), ui::AlertAction::Style::defaultStyle,
                       [this, weak, picker = QPointer(picker)](const ui::AlertAction&) {
                           if (weak.expired() || !picker) return;
                           saveRatedRoute(*picker);
                       }});
-    alert->addAction({"Cancel", ui::AlertAction::Style::destructive, {}});
+    alert->addAction({tr("Cancel").toStdString(), ui::AlertAction::Style::destructive, {}});
     present(alert, true);
 }
 

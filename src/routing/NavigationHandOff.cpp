@@ -57,15 +57,21 @@ void handOffNavigation(ui::ViewController& presenter, const Stops& stops) {
     if (!link || openWithSystem(*link)) return;
     platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
                                      "Error: the system could not open the navigation link");
-    auto alert = ui::AlertController::make("Cannot open the navigation link",
-                                           "No app could open it:\n" + breakable(*link),
-                                           ui::AlertController::Style::alert);
-    alert->addAction(
-        {"Copy link", ui::AlertAction::Style::defaultStyle, [copied = *link](const ui::AlertAction&) {
-             if (QClipboard* clipboard = QGuiApplication::clipboard())
-                 clipboard->setText(QString::fromStdString(copied));
-         }});
-    alert->addAction({"Ok", ui::AlertAction::Style::cancel, {}});
+    auto alert = ui::AlertController::make(
+        QCoreApplication::translate("peregra::handOffNavigation", "Cannot open the navigation link")
+            .toStdString(),
+        QCoreApplication::translate("peregra::handOffNavigation", "No app could open it:\n%1")
+            .arg(QString::fromStdString(breakable(*link)))
+            .toStdString(),
+        ui::AlertController::Style::alert);
+    alert->addAction({QCoreApplication::translate("peregra::handOffNavigation", "Copy link").toStdString(),
+                      ui::AlertAction::Style::defaultStyle, [copied = *link](const ui::AlertAction&) {
+                          if (QClipboard* clipboard = QGuiApplication::clipboard())
+                              clipboard->setText(QString::fromStdString(copied));
+                      }});
+    alert->addAction({QCoreApplication::translate("peregra::handOffNavigation", "Ok").toStdString(),
+                      ui::AlertAction::Style::cancel,
+                      {}});
     presenter.present(alert, true);
 }
 

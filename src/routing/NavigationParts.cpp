@@ -1,5 +1,6 @@
 #include "routing/NavigationParts.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "platform/ui/AlertController.h"
@@ -14,7 +15,10 @@ std::vector<NavigationPart> navigationParts(const Stops& stops) {
     if (stops.size() < 2) return parts;
     for (std::size_t first = 0; first + 1 < stops.size();) {
         const std::size_t last = std::min(first + maxStopsPerLink - 1, stops.size() - 1);
-        parts.push_back({"Stops " + std::to_string(first + 1) + "\u2013" + std::to_string(last + 1),
+        parts.push_back({QCoreApplication::translate("peregra::navigationParts", "Stops %1\u2013%2")
+                             .arg(first + 1)
+                             .arg(last + 1)
+                             .toStdString(),
                          Stops(stops.begin() + static_cast<std::ptrdiff_t>(first),
                                stops.begin() + static_cast<std::ptrdiff_t>(last) + 1)});
         first = last;
@@ -23,9 +27,15 @@ std::vector<NavigationPart> navigationParts(const Stops& stops) {
 }
 
 std::shared_ptr<ui::AlertController> navigationPartsSheet(ui::ViewController& presenter, const Stops& stops) {
+    const int most = static_cast<int>(maxStopsPerLink);  // a plain number for the translation's plural
     auto sheet = ui::AlertController::make(
-        "Navigate", "A navigation link takes " + std::to_string(maxStopsPerLink) +
-                        " stops at most. Open the route part by part, each from where the last one ends.",
+        QCoreApplication::translate("peregra::navigationParts", "Navigate").toStdString(),
+        QCoreApplication::translate(
+            "peregra::navigationParts",
+            "A navigation link takes %n stops at most. Open the route part by part, each from "
+            "where the last one ends.",
+            nullptr, most)
+            .toStdString(),
         ui::AlertController::Style::actionSheet);
     for (NavigationPart& part : navigationParts(stops)) {
         sheet->addAction({part.title, ui::AlertAction::Style::defaultStyle,
@@ -33,7 +43,9 @@ std::shared_ptr<ui::AlertController> navigationPartsSheet(ui::ViewController& pr
                               handOffNavigation(presenter, stops);
                           }});
     }
-    sheet->addAction({"Cancel", ui::AlertAction::Style::cancel, {}});
+    sheet->addAction({QCoreApplication::translate("peregra::navigationParts", "Cancel").toStdString(),
+                      ui::AlertAction::Style::cancel,
+                      {}});
     return sheet;
 }
 

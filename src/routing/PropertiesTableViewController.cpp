@@ -1,5 +1,6 @@
 #include "routing/PropertiesTableViewController.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -32,7 +33,9 @@ namespace {
 // A priority as its value label shows it: the slider's value cut to a whole number, or
 // "Default" while priorities are off.
 std::string priorityText(const std::optional<std::int64_t>& priority) {
-    return priority ? std::to_string(*priority) : std::string("Default");
+    return priority ? std::to_string(*priority)
+                    : QCoreApplication::translate("peregra::PropertiesTableViewController", "Default")
+                          .toStdString();
 }
 
 std::int64_t wholePart(float value) { return static_cast<std::int64_t>(std::trunc(value)); }
@@ -132,7 +135,7 @@ int PropertiesTableViewController::numberOfRowsInSection(ui::TableView& table, i
         if (isEditing()) setEditing(false, false);
         editButtonItem()->setEnabled(false);
         auto placeholder = std::make_unique<ui::Label>(QRectF(table.rect()));
-        placeholder->setText("No places in the route");
+        placeholder->setText(tr("No places in the route"));
         placeholder->setTextAlignment(Qt::AlignCenter);
         table.setBackgroundView(std::move(placeholder));
         table.setSeparatorStyle(ui::TableView::SeparatorStyle::None);
@@ -212,7 +215,7 @@ void PropertiesTableViewController::addButtonPressed() {
 
 void PropertiesTableViewController::settingsButtonPressed() {
     ensureLabels();
-    auto sheet = ui::AlertController::make("Route properties", "\n\n\n\n\n\n\n",
+    auto sheet = ui::AlertController::make(tr("Route properties").toStdString(), "\n\n\n\n\n\n\n",
                                            ui::AlertController::Style::actionSheet);
     sheet->setModalInPresentation(true);
     sheet_ = sheet;
@@ -231,7 +234,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     prioritySwitch_ = toggle;
 
     auto* ratingCaption = new ui::Label(QRectF(10, 50, 200, 20));
-    ratingCaption->setText("Rating property");
+    ratingCaption->setText(tr("Rating property"));
     selectedRating_->setFrame(QRectF(valuesX, 90, 70, 20));
 
     auto* rating = makePrioritySlider(QRectF(10, 90, w - 155, 20), 10,
@@ -239,7 +242,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     ratingSlider_ = rating;
 
     auto* angleCaption = new ui::Label(QRectF(10, 130, 200, 20));
-    angleCaption->setText("Angle property");
+    angleCaption->setText(tr("Angle property"));
     selectedAngle_->setFrame(QRectF(valuesX, 170, 70, 20));
     showPriorities(std::nullopt, std::nullopt);
 
@@ -269,12 +272,12 @@ void PropertiesTableViewController::settingsButtonPressed() {
         angle->setEnabled(true);
     }
 
-    sheet->addAction(
-        ui::AlertAction{"Done", ui::AlertAction::Style::defaultStyle, [this](const ui::AlertAction&) {
-                            applyProperties();
-                            reclaimLabels();
-                        }});
-    sheet->addAction(ui::AlertAction{"Cancel", ui::AlertAction::Style::destructive,
+    sheet->addAction(ui::AlertAction{tr("Done").toStdString(), ui::AlertAction::Style::defaultStyle,
+                                     [this](const ui::AlertAction&) {
+                                         applyProperties();
+                                         reclaimLabels();
+                                     }});
+    sheet->addAction(ui::AlertAction{tr("Cancel").toStdString(), ui::AlertAction::Style::destructive,
                                      [this](const ui::AlertAction&) { reclaimLabels(); }});
 }
 

@@ -26,5 +26,9 @@ std::string directionsUnreadable(const std::string& detail);
 // The directions service found no walking path through the stops.
 std::string noWalkingPath();
 
+// A failure above, or a text of another step, as the alert shows it: in the language of the
+// screens, what the failing side said kept as it came (translated where it is a text of ours).
+std::string shown(const std::string& message);
+
 }  // namespace routeBuildFailure
 }  // namespace peregra

@@ -188,13 +188,16 @@ Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer
     const auto unreadable = [](const char* detail) {
         return Outcome::failure(routeBuildFailure::directionsUnreadable(detail));
     };
-    if (!answer.is_object()) return unreadable("it is not a JSON object");
+    if (!answer.is_object())
+        return unreadable(QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "it is not a JSON object"));
     const nlohmann::json* routes = member(answer, "routes");
-    if (routes == nullptr || !routes->is_array()) return unreadable("it has no list of routes");
+    if (routes == nullptr || !routes->is_array())
+        return unreadable(QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "it has no list of routes"));
     std::vector<DirectionsRoute> read;
     bool anyBounds = false;
     for (const auto& element : *routes) {
-        if (!element.is_object()) return unreadable("a route is not an object");
+        if (!element.is_object())
+            return unreadable(QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "a route is not an object"));
         DirectionsRoute route;
         if (const nlohmann::json* overview = member(element, "overview_polyline");
             overview != nullptr && overview->is_object()) {
@@ -203,7 +206,8 @@ Result<std::vector<DirectionsRoute>> readDirections(const nlohmann::json& answer
             if (const nlohmann::json* points = member(*overview, "points"); ofStrings && points != nullptr) {
                 route.points = points->get<std::string>();
                 if (!maps::EncodedPath::decode(*route.points).ok()) {
-                    return unreadable("it holds a malformed path");
+                    return unreadable(
+                        QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "it holds a malformed path"));
                 }
             }
         }
@@ -238,7 +242,9 @@ Result<std::vector<DirectionsRoute>> readDirectionsResponse(const platform::net:
         return Outcome::failure(
             routeBuildFailure::directionsRefused("HTTP " + std::to_string(response.statusCode)));
     }
-    if (!parsed.ok()) return Outcome::failure(routeBuildFailure::directionsUnreadable("it is not JSON"));
+    if (!parsed.ok())
+        return Outcome::failure(routeBuildFailure::directionsUnreadable(
+            QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "it is not JSON")));
     return readDirections(parsed.value());
 }
 
@@ -249,8 +255,8 @@ void requestDirections(const Stops& stops,
         directionsAddress(stops, settings.directionsServiceBaseURL, settings.googleDirectionAPIKey);
     if (!address) {
         platform::foundation::dispatchMain([completion = std::move(completion)] {
-            completion(
-                Result<std::vector<DirectionsRoute>>::failure("a stop of the route has no coordinates"));
+            completion(Result<std::vector<DirectionsRoute>>::failure(
+                QT_TRANSLATE_NOOP("peregra::routeBuildFailure", "a stop of the route has no coordinates")));
         });
         return;
     }

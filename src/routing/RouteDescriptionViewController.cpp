@@ -43,7 +43,7 @@ void RouteDescriptionViewController::viewDidLoad() {
     bar->setAutoresizingMask(ui::flexibleWidth);
     root.addSubview(bar);
     summaryBar_ = bar;
-    exportButton_ = RouteSummaryBar::makeButton("Export GPX\u2026", 120, [this] {
+    exportButton_ = RouteSummaryBar::makeButton(tr("Export GPX\u2026").toStdString(), 120, [this] {
         if (route) GpxTransfer::exportRoute(*this, route->route, route->polylinePoints);
     });
     bar->setButtons({exportButton_.data()});
@@ -54,7 +54,7 @@ void RouteDescriptionViewController::viewDidLoad() {
     table->setRowHeight(PlaceCardViewCell::height);
     root.addSubview(table);
     tableView = table;
-    goButton = ui::BarButtonItem::makeTitle("Go", ui::BarButtonItem::Style::done,
+    goButton = ui::BarButtonItem::makeTitle(tr("Go").toStdString(), ui::BarButtonItem::Style::done,
                                             [this](ui::BarButtonItem& sender) { goButtonPressed(sender); });
     navigationItem().setRightBarButtonItem(goButton);
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));

@@ -34,7 +34,7 @@ RouteProgressView::RouteProgressView(ui::ActivityIndicatorView* indicator, QWidg
     addSubview(stepLabel_);
 
     cancelButton_ = new ui::Button(QRectF(width - cancelWidth - 4, 0, cancelWidth, panelHeight));
-    cancelButton_->setTitle("Cancel");
+    cancelButton_->setTitle(tr("Cancel").toStdString());
     cancelButton_->setBold(true);
     cancelButton_->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleHeight);
     addSubview(cancelButton_);

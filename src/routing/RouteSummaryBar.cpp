@@ -37,7 +37,7 @@ std::string RouteSummaryBar::summaryText(const RouteFigures& figures, const QDat
     const QLocale locale;
     const QString at = locale.language() == QLocale::C ? arrival.time().toString("HH:mm")
                                                         : locale.toString(arrival.time(), QLocale::ShortFormat);
-    return figures.totalText() + " \u00b7 arrive " + at.toStdString();
+    return tr("%1 \u00b7 arrive %2").arg(QString::fromStdString(figures.totalText()), at).toStdString();
 }
 
 void RouteSummaryBar::setFigures(const std::optional<RouteFigures>& figures, const QDateTime& now) {

@@ -8,7 +8,7 @@ namespace peregra {
 namespace ui = platform::ui;
 
 RouteToolbar::RouteToolbar(std::function<void()> reverse, std::function<void()> importGpx) {
-    reverse_ = ui::BarButtonItem::makeTitle("Reverse", ui::BarButtonItem::Style::plain,
+    reverse_ = ui::BarButtonItem::makeTitle(tr("Reverse").toStdString(), ui::BarButtonItem::Style::plain,
                                             [reverse = std::move(reverse)](ui::BarButtonItem&) {
                                                 if (reverse) reverse();
                                             });
@@ -16,7 +16,7 @@ RouteToolbar::RouteToolbar(std::function<void()> reverse, std::function<void()> 
     if (importGpx) {
         items.push_back(ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::flexibleSpace));
         items.push_back(ui::BarButtonItem::makeTitle(
-            "Import GPX\u2026", ui::BarButtonItem::Style::plain,
+            tr("Import GPX\u2026").toStdString(), ui::BarButtonItem::Style::plain,
             [importGpx = std::move(importGpx)](ui::BarButtonItem&) { importGpx(); }));
     }
     setItems(std::move(items));

@@ -7,7 +7,7 @@ namespace peregra {
 StopNumberBadge::StopNumberBadge(int number, const QColor& color, QWidget* parent)
     : View(QRectF(0, 0, side, side), parent), number_(number), color_(color) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(QString("Stop %1").arg(number));
+    setAccessibleName(tr("Stop %1").arg(number));
 }
 
 StopNumberBadge::~StopNumberBadge() = default;

@@ -19,7 +19,7 @@ namespace peregra {
 namespace ui = platform::ui;
 
 namespace {
-const char* const routeErrorTitle = "Route error";
+const char* const routeErrorTitle = QT_TRANSLATE_NOOP("peregra::PeregraTabBarViewController", "Route error");
 }
 
 PeregraTabBarViewController::PeregraTabBarViewController() : routePlaces(std::make_shared<DBRoute>()) {}
@@ -88,14 +88,16 @@ void PeregraTabBarViewController::didSelectViewController(ui::TabBarController&,
 
 bool PeregraTabBarViewController::validateRoute(const std::vector<std::shared_ptr<PlaceRoute>>& route) {
     if (route.size() < 2) {
-        showAlert(*this, routeErrorTitle, "Route must contain more than 1 place");
+        showAlert(*this, tr(routeErrorTitle).toStdString(),
+                  tr("Route must contain more than 1 place").toStdString());
         return false;
     }
     const auto isTag = [](const std::shared_ptr<PlaceRoute>& stop) {
         return stop != nullptr && stop->placeType() == PlaceTypes::Tag;
     };
     if (isTag(route.front()) || isTag(route.back())) {
-        showAlert(*this, routeErrorTitle, "Route cannot start or end on tag");
+        showAlert(*this, tr(routeErrorTitle).toStdString(),
+                  tr("Route cannot start or end on tag").toStdString());
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "shell/ShowAlert.h"
 
+#include <QCoreApplication>
+
 #include "platform/ui/AlertController.h"
 
 namespace peregra {
@@ -10,7 +12,9 @@ using platform::ui::AlertController;
 void showAlert(platform::ui::ViewController& presenter, const std::string& title,
                const std::string& message) {
     auto alert = AlertController::make(title, message, AlertController::Style::alert);
-    alert->addAction(AlertAction{"Ok", AlertAction::Style::defaultStyle, {}});
+    alert->addAction(AlertAction{QCoreApplication::translate("peregra::showAlert", "Ok").toStdString(),
+                                 AlertAction::Style::defaultStyle,
+                                 {}});
     presenter.present(alert, true);
 }
 

@@ -1,5 +1,6 @@
 #include "store/CoreDataManager.h"
 
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,12 +31,15 @@ struct CatalogueTag {
 
 constexpr std::size_t kListBatchSize = 20;
 
-// Written in this order; the last three descriptions are empty texts, not absent.
+// Written in this order; the last three descriptions are empty texts, not absent. They are
+// stored as written here and translated where they are shown.
 constexpr CatalogueTag kTagCatalogue[] = {
-    {"популярное", "Trending", "The most popular places", "trending_tag"},
-    {"достопримечательности", "Sights", "Sights to look at", "sights_tag"},
-    {"искусство", "Arts", "Art places", "arts_tag"},
-    {"еда", "Food", "Places to eat", "food_tag"},
+    {"популярное", "Trending", QT_TRANSLATE_NOOP("peregra::CoreDataManager", "The most popular places"),
+     "trending_tag"},
+    {"достопримечательности", "Sights", QT_TRANSLATE_NOOP("peregra::CoreDataManager", "Sights to look at"),
+     "sights_tag"},
+    {"искусство", "Arts", QT_TRANSLATE_NOOP("peregra::CoreDataManager", "Art places"), "arts_tag"},
+    {"еда", "Food", QT_TRANSLATE_NOOP("peregra::CoreDataManager", "Places to eat"), "food_tag"},
     {"музей", "Museum", "", "museum_tag"},
     {"кофе", "Coffee", "", "coffee_tag"},
     {"напитки", "Drinks", "", "drinks_tag"},

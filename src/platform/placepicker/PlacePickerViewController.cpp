@@ -57,7 +57,7 @@ void PlacePickerViewController::viewDidLoad() {
     ui::View& root = *view();
     root.setBackgroundColor(Qt::white);
     title_ = new ui::Label(&root);
-    title_->setText("Pick a place");
+    title_->setText(tr("Pick a place"));
     title_->setBold(true);
     title_->setTextAlignment(Qt::AlignHCenter);
     const auto field = [&root](const std::string& placeholder) {
@@ -66,10 +66,10 @@ void PlacePickerViewController::viewDidLoad() {
         made->setPlaceholder(placeholder);
         return made;
     };
-    name_ = field("Name");
-    address_ = field("Address (optional)");
-    latitude_ = field("Latitude");
-    longitude_ = field("Longitude");
+    name_ = field(tr("Name").toStdString());
+    address_ = field(tr("Address (optional)").toStdString());
+    latitude_ = field(tr("Latitude").toStdString());
+    longitude_ = field(tr("Longitude").toStdString());
     name_->setNextField(address_);
     address_->setNextField(latitude_);
     latitude_->setNextField(longitude_);
@@ -90,11 +90,11 @@ void PlacePickerViewController::viewDidLoad() {
     map_ = new mapview::MapView(QRectF(), defaultCamera(), &root);  // owned by the view
     map_->setDelegate(this);
     pick_ = new ui::Button(&root);
-    pick_->setTitle("Pick");
+    pick_->setTitle(tr("Pick").toStdString());
     pick_->setBold(true);
     pick_->setAction([this] { pick(); });
     cancel_ = new ui::Button(&root);
-    cancel_->setTitle("Cancel");
+    cancel_->setTitle(tr("Cancel").toStdString());
     cancel_->setAction([this] { cancel(); });
     layoutForm();
 }
@@ -147,11 +147,11 @@ void PlacePickerViewController::pick() {
     const std::optional<double> longitude = degrees(longitude_->text(), 180);
     std::string problem;
     if (name.empty()) {
-        problem = "Give the place a name.";
+        problem = tr("Give the place a name.").toStdString();
     } else if (!latitude) {
-        problem = "The latitude must be a number from -90 to 90.";
+        problem = tr("The latitude must be a number from -90 to 90.").toStdString();
     } else if (!longitude) {
-        problem = "The longitude must be a number from -180 to 180.";
+        problem = tr("The longitude must be a number from -180 to 180.").toStdString();
     }
     error_->setText(problem);
     if (!problem.empty()) return;

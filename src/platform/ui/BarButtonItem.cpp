@@ -10,17 +10,18 @@ std::shared_ptr<BarButtonItem> BarButtonItem::makeSystem(SystemItem item, Action
     made->action_ = std::move(action);
     switch (item) {
         case SystemItem::add:
-            made->title_ = "+";
+            made->title_ =
+                std::string(1, '+');  // not = "+", which GCC 12 wrongly takes for an overlapping copy
             break;
         case SystemItem::edit:
-            made->title_ = "Edit";
+            made->title_ = tr("Edit").toStdString();
             break;
         case SystemItem::done:
-            made->title_ = "Done";
+            made->title_ = tr("Done").toStdString();
             made->style_ = Style::done;
             break;
         case SystemItem::cancel:
-            made->title_ = "Cancel";
+            made->title_ = tr("Cancel").toStdString();
             break;
         case SystemItem::flexibleSpace:
         case SystemItem::fixedSpace:

@@ -137,7 +137,7 @@ void NavigationController::refreshBar() {
         } else if (!below->navigationItem().title().empty()) {
             backTitle = below->navigationItem().title();
         } else {
-            backTitle = std::string("Back");
+            backTitle = tr("Back").toStdString();
         }
     }
     bar_->showItem(&top->navigationItem(), backTitle, backTint, [this] { popViewController(true); });

@@ -23,7 +23,7 @@ PickerView::PickerView(const QRectF& frame, QWidget* parent) : View(frame, paren
 PickerView::~PickerView() = default;
 
 void PickerView::setUp() {
-    setAccessibleName("Picker");
+    setAccessibleName(tr("Picker"));
     setCursor(Qt::OpenHandCursor);
 }
 

@@ -21,7 +21,7 @@ SearchBar::SearchBar(QWidget* parent) : View(parent) {
     field_->setFocusPolicy(Qt::ClickFocus);
     field_->lineEdit()->setFocusPolicy(Qt::ClickFocus);
     cancel_ = new Button(this);  // owned by this view
-    cancel_->setTitle("Cancel");
+    cancel_->setTitle(tr("Cancel").toStdString());
     cancel_->hide();
     setSize(390, static_cast<int>(height));
     layoutParts();

@@ -1,6 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -28,7 +29,7 @@ class TableViewCell::DeleteControl : public QAbstractButton {
 public:
     explicit DeleteControl(QWidget* parent) : QAbstractButton(parent) {
         setObjectName("deleteControl");
-        setAccessibleName("Delete");
+        setAccessibleName(QCoreApplication::translate("peregra::platform::ui::TableViewCell", "Delete"));
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -180,7 +181,7 @@ void TableViewCell::setEditingControls(bool editing, EditingStyle style, bool mo
 
 void TableViewCell::setShowsDeleteConfirmation(bool shows) {
     if (shows && deleteConfirmation_ == nullptr) {
-        auto* button = new QPushButton("Delete", this);
+        auto* button = new QPushButton(tr("Delete"), this);
         button->setObjectName("deleteConfirmation");
         button->setFlat(true);
         button->setStyleSheet(

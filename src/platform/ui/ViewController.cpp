@@ -166,7 +166,7 @@ std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
             if (ViewController* screen = self.data()) screen->setEditing(!screen->isEditing(), true);
         });
         if (editing_) {
-            editButtonItem_->setTitle("Done");
+            editButtonItem_->setTitle(tr("Done").toStdString());
             editButtonItem_->setStyle(BarButtonItem::Style::done);
         }
     }
@@ -176,7 +176,7 @@ std::shared_ptr<BarButtonItem> ViewController::editButtonItem() {
 void ViewController::setEditing(bool editing, bool /*animated*/) {
     editing_ = editing;
     if (editButtonItem_) {
-        editButtonItem_->setTitle(editing ? "Done" : "Edit");
+        editButtonItem_->setTitle((editing ? tr("Done") : tr("Edit")).toStdString());
         editButtonItem_->setStyle(editing ? BarButtonItem::Style::done : BarButtonItem::Style::plain);
     }
 }

@@ -63,7 +63,8 @@ protected:
         painter.setPen(Qt::black);
         font.setPixelSize(16);
         painter.setFont(font);
-        painter.drawText(space, Qt::AlignCenter, QStringLiteral("space"));
+        painter.drawText(space, Qt::AlignCenter,
+                         QCoreApplication::translate("peregra::platform::ui::Window", "space"));
     }
 };
 

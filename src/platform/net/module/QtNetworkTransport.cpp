@@ -92,21 +92,22 @@ bool isStatusError(QNetworkReply::NetworkError error) {
 }
 
 // A description built from the error's kind only: Qt's own error texts may quote the address.
+// Kept in English; the screens that show one translate it (context "peregra::platform::net").
 std::string describe(QNetworkReply::NetworkError error) {
     switch (error) {
         case QNetworkReply::OperationCanceledError:  // the transfer time-out aborts the reply
         case QNetworkReply::TimeoutError:
-            return "the request timed out";
+            return QT_TRANSLATE_NOOP("peregra::platform::net", "the request timed out");
         case QNetworkReply::ConnectionRefusedError:
-            return "the connection was refused";
+            return QT_TRANSLATE_NOOP("peregra::platform::net", "the connection was refused");
         case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::ContentReSendError:  // the stack wanted to send the request again
-            return "the server closed the connection";
+            return QT_TRANSLATE_NOOP("peregra::platform::net", "the server closed the connection");
         case QNetworkReply::InsecureRedirectError:
         case QNetworkReply::TooManyRedirectsError:
-            return "the server redirected the request elsewhere";
+            return QT_TRANSLATE_NOOP("peregra::platform::net", "the server redirected the request elsewhere");
         case QNetworkReply::HostNotFoundError:
-            return "the host was not found";
+            return QT_TRANSLATE_NOOP("peregra::platform::net", "the host was not found");
         default:
             break;
     }
