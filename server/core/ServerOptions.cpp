@@ -17,9 +17,12 @@ Options:
   --host ADDRESS         listen address (default 127.0.0.1); an address other than loopback
                          needs --tls-cert and --tls-key
   --port N               port (default 8080; 0 takes a free port)
-  --database FILE        the SQLite database, created and seeded on first start
+  --database FILE|URL    the SQLite database, created and seeded on first start
                          (default: peregra-server/route-server.sqlite in the user's data
-                         directory, $XDG_DATA_HOME or ~/.local/share)
+                         directory, $XDG_DATA_HOME or ~/.local/share), or a PostgreSQL
+                         database by its postgresql://... connection string, which several
+                         instances may share; PEREGRA_DATABASE in the environment serves as
+                         well and keeps a password in the string out of process listings
   --places FILE          the data set's places, a JSON array of place records, read when the
                          database is new (default: the installed data set, else the file
                          generated with the build)
@@ -61,6 +64,9 @@ bool isLoopbackHost(const std::string& host) {
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
                                                 ServerOptions options, std::string& problem) {
     if (const char* key = std::getenv("PEREGRA_DIRECTIONS_KEY"); key != nullptr) options.directionsKey = key;
+    if (const char* database = std::getenv("PEREGRA_DATABASE"); database != nullptr && database[0] != '\0') {
+        options.database = database;
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& name = arguments[i];
         if (name == "--help" || name == "-h") {

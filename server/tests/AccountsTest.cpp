@@ -14,8 +14,13 @@ using namespace peregra::test;
 
 namespace {
 
-TEST(SignUp, CreatesAnAccountOnceWhateverTheCaseOfTheName) {
-    RunningServer server;
+PEREGRA_ON_EACH_BACKEND(SignUp);
+PEREGRA_ON_EACH_BACKEND(LogIn);
+PEREGRA_ON_EACH_BACKEND(Profile);
+PEREGRA_ON_EACH_BACKEND(ProfileEdit);
+
+TEST_P(SignUp, CreatesAnAccountOnceWhateverTheCaseOfTheName) {
+    RunningServer server(database());
     auto created = signUp(server.baseURL(), "Anna", "correct horse", "anna@example.org");
     ASSERT_TRUE(created.ok()) << created.error();
     EXPECT_EQ(created.value()->userName, "Anna");
@@ -32,8 +37,8 @@ TEST(SignUp, CreatesAnAccountOnceWhateverTheCaseOfTheName) {
     EXPECT_FALSE(logIn(server.baseURL(), "anna", "another password").ok());
 }
 
-TEST(SignUp, RefusesFormsTheServerCannotKeep) {
-    RunningServer server;
+TEST_P(SignUp, RefusesFormsTheServerCannotKeep) {
+    RunningServer server(database());
     struct Case {
         const char* name;
         std::string userName;
@@ -60,8 +65,8 @@ TEST(SignUp, RefusesFormsTheServerCannotKeep) {
     EXPECT_FALSE(logIn(server.baseURL(), "anna", "password").ok());
 }
 
-TEST(LogIn, AnswersATokenOfTwoHoursOrTheLoginFailureText) {
-    RunningServer server;
+TEST_P(LogIn, AnswersATokenOfTwoHoursOrTheLoginFailureText) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
 
     auto login = logIn(server.baseURL(), "ANNA", "correct horse");
@@ -80,8 +85,8 @@ TEST(LogIn, AnswersATokenOfTwoHoursOrTheLoginFailureText) {
     }
 }
 
-TEST(LogIn, IsRefusedForAMinuteAfterTenFailuresForOneName) {
-    RunningServer server;
+TEST_P(LogIn, IsRefusedForAMinuteAfterTenFailuresForOneName) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     ASSERT_TRUE(signUp(server.baseURL(), "boris", "correct horse").ok());
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(logIn(server.baseURL(), "anna", "guess").ok());
@@ -99,8 +104,8 @@ TEST(LogIn, IsRefusedForAMinuteAfterTenFailuresForOneName) {
     EXPECT_TRUE(logIn(server.baseURL(), "anna", "correct horse").ok());
 }
 
-TEST(Profile, NeedsAValidUnexpiredToken) {
-    RunningServer server;
+TEST_P(Profile, NeedsAValidUnexpiredToken) {
+    RunningServer server(database());
     auto user = signedInUser(server.baseURL(), "anna");
     ASSERT_TRUE(user);
 
@@ -128,8 +133,8 @@ TEST(Profile, NeedsAValidUnexpiredToken) {
     EXPECT_EQ(profileOf(server.baseURL(), *user->token).error(), authorizationProblemsMessage);
 }
 
-TEST(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
-    RunningServer server;
+TEST_P(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
+    RunningServer server(database());
     auto anna = signedInUser(server.baseURL(), "anna");
     auto boris = signedInUser(server.baseURL(), "boris");
     ASSERT_TRUE(anna && boris);
@@ -204,8 +209,8 @@ int logInFrom(const RunningServer& server, const std::string& address, const std
     return connection.readAnswer(std::chrono::seconds(30)).status;
 }
 
-TEST(SignUp, TakesLookAlikeSpellingsOfANameForOneAccount) {
-    RunningServer server;
+TEST_P(SignUp, TakesLookAlikeSpellingsOfANameForOneAccount) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     ASSERT_TRUE(signUp(server.baseURL(), "Ren\u00e9e", "correct horse").ok());
     for (const char* again :
@@ -221,8 +226,8 @@ TEST(SignUp, TakesLookAlikeSpellingsOfANameForOneAccount) {
     EXPECT_FALSE(logIn(server.baseURL(), "an\u200bna", "correct horse").ok());
 }
 
-TEST(SignUp, RefusesNamesWithControlOrFormatCharactersSayingWhy) {
-    RunningServer server;
+TEST_P(SignUp, RefusesNamesWithControlOrFormatCharactersSayingWhy) {
+    RunningServer server(database());
     const std::string hidden =
         "A user name may not hold control or format characters (such as a line break or a zero-width space).";
     const std::string shape = "A user name is 1 to 100 characters without surrounding blanks.";
@@ -248,8 +253,8 @@ TEST(SignUp, RefusesNamesWithControlOrFormatCharactersSayingWhy) {
         << "a blank inside a name is fine";
 }
 
-TEST(SignUp, RefusesPasswordsUnderEightCharactersOrEqualToTheName) {
-    RunningServer server;
+TEST_P(SignUp, RefusesPasswordsUnderEightCharactersOrEqualToTheName) {
+    RunningServer server(database());
     const std::string tooShort = "A password is 8 characters to 1024 bytes long.";
     struct Case {
         std::string userName;
@@ -281,8 +286,8 @@ TEST(SignUp, RefusesPasswordsUnderEightCharactersOrEqualToTheName) {
     }
 }
 
-TEST(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
-    RunningServer server;
+TEST_P(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     // Thirty wrong guesses sent together from one address, then more one by one.
     std::vector<int> statuses(30);
@@ -306,8 +311,8 @@ TEST(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
     EXPECT_EQ(logInFrom(server, "127.0.5.2", "anna", "correct horse"), 200);
 }
 
-TEST(LogIn, AllowsAHundredFailuresForANameFromAllAddressesWithinAMinute) {
-    RunningServer server;
+TEST_P(LogIn, AllowsAHundredFailuresForANameFromAllAddressesWithinAMinute) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     ASSERT_TRUE(signUp(server.baseURL(), "boris", "correct horse").ok());
     int checked = 0;
@@ -324,10 +329,10 @@ TEST(LogIn, AllowsAHundredFailuresForANameFromAllAddressesWithinAMinute) {
     EXPECT_EQ(logInFrom(server, "127.0.6.100", "anna", "correct horse"), 200);
 }
 
-TEST(LogIn, CountsTheClientsOfATrustedProxyApart) {
+TEST_P(LogIn, CountsTheClientsOfATrustedProxyApart) {
     server::ConnectionLimits limits;
     limits.trustedProxies = {"127.0.7.1"};
-    RunningServer server(limits);
+    RunningServer server(RunningServer::listenOptions(limits, 1), database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     const auto from = [](const std::string& client) { return "X-Forwarded-For: " + client + "\r\n"; };
     for (int i = 0; i < 10; ++i)
