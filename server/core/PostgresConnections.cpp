@@ -21,7 +21,9 @@ std::string firstLine(const char* message) {
 
 PostgresResult::PostgresResult(pg_result* result) : result_(result) {}
 PostgresResult::~PostgresResult() { PQclear(result_); }
-PostgresResult::PostgresResult(PostgresResult&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+PostgresResult::PostgresResult(PostgresResult&& other) noexcept : result_(other.result_) {
+    other.result_ = nullptr;
+}
 
 int PostgresResult::rows() const { return PQntuples(result_); }
 bool PostgresResult::isNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
@@ -56,14 +58,15 @@ PostgresResult PostgresSession::run(const std::string& sql, const std::vector<Po
     return std::move(*result);
 }
 
-std::optional<PostgresResult> PostgresSession::runUnlessDuplicate(const std::string& sql,
-                                                                  const std::vector<PostgresValue>& parameters) {
+std::optional<PostgresResult> PostgresSession::runUnlessDuplicate(
+    const std::string& sql, const std::vector<PostgresValue>& parameters) {
     PostgresResult result(execute(sql, parameters));
     const auto* raw = result.raw();
     const auto status = PQresultStatus(raw);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
     // 23505: unique_violation.
-    if (const char* state = PQresultErrorField(raw, PG_DIAG_SQLSTATE); state && std::string(state) == "23505") {
+    if (const char* state = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
+        state && std::string(state) == "23505") {
         return std::nullopt;
     }
     throw StorageError("a statement failed: " +
@@ -77,7 +80,9 @@ void PostgresSession::script(const std::string& sql) {
     }
 }
 
-PostgresTransaction::PostgresTransaction(PostgresSession& session) : session_(session) { session_.run("BEGIN"); }
+PostgresTransaction::PostgresTransaction(PostgresSession& session) : session_(session) {
+    session_.run("BEGIN");
+}
 
 PostgresTransaction::~PostgresTransaction() {
     if (done_) return;
@@ -111,7 +116,8 @@ pg_conn* PostgresConnections::open() {
         throw StorageError(problem);
     }
     // Messages of the server (notices) are not the request log's business.
-    PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     return connection;
 }
 

@@ -63,7 +63,8 @@ void PostgresLoginThrottle::finish(const std::string& name, const std::string& c
             // clients still do.
             session.run("DELETE FROM login_client_failures WHERE name = $1 AND client = $2", {name, client});
         } else {
-            session.run("INSERT INTO login_name_failures (name, failed_at) VALUES ($1, $2)", {name, number(now)});
+            session.run("INSERT INTO login_name_failures (name, failed_at) VALUES ($1, $2)",
+                        {name, number(now)});
             session.run("INSERT INTO login_client_failures (name, client, failed_at) VALUES ($1, $2, $3)",
                         {name, client, number(now)});
         }

@@ -154,8 +154,9 @@ void PostgresStorage::migrate() {
         if (tables.integer(0, 1) == 1) {
             current = session.run("SELECT version FROM peregra_schema").integer(0, 0);
         } else if (tables.integer(0, 0) == 0) {
-            session.script("CREATE TABLE peregra_schema (version INTEGER NOT NULL); "
-                           "INSERT INTO peregra_schema VALUES (0)");
+            session.script(
+                "CREATE TABLE peregra_schema (version INTEGER NOT NULL); "
+                "INSERT INTO peregra_schema VALUES (0)");
         } else {
             throw StorageError("it is a PostgreSQL database of another program");
         }
@@ -268,8 +269,8 @@ void PostgresStorage::updateProfile(std::int64_t accountId, const ProfileFields&
 
 std::vector<std::string> PostgresStorage::favoritePlaces(std::int64_t accountId) {
     auto session = connections_->session();
-    const auto rows =
-        session.run("SELECT record FROM favorite_places WHERE account_id = $1 ORDER BY id", {number(accountId)});
+    const auto rows = session.run("SELECT record FROM favorite_places WHERE account_id = $1 ORDER BY id",
+                                  {number(accountId)});
     std::vector<std::string> records;
     for (int row = 0; row < rows.rows(); ++row) records.push_back(rows.text(row, 0));
     return records;
@@ -286,13 +287,15 @@ void PostgresStorage::addFavoritePlace(std::int64_t accountId, const std::string
 
 void PostgresStorage::removeFavoritePlace(std::int64_t accountId, const std::string& key) {
     auto session = connections_->session();
-    session.run("DELETE FROM favorite_places WHERE account_id = $1 AND place_key = $2", {number(accountId), key});
+    session.run("DELETE FROM favorite_places WHERE account_id = $1 AND place_key = $2",
+                {number(accountId), key});
 }
 
 std::vector<StoredRoute> PostgresStorage::favoriteRoutes(std::int64_t accountId) {
     auto session = connections_->session();
-    const auto rows = session.run(
-        "SELECT id, info, places FROM favorite_routes WHERE account_id = $1 ORDER BY id", {number(accountId)});
+    const auto rows =
+        session.run("SELECT id, info, places FROM favorite_routes WHERE account_id = $1 ORDER BY id",
+                    {number(accountId)});
     std::vector<StoredRoute> routes;
     for (int row = 0; row < rows.rows(); ++row) {
         routes.push_back(StoredRoute{rows.integer(row, 0), rows.text(row, 1), rows.text(row, 2)});
@@ -306,9 +309,10 @@ std::int64_t PostgresStorage::addFavoriteRoute(std::int64_t accountId,
     auto session = connections_->session();
     PostgresTransaction transaction(session);
     const auto id = session
-                        .run("INSERT INTO favorite_routes (account_id, info, places) VALUES ($1, '', $2) "
-                             "RETURNING id",
-                             {number(accountId), placesJson})
+                        .run(
+                            "INSERT INTO favorite_routes (account_id, info, places) VALUES ($1, '', $2) "
+                            "RETURNING id",
+                            {number(accountId), placesJson})
                         .integer(0, 0);
     session.run("UPDATE favorite_routes SET info = $1 WHERE id = $2", {info(id), number(id)});
     transaction.commit();

@@ -199,16 +199,6 @@ platform::net::HttpResponse rawSignUp(const std::string& base, const std::string
                     {{"Content-Type", "application/json"}});
 }
 
-// One log-in from a client address of its own; the answer's status.
-int logInFrom(const RunningServer& server, const std::string& address, const std::string& userName,
-              const std::string& password, const std::string& extraHeaders = {}) {
-    RawConnection connection(server.port(), address);
-    connection.send(rawRequest("POST", "/api/auth/login",
-                               nlohmann::json{{"userName", userName}, {"password", password}}.dump(),
-                               extraHeaders));
-    return connection.readAnswer(std::chrono::seconds(30)).status;
-}
-
 TEST_P(SignUp, TakesLookAlikeSpellingsOfANameForOneAccount) {
     RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
@@ -293,8 +283,9 @@ TEST_P(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
     std::vector<int> statuses(30);
     std::vector<std::thread> guesses;
     for (std::size_t i = 0; i < statuses.size(); ++i) {
-        guesses.emplace_back(
-            [&, i] { statuses[i] = logInFrom(server, "127.0.5.1", "anna", "guess " + std::to_string(i)); });
+        guesses.emplace_back([&, i] {
+            statuses[i] = logInFrom(server.port(), "127.0.5.1", "anna", "guess " + std::to_string(i));
+        });
     }
     for (auto& guess : guesses) guess.join();
     const auto checked = std::count(statuses.begin(), statuses.end(), 401);
@@ -302,13 +293,13 @@ TEST_P(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
     EXPECT_EQ(checked + std::count(statuses.begin(), statuses.end(), 429), 30);
     auto checkedInAll = checked;
     for (int i = 0; i < 20; ++i)
-        checkedInAll += logInFrom(server, "127.0.5.1", "anna", "guess") == 401 ? 1 : 0;
+        checkedInAll += logInFrom(server.port(), "127.0.5.1", "anna", "guess") == 401 ? 1 : 0;
     EXPECT_EQ(checkedInAll, 10);
 
     // The right password is not checked from that address either, but the user's own address is
     // not locked out.
-    EXPECT_EQ(logInFrom(server, "127.0.5.1", "anna", "correct horse"), 429);
-    EXPECT_EQ(logInFrom(server, "127.0.5.2", "anna", "correct horse"), 200);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.5.1", "anna", "correct horse"), 429);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.5.2", "anna", "correct horse"), 200);
 }
 
 TEST_P(LogIn, AllowsAHundredFailuresForANameFromAllAddressesWithinAMinute) {
@@ -318,15 +309,16 @@ TEST_P(LogIn, AllowsAHundredFailuresForANameFromAllAddressesWithinAMinute) {
     int checked = 0;
     for (int address = 1; address <= 11; ++address) {
         for (int guess = 0; guess < 10; ++guess) {
-            checked +=
-                logInFrom(server, "127.0.6." + std::to_string(address), "anna", "guess") == 401 ? 1 : 0;
+            checked += logInFrom(server.port(), "127.0.6." + std::to_string(address), "anna", "guess") == 401
+                           ? 1
+                           : 0;
         }
     }
     EXPECT_EQ(checked, 100);
-    EXPECT_EQ(logInFrom(server, "127.0.6.100", "anna", "correct horse"), 429);
-    EXPECT_EQ(logInFrom(server, "127.0.6.100", "boris", "correct horse"), 200);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.6.100", "anna", "correct horse"), 429);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.6.100", "boris", "correct horse"), 200);
     server.advance(61);
-    EXPECT_EQ(logInFrom(server, "127.0.6.100", "anna", "correct horse"), 200);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.6.100", "anna", "correct horse"), 200);
 }
 
 TEST_P(LogIn, CountsTheClientsOfATrustedProxyApart) {
@@ -336,9 +328,9 @@ TEST_P(LogIn, CountsTheClientsOfATrustedProxyApart) {
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     const auto from = [](const std::string& client) { return "X-Forwarded-For: " + client + "\r\n"; };
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "guess", from("203.0.113.1")), 401);
-    EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "correct horse", from("203.0.113.1")), 429);
-    EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "correct horse", from("203.0.113.2")), 200);
+        EXPECT_EQ(logInFrom(server.port(), "127.0.7.1", "anna", "guess", from("203.0.113.1")), 401);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.7.1", "anna", "correct horse", from("203.0.113.1")), 429);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.7.1", "anna", "correct horse", from("203.0.113.2")), 200);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ std::filesystem::path findBinaries() {
     };
     if (const char* given = std::getenv("PEREGRA_POSTGRES_BIN"); given != nullptr && given[0] != '\0') {
         if (usable(given)) return given;
-        throw std::runtime_error(std::string("PEREGRA_POSTGRES_BIN=") + given + " holds no initdb and pg_ctl");
+        throw std::runtime_error(std::string("PEREGRA_POSTGRES_BIN=") + given +
+                                 " holds no initdb and pg_ctl");
     }
     std::filesystem::path best;
     int bestVersion = -1;
@@ -109,7 +110,8 @@ PostgresCluster::PostgresCluster() : binaries_(findBinaries()) {
     // watchdog, which waits for the end of this pipe, stops it and removes the directory.
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) == 0) {
-        const auto prefix = asPostgresUser_ ? std::string("/usr/sbin/runuser -u postgres -- ") : std::string();
+        const auto prefix =
+            asPostgresUser_ ? std::string("/usr/sbin/runuser -u postgres -- ") : std::string();
         const auto script = "read _; " + prefix + "'" + pgCtl + "' stop -D '" + data +
                             "' -m immediate; rm -rf '" + directory_.string() + "'";
         watchdog_ = pipe[1];
@@ -185,8 +187,7 @@ public:
     }
 };
 
-[[maybe_unused]] const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new PostgresEnvironment);
 
 }  // namespace
 

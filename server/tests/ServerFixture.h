@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "PostgresCluster.h"
 #include "core/PlaceCatalogue.h"
 #include "core/RouteServer.h"
 #include "core/Seeding.h"
-#include "PostgresCluster.h"
 #include "core/Storage.h"
 #include "core/StorageChoice.h"
 #include "geo/WalkingGraph.h"
@@ -61,6 +61,11 @@ inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::sqlite ? "sqlite" : "postgres";
 }
 
+// How a test's name shows its back end.
+inline void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::sqlite ? "sqlite" : "postgres");
+}
+
 // A test run once on each storage back end, each time on a fresh database. Where PostgreSQL
 // cannot be started the PostgreSQL runs fail, saying why: they are never skipped.
 class OnEachBackend : public ::testing::TestWithParam<Backend> {
@@ -85,12 +90,11 @@ private:
 };
 
 // Runs the fixture's TEST_P cases of `suite` on each back end.
-#define PEREGRA_ON_EACH_BACKEND(suite)                                                                \
-    class suite : public ::peregra::test::OnEachBackend {};                                          \
-    INSTANTIATE_TEST_SUITE_P(, suite,                                                                 \
-                             ::testing::Values(::peregra::test::Backend::sqlite,                      \
-                                               ::peregra::test::Backend::postgres),                   \
-                             ::peregra::test::backendName)
+#define PEREGRA_ON_EACH_BACKEND(suite)                                                                    \
+    class suite : public ::peregra::test::OnEachBackend {};                                               \
+    INSTANTIATE_TEST_SUITE_P(                                                                             \
+        , suite, ::testing::Values(::peregra::test::Backend::sqlite, ::peregra::test::Backend::postgres), \
+        ::peregra::test::backendName)
 
 // The seconds of a test's clock, which several servers may share.
 using TestClock = std::shared_ptr<std::atomic<std::int64_t>>;
