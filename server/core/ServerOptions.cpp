@@ -1,6 +1,8 @@
 #include "core/ServerOptions.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "core/Answers.h"
 #include "core/ClientAddress.h"
@@ -31,6 +33,9 @@ Options:
   --directions-key KEY   the key the directions stand-in accepts; PEREGRA_DIRECTIONS_KEY in the
                          environment serves as well and keeps the key out of process listings.
                          Without a key every directions request is denied.
+  --directions-key-file FILE
+                         read that key from FILE (such as a credential the service manager
+                         hands over), its closing line break left out
   --tls-cert FILE        PEM certificate chain: serve HTTPS
   --tls-key FILE         PEM private key of that certificate
   --static DIR           also serve the files of DIR under /static/ (for load comparisons)
@@ -79,8 +84,9 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         }
         const bool known = name == "--host" || name == "--port" || name == "--database" ||
                            name == "--places" || name == "--extract" || name == "--directions-key" ||
-                           name == "--tls-cert" || name == "--tls-key" || name == "--static" ||
-                           name == "--port-file" || name == "--keep-alive" || name == "--trusted-proxy";
+                           name == "--directions-key-file" || name == "--tls-cert" || name == "--tls-key" ||
+                           name == "--static" || name == "--port-file" || name == "--keep-alive" ||
+                           name == "--trusted-proxy";
         if (!known) {
             problem = "unknown option " + name + " (see --help)";
             return std::nullopt;
@@ -107,6 +113,19 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.extract = value;
         } else if (name == "--directions-key") {
             options.directionsKey = value;
+        } else if (name == "--directions-key-file") {
+            std::ifstream in(value, std::ios::binary);
+            std::ostringstream key;
+            key << in.rdbuf();
+            options.directionsKey = key.str();
+            while (!options.directionsKey.empty() &&
+                   (options.directionsKey.back() == '\n' || options.directionsKey.back() == '\r')) {
+                options.directionsKey.pop_back();
+            }
+            if (!in || options.directionsKey.empty()) {
+                problem = "cannot read the directions key from " + value;
+                return std::nullopt;
+            }
         } else if (name == "--tls-cert") {
             options.listen.tlsCertificate = value;
         } else if (name == "--tls-key") {

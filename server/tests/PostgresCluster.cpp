@@ -171,6 +171,13 @@ std::string PostgresCluster::createDatabase() {
     return connectionString(name);
 }
 
+void PostgresCluster::dropDatabase(const std::string& connectionString) {
+    const auto start = connectionString.find("///") + 3;
+    const auto name = connectionString.substr(start, connectionString.find('?') - start);
+    server::PostgresConnections administration(this->connectionString("postgres"), 1);
+    administration.session().run("DROP DATABASE " + name + " WITH (FORCE)");
+}
+
 namespace {
 
 std::mutex sharedMutex;

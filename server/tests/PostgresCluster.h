@@ -22,6 +22,9 @@ public:
 
     // A new, empty database, and its connection string.
     std::string createDatabase();
+    // Removes a database made by createDatabase, closing its connections: a database that has
+    // gone away.
+    void dropDatabase(const std::string& connectionString);
     // The connection string of a database of this server.
     std::string connectionString(const std::string& database) const;
 

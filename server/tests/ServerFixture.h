@@ -82,6 +82,8 @@ protected:
         if (GetParam() == Backend::sqlite) return dir_.file("server-" + std::to_string(++files_) + ".sqlite");
         return postgres_->createDatabase();
     }
+    // The shared PostgreSQL, in the PostgreSQL runs.
+    PostgresCluster* postgres() { return postgres_; }
 
 private:
     TempDir dir_;
@@ -114,7 +116,9 @@ public:
     explicit RunningServer(server::ConnectionLimits limits = {}, int keepAliveSeconds = 1)
         : RunningServer(listenOptions(std::move(limits), keepAliveSeconds)) {}
     explicit RunningServer(const std::string& database) : RunningServer(listenOptions({}, 1), database) {}
-    explicit RunningServer(server::ListenOptions listen, std::string database = {}, TestClock clock = nullptr)
+    // Without `walkingGraph` the server runs as one whose graph could not be loaded.
+    explicit RunningServer(server::ListenOptions listen, std::string database = {}, TestClock clock = nullptr,
+                           bool walkingGraph = true)
         : logStream_(&log_), now_(clock ? std::move(clock) : newTestClock()) {
         if (database.empty()) database = dir_.file("server.sqlite");
         auto chosen = server::openStorage(database);
@@ -126,7 +130,7 @@ public:
         context.storage = storage_;
         context.catalogue = std::make_shared<server::PlaceCatalogue>(
             server::PlaceCatalogue::fromRecords(storage_->places(), skipped));
-        context.graph = cityGraph();
+        if (walkingGraph) context.graph = cityGraph();
         context.directionsKey = directionsKey;
         context.clock = [now = now_] { return now->load(); };
         context.throttle = chosen.throttle;

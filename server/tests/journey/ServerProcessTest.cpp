@@ -35,9 +35,9 @@ Run runServer(const QStringList& arguments) {
 TEST(ServerProcess, HelpListsEveryOption) {
     const auto run = runServer({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option :
-         {"--host", "--port", "--database", "--places", "--extract", "--directions-key", "--tls-cert",
-          "--tls-key", "--static", "--port-file", "--keep-alive", "--trusted-proxy", "--version"}) {
+    for (const char* option : {"--host", "--port", "--database", "--places", "--extract", "--directions-key",
+                               "--directions-key-file", "--tls-cert", "--tls-key", "--static", "--port-file",
+                               "--keep-alive", "--trusted-proxy", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
