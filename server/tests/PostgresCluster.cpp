@@ -15,8 +15,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/PostgresConnections.h"
-
 extern char** environ;
 
 namespace peregra::test {
@@ -165,17 +163,15 @@ std::string PostgresCluster::connectionString(const std::string& database) const
 
 std::string PostgresCluster::createDatabase() {
     const auto name = "test_" + std::to_string(++databases_);
-    server::PostgresConnections administration(connectionString("postgres"), 1);
-    // Identifiers cannot be bound as parameters; this one is made here of letters and digits.
-    administration.session().run("CREATE DATABASE " + name + " TEMPLATE template1");
+    run({(binaries_ / "createdb").string(), "-h", directory_.string(), "-U", "peregra", name}, "createdb");
     return connectionString(name);
 }
 
 void PostgresCluster::dropDatabase(const std::string& connectionString) {
     const auto start = connectionString.find("///") + 3;
     const auto name = connectionString.substr(start, connectionString.find('?') - start);
-    server::PostgresConnections administration(this->connectionString("postgres"), 1);
-    administration.session().run("DROP DATABASE " + name + " WITH (FORCE)");
+    run({(binaries_ / "dropdb").string(), "-h", directory_.string(), "-U", "peregra", "--force", name},
+        "dropdb");
 }
 
 namespace {
