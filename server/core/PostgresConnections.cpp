@@ -47,7 +47,13 @@ PostgresSession::~PostgresSession() { pool_.giveBack(connection_); }
 pg_result* PostgresSession::execute(const std::string& sql, const std::vector<PostgresValue>& parameters) {
     std::vector<const char*> values;
     values.reserve(parameters.size());
-    for (const auto& parameter : parameters) values.push_back(parameter ? parameter->c_str() : nullptr);
+    for (const auto& parameter : parameters) {
+        // PostgreSQL's text holds no NUL character; cut there, the value would be stored short.
+        if (parameter && parameter->find('\0') != std::string::npos) {
+            throw StorageError("a text holds a NUL character, which PostgreSQL cannot store");
+        }
+        values.push_back(parameter ? parameter->c_str() : nullptr);
+    }
     return PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                         nullptr, nullptr, 0);
 }

@@ -131,6 +131,17 @@ TEST_F(PostgresDatabase, RefusesWhatItCannotUseNamingTheDatabaseAndLeavesItUntou
     EXPECT_EQ(session.run("SELECT text FROM notes").text(0, 0), "keep");
 }
 
+TEST_F(PostgresDatabase, RefusesATextItCannotKeepWholeRatherThanCutIt) {
+    PostgresStorage storage(database());
+    const auto anna =
+        storage.createAccount({"anna", "anna", "hash", std::nullopt, std::nullopt, std::nullopt});
+    ASSERT_TRUE(anna);
+    ProfileFields fields;
+    fields.name = std::string("An\0na", 5);
+    EXPECT_THROW(storage.updateProfile(*anna, fields), StorageError);
+    EXPECT_FALSE(storage.profile(*anna).value().fields.name) << "nothing was written";
+}
+
 TEST_F(PostgresDatabase, BringsADatabaseOfTheFirstVersionUpToDateKeepingEveryAccount) {
     {
         PostgresStorage storage(database());
