@@ -11,7 +11,8 @@
 #include "core/RouteServer.h"
 #include "core/Seeding.h"
 #include "core/ServerOptions.h"
-#include "core/SqliteStorage.h"
+#include "core/StorageChoice.h"
+#include "core/Storage.h"
 #include "geo/WalkingGraph.h"
 
 using namespace peregra::server;
@@ -68,9 +69,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     ServerContext context;
+    std::string databaseDescription;
     try {
-        createDatabaseDirectory(options->database);
-        auto storage = std::make_shared<SqliteStorage>(options->database);
+        auto chosen = openStorage(options->database.string());
+        databaseDescription = chosen.description;
+        auto& storage = chosen.storage;
+        context.throttle = std::move(chosen.throttle);
         if (!seedPlacesIfEmpty(*storage, options->places, problem)) return stopWith(problem);
         std::vector<std::string> skipped;
         context.catalogue =
@@ -93,7 +97,7 @@ int main(int argc, char** argv) {
     }
     const bool tls = !options->listen.tlsCertificate.empty();
     std::cerr << "peregra-server: listening on " << (tls ? "https://" : "http://") << options->listen.host
-              << ':' << *port << ", database " << options->database.string() << std::endl;
+              << ':' << *port << ", database " << databaseDescription << std::endl;
 
     std::thread signalWaiter([&server, signals] {
         int received = 0;

@@ -83,6 +83,7 @@ RouteServer::RouteServer(ServerContext context, std::ostream& log)
     : context_(std::move(context)), log_(log), router_(std::make_unique<Router>()) {
     addAccountRoutes(*router_, context_);
     addPlaceRoutes(*router_, context_);
+    addHealthRoute(*router_, context_);
     if (context_.graph) addWalkingRoutes(*router_, context_);
 }
 

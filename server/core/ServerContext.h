@@ -45,6 +45,8 @@ struct ServerContext {
 // The calls, each group adding its routes.
 void addAccountRoutes(Router& router, ServerContext& context);
 void addPlaceRoutes(Router& router, ServerContext& context);
+// GET /health: 200 when the database answers and the walking graph is loaded, else 503.
+void addHealthRoute(Router& router, ServerContext& context);
 // Route ordering and the directions and navigation-link stand-ins, which walk the city's graph.
 void addWalkingRoutes(Router& router, ServerContext& context);
 

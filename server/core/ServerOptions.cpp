@@ -1,6 +1,8 @@
 #include "core/ServerOptions.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "core/Answers.h"
 #include "core/ClientAddress.h"
@@ -17,9 +19,12 @@ Options:
   --host ADDRESS         listen address (default 127.0.0.1); an address other than loopback
                          needs --tls-cert and --tls-key
   --port N               port (default 8080; 0 takes a free port)
-  --database FILE        the SQLite database, created and seeded on first start
+  --database FILE|URL    the SQLite database, created and seeded on first start
                          (default: peregra-server/route-server.sqlite in the user's data
-                         directory, $XDG_DATA_HOME or ~/.local/share)
+                         directory, $XDG_DATA_HOME or ~/.local/share), or a PostgreSQL
+                         database by its postgresql://... connection string, which several
+                         instances may share; PEREGRA_DATABASE in the environment serves as
+                         well and keeps a password in the string out of process listings
   --places FILE          the data set's places, a JSON array of place records, read when the
                          database is new (default: the installed data set, else the file
                          generated with the build)
@@ -28,6 +33,9 @@ Options:
   --directions-key KEY   the key the directions stand-in accepts; PEREGRA_DIRECTIONS_KEY in the
                          environment serves as well and keeps the key out of process listings.
                          Without a key every directions request is denied.
+  --directions-key-file FILE
+                         read that key from FILE (such as a credential the service manager
+                         hands over), its closing line break left out
   --tls-cert FILE        PEM certificate chain: serve HTTPS
   --tls-key FILE         PEM private key of that certificate
   --static DIR           also serve the files of DIR under /static/ (for load comparisons)
@@ -61,6 +69,9 @@ bool isLoopbackHost(const std::string& host) {
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
                                                 ServerOptions options, std::string& problem) {
     if (const char* key = std::getenv("PEREGRA_DIRECTIONS_KEY"); key != nullptr) options.directionsKey = key;
+    if (const char* database = std::getenv("PEREGRA_DATABASE"); database != nullptr && database[0] != '\0') {
+        options.database = database;
+    }
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& name = arguments[i];
         if (name == "--help" || name == "-h") {
@@ -73,8 +84,9 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
         }
         const bool known = name == "--host" || name == "--port" || name == "--database" ||
                            name == "--places" || name == "--extract" || name == "--directions-key" ||
-                           name == "--tls-cert" || name == "--tls-key" || name == "--static" ||
-                           name == "--port-file" || name == "--keep-alive" || name == "--trusted-proxy";
+                           name == "--directions-key-file" || name == "--tls-cert" || name == "--tls-key" ||
+                           name == "--static" || name == "--port-file" || name == "--keep-alive" ||
+                           name == "--trusted-proxy";
         if (!known) {
             problem = "unknown option " + name + " (see --help)";
             return std::nullopt;
@@ -101,6 +113,19 @@ std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& 
             options.extract = value;
         } else if (name == "--directions-key") {
             options.directionsKey = value;
+        } else if (name == "--directions-key-file") {
+            std::ifstream in(value, std::ios::binary);
+            std::ostringstream key;
+            key << in.rdbuf();
+            options.directionsKey = key.str();
+            while (!options.directionsKey.empty() &&
+                   (options.directionsKey.back() == '\n' || options.directionsKey.back() == '\r')) {
+                options.directionsKey.pop_back();
+            }
+            if (!in || options.directionsKey.empty()) {
+                problem = "cannot read the directions key from " + value;
+                return std::nullopt;
+            }
         } else if (name == "--tls-cert") {
             options.listen.tlsCertificate = value;
         } else if (name == "--tls-key") {

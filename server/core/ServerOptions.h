@@ -11,6 +11,7 @@ namespace peregra::server {
 
 struct ServerOptions {
     ListenOptions listen;
+    // An SQLite file, or a PostgreSQL connection string (postgresql://...).
     std::filesystem::path database;
     std::filesystem::path places;
     std::filesystem::path extract;
@@ -22,9 +23,10 @@ struct ServerOptions {
 };
 
 // Reads the command line (without the program name). `defaults` supplies the values of options
-// not given; the directions key may come from PEREGRA_DIRECTIONS_KEY instead, which keeps it out
-// of process listings. Nothing and `problem` set when an option is unknown, lacks its value or
-// does not read, or when a host other than loopback is asked for without TLS.
+// not given; the directions key may come from PEREGRA_DIRECTIONS_KEY and the database from
+// PEREGRA_DATABASE instead, which keeps them out of process listings. Nothing and `problem` set
+// when an option is unknown, lacks its value or does not read, or when a host other than
+// loopback is asked for without TLS.
 std::optional<ServerOptions> parseServerOptions(const std::vector<std::string>& arguments,
                                                 ServerOptions defaults, std::string& problem);
 

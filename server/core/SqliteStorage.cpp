@@ -298,6 +298,16 @@ void createDatabaseDirectory(const std::filesystem::path& file) {
     }
 }
 
+bool SqliteStorage::reachable() {
+    std::lock_guard lock(mutex_);
+    try {
+        Statement(db_, "SELECT count(*) FROM sqlite_master").step();
+        return true;
+    } catch (const StorageError&) {
+        return false;
+    }
+}
+
 std::int64_t SqliteStorage::placeCount() {
     std::lock_guard lock(mutex_);
     Statement count(db_, "SELECT count(*) FROM places");

@@ -32,6 +32,7 @@ public:
     // The schema version this server writes.
     static int schemaVersion();
 
+    bool reachable() override;
     std::int64_t placeCount() override;
     void seedPlaces(const std::vector<std::pair<std::string, std::string>>& places) override;
     std::vector<std::string> places() override;

@@ -65,6 +65,9 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
+    // Whether the database answers now (the health check); never throws.
+    virtual bool reachable() = 0;
+
     // Places: the city's catalogue, written once from the data set.
     virtual std::int64_t placeCount() = 0;
     // Writes the places (id and JSON text) in this order, all or none.

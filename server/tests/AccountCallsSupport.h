@@ -1,8 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "RawHttp.h"
 #include "api/AccountCalls.h"
 #include "model/DBLoginResponse.h"
 #include "model/DBSignUpRequest.h"
@@ -54,6 +58,17 @@ inline std::shared_ptr<DBUser> signedInUser(const std::string& base, const std::
     auto user = DBUser::fromUserLogin(*profile.value());
     user->token = login.value()->auth_token;
     return user;
+}
+
+// One log-in from a client address of its own (a loopback address: each is another client to
+// the server); the answer's status.
+inline int logInFrom(int port, const std::string& address, const std::string& userName,
+                     const std::string& password, const std::string& extraHeaders = {}) {
+    RawConnection connection(port, address);
+    connection.send(rawRequest("POST", "/api/auth/login",
+                               nlohmann::json{{"userName", userName}, {"password", password}}.dump(),
+                               extraHeaders));
+    return connection.readAnswer(std::chrono::seconds(30)).status;
 }
 
 }  // namespace peregra::test

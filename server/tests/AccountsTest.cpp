@@ -14,8 +14,13 @@ using namespace peregra::test;
 
 namespace {
 
-TEST(SignUp, CreatesAnAccountOnceWhateverTheCaseOfTheName) {
-    RunningServer server;
+PEREGRA_ON_EACH_BACKEND(SignUp);
+PEREGRA_ON_EACH_BACKEND(LogIn);
+PEREGRA_ON_EACH_BACKEND(Profile);
+PEREGRA_ON_EACH_BACKEND(ProfileEdit);
+
+TEST_P(SignUp, CreatesAnAccountOnceWhateverTheCaseOfTheName) {
+    RunningServer server(database());
     auto created = signUp(server.baseURL(), "Anna", "correct horse", "anna@example.org");
     ASSERT_TRUE(created.ok()) << created.error();
     EXPECT_EQ(created.value()->userName, "Anna");
@@ -32,8 +37,8 @@ TEST(SignUp, CreatesAnAccountOnceWhateverTheCaseOfTheName) {
     EXPECT_FALSE(logIn(server.baseURL(), "anna", "another password").ok());
 }
 
-TEST(SignUp, RefusesFormsTheServerCannotKeep) {
-    RunningServer server;
+TEST_P(SignUp, RefusesFormsTheServerCannotKeep) {
+    RunningServer server(database());
     struct Case {
         const char* name;
         std::string userName;
@@ -60,8 +65,8 @@ TEST(SignUp, RefusesFormsTheServerCannotKeep) {
     EXPECT_FALSE(logIn(server.baseURL(), "anna", "password").ok());
 }
 
-TEST(LogIn, AnswersATokenOfTwoHoursOrTheLoginFailureText) {
-    RunningServer server;
+TEST_P(LogIn, AnswersATokenOfTwoHoursOrTheLoginFailureText) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
 
     auto login = logIn(server.baseURL(), "ANNA", "correct horse");
@@ -80,8 +85,8 @@ TEST(LogIn, AnswersATokenOfTwoHoursOrTheLoginFailureText) {
     }
 }
 
-TEST(LogIn, IsRefusedForAMinuteAfterTenFailuresForOneName) {
-    RunningServer server;
+TEST_P(LogIn, IsRefusedForAMinuteAfterTenFailuresForOneName) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     ASSERT_TRUE(signUp(server.baseURL(), "boris", "correct horse").ok());
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(logIn(server.baseURL(), "anna", "guess").ok());
@@ -99,8 +104,8 @@ TEST(LogIn, IsRefusedForAMinuteAfterTenFailuresForOneName) {
     EXPECT_TRUE(logIn(server.baseURL(), "anna", "correct horse").ok());
 }
 
-TEST(Profile, NeedsAValidUnexpiredToken) {
-    RunningServer server;
+TEST_P(Profile, NeedsAValidUnexpiredToken) {
+    RunningServer server(database());
     auto user = signedInUser(server.baseURL(), "anna");
     ASSERT_TRUE(user);
 
@@ -128,8 +133,8 @@ TEST(Profile, NeedsAValidUnexpiredToken) {
     EXPECT_EQ(profileOf(server.baseURL(), *user->token).error(), authorizationProblemsMessage);
 }
 
-TEST(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
-    RunningServer server;
+TEST_P(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
+    RunningServer server(database());
     auto anna = signedInUser(server.baseURL(), "anna");
     auto boris = signedInUser(server.baseURL(), "boris");
     ASSERT_TRUE(anna && boris);
@@ -194,18 +199,8 @@ platform::net::HttpResponse rawSignUp(const std::string& base, const std::string
                     {{"Content-Type", "application/json"}});
 }
 
-// One log-in from a client address of its own; the answer's status.
-int logInFrom(const RunningServer& server, const std::string& address, const std::string& userName,
-              const std::string& password, const std::string& extraHeaders = {}) {
-    RawConnection connection(server.port(), address);
-    connection.send(rawRequest("POST", "/api/auth/login",
-                               nlohmann::json{{"userName", userName}, {"password", password}}.dump(),
-                               extraHeaders));
-    return connection.readAnswer(std::chrono::seconds(30)).status;
-}
-
-TEST(SignUp, TakesLookAlikeSpellingsOfANameForOneAccount) {
-    RunningServer server;
+TEST_P(SignUp, TakesLookAlikeSpellingsOfANameForOneAccount) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     ASSERT_TRUE(signUp(server.baseURL(), "Ren\u00e9e", "correct horse").ok());
     for (const char* again :
@@ -221,8 +216,8 @@ TEST(SignUp, TakesLookAlikeSpellingsOfANameForOneAccount) {
     EXPECT_FALSE(logIn(server.baseURL(), "an\u200bna", "correct horse").ok());
 }
 
-TEST(SignUp, RefusesNamesWithControlOrFormatCharactersSayingWhy) {
-    RunningServer server;
+TEST_P(SignUp, RefusesNamesWithControlOrFormatCharactersSayingWhy) {
+    RunningServer server(database());
     const std::string hidden =
         "A user name may not hold control or format characters (such as a line break or a zero-width space).";
     const std::string shape = "A user name is 1 to 100 characters without surrounding blanks.";
@@ -248,8 +243,8 @@ TEST(SignUp, RefusesNamesWithControlOrFormatCharactersSayingWhy) {
         << "a blank inside a name is fine";
 }
 
-TEST(SignUp, RefusesPasswordsUnderEightCharactersOrEqualToTheName) {
-    RunningServer server;
+TEST_P(SignUp, RefusesPasswordsUnderEightCharactersOrEqualToTheName) {
+    RunningServer server(database());
     const std::string tooShort = "A password is 8 characters to 1024 bytes long.";
     struct Case {
         std::string userName;
@@ -281,15 +276,16 @@ TEST(SignUp, RefusesPasswordsUnderEightCharactersOrEqualToTheName) {
     }
 }
 
-TEST(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
-    RunningServer server;
+TEST_P(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     // Thirty wrong guesses sent together from one address, then more one by one.
     std::vector<int> statuses(30);
     std::vector<std::thread> guesses;
     for (std::size_t i = 0; i < statuses.size(); ++i) {
-        guesses.emplace_back(
-            [&, i] { statuses[i] = logInFrom(server, "127.0.5.1", "anna", "guess " + std::to_string(i)); });
+        guesses.emplace_back([&, i] {
+            statuses[i] = logInFrom(server.port(), "127.0.5.1", "anna", "guess " + std::to_string(i));
+        });
     }
     for (auto& guess : guesses) guess.join();
     const auto checked = std::count(statuses.begin(), statuses.end(), 401);
@@ -297,43 +293,44 @@ TEST(LogIn, ChecksAtMostTenGuessesForANameFromOneAddressHoweverTheyArrive) {
     EXPECT_EQ(checked + std::count(statuses.begin(), statuses.end(), 429), 30);
     auto checkedInAll = checked;
     for (int i = 0; i < 20; ++i)
-        checkedInAll += logInFrom(server, "127.0.5.1", "anna", "guess") == 401 ? 1 : 0;
+        checkedInAll += logInFrom(server.port(), "127.0.5.1", "anna", "guess") == 401 ? 1 : 0;
     EXPECT_EQ(checkedInAll, 10);
 
     // The right password is not checked from that address either, but the user's own address is
     // not locked out.
-    EXPECT_EQ(logInFrom(server, "127.0.5.1", "anna", "correct horse"), 429);
-    EXPECT_EQ(logInFrom(server, "127.0.5.2", "anna", "correct horse"), 200);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.5.1", "anna", "correct horse"), 429);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.5.2", "anna", "correct horse"), 200);
 }
 
-TEST(LogIn, AllowsAHundredFailuresForANameFromAllAddressesWithinAMinute) {
-    RunningServer server;
+TEST_P(LogIn, AllowsAHundredFailuresForANameFromAllAddressesWithinAMinute) {
+    RunningServer server(database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     ASSERT_TRUE(signUp(server.baseURL(), "boris", "correct horse").ok());
     int checked = 0;
     for (int address = 1; address <= 11; ++address) {
         for (int guess = 0; guess < 10; ++guess) {
-            checked +=
-                logInFrom(server, "127.0.6." + std::to_string(address), "anna", "guess") == 401 ? 1 : 0;
+            checked += logInFrom(server.port(), "127.0.6." + std::to_string(address), "anna", "guess") == 401
+                           ? 1
+                           : 0;
         }
     }
     EXPECT_EQ(checked, 100);
-    EXPECT_EQ(logInFrom(server, "127.0.6.100", "anna", "correct horse"), 429);
-    EXPECT_EQ(logInFrom(server, "127.0.6.100", "boris", "correct horse"), 200);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.6.100", "anna", "correct horse"), 429);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.6.100", "boris", "correct horse"), 200);
     server.advance(61);
-    EXPECT_EQ(logInFrom(server, "127.0.6.100", "anna", "correct horse"), 200);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.6.100", "anna", "correct horse"), 200);
 }
 
-TEST(LogIn, CountsTheClientsOfATrustedProxyApart) {
+TEST_P(LogIn, CountsTheClientsOfATrustedProxyApart) {
     server::ConnectionLimits limits;
     limits.trustedProxies = {"127.0.7.1"};
-    RunningServer server(limits);
+    RunningServer server(RunningServer::listenOptions(limits, 1), database());
     ASSERT_TRUE(signUp(server.baseURL(), "anna", "correct horse").ok());
     const auto from = [](const std::string& client) { return "X-Forwarded-For: " + client + "\r\n"; };
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "guess", from("203.0.113.1")), 401);
-    EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "correct horse", from("203.0.113.1")), 429);
-    EXPECT_EQ(logInFrom(server, "127.0.7.1", "anna", "correct horse", from("203.0.113.2")), 200);
+        EXPECT_EQ(logInFrom(server.port(), "127.0.7.1", "anna", "guess", from("203.0.113.1")), 401);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.7.1", "anna", "correct horse", from("203.0.113.1")), 429);
+    EXPECT_EQ(logInFrom(server.port(), "127.0.7.1", "anna", "correct horse", from("203.0.113.2")), 200);
 }
 
 }  // namespace

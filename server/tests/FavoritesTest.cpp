@@ -17,6 +17,9 @@ using namespace peregra::test;
 
 namespace {
 
+PEREGRA_ON_EACH_BACKEND(FavoritePlaces);
+PEREGRA_ON_EACH_BACKEND(FavoriteRoutes);
+
 std::shared_ptr<PlaceRoute> cityPlace(const std::string& id, const std::string& coordinates,
                                       const std::string& title) {
     return placeStop(title, PlaceTypes::PlaceModel, coordinates, id);
@@ -44,8 +47,8 @@ std::vector<std::string> placeIds(const std::vector<std::shared_ptr<DBPlace>>& p
     return ids;
 }
 
-TEST(FavoritePlaces, AreAddedOnceRemovedAndKeptPerUser) {
-    RunningServer server;
+TEST_P(FavoritePlaces, AreAddedOnceRemovedAndKeptPerUser) {
+    RunningServer server(database());
     auto anna = signedInUser(server.baseURL(), "anna");
     auto boris = signedInUser(server.baseURL(), "boris");
     ASSERT_TRUE(anna && boris);
@@ -81,8 +84,8 @@ TEST(FavoritePlaces, AreAddedOnceRemovedAndKeptPerUser) {
               (std::vector<std::string>{"p-casino", "ChIJ-picked"}));
 }
 
-TEST(FavoriteRoutes, ComeBackInTheProfileWithPickedPlacesMarked) {
-    RunningServer server;
+TEST_P(FavoriteRoutes, ComeBackInTheProfileWithPickedPlacesMarked) {
+    RunningServer server(database());
     auto anna = signedInUser(server.baseURL(), "anna");
     ASSERT_TRUE(anna);
     DBRoute route({cityPlace("p-casino", "43.7396 7.4277", "Casino de Monte-Carlo"), pickedPlace(),
@@ -110,8 +113,8 @@ TEST(FavoriteRoutes, ComeBackInTheProfileWithPickedPlacesMarked) {
     EXPECT_EQ(user->routes[0]->rating, 8.0);
 }
 
-TEST(FavoriteRoutes, RefuseRoutesTheyCannotKeepAndChangeNothing) {
-    RunningServer server;
+TEST_P(FavoriteRoutes, RefuseRoutesTheyCannotKeepAndChangeNothing) {
+    RunningServer server(database());
     auto anna = signedInUser(server.baseURL(), "anna");
     ASSERT_TRUE(anna);
     const std::vector<std::pair<const char*, std::string>> bodies = {

@@ -10,6 +10,9 @@ using namespace peregra::test;
 
 namespace {
 
+PEREGRA_ON_EACH_BACKEND(PlacesPage);
+PEREGRA_ON_EACH_BACKEND(PlacesSearch);
+
 template <class T>
 std::vector<std::string> idsOf(const std::vector<std::shared_ptr<T>>& places) {
     std::vector<std::string> ids;
@@ -24,8 +27,8 @@ std::vector<std::string> pageIds(const std::string& base, std::int64_t position)
     return outcome && outcome->value ? idsOf(*outcome->value) : std::vector<std::string>{"failed"};
 }
 
-TEST(PlacesPage, PagesThroughTheCatalogueInItsOrder) {
-    RunningServer server;
+TEST_P(PlacesPage, PagesThroughTheCatalogueInItsOrder) {
+    RunningServer server(database());
     const std::vector<std::string> all = {"p-casino",    "p-museum", "p-palace", "p-cafe",
                                           "p-cathedral", "p-port",   "p-bar",    "p-garden"};
     EXPECT_EQ(pageIds(server.baseURL(), 1), all);
@@ -42,8 +45,8 @@ TEST(PlacesPage, PagesThroughTheCatalogueInItsOrder) {
     EXPECT_EQ(page[0]["tags"], "музей;достопримечательности");
 }
 
-TEST(PlacesPage, RefusesMalformedPageValues) {
-    RunningServer server;
+TEST_P(PlacesPage, RefusesMalformedPageValues) {
+    RunningServer server(database());
     for (const char* path :
          {"/api/places/0/1", "/api/places/20/0", "/api/places/101/1", "/api/places/20/-1",
           "/api/places/20/1.5", "/api/places/x/1", "/api/places/20/99999999999999999999"}) {
@@ -66,8 +69,8 @@ std::vector<std::string> searchIds(bool byTag, const std::string& base, const st
     return outcome && outcome->value ? idsOf(*outcome->value) : std::vector<std::string>{"failed"};
 }
 
-TEST(PlacesSearch, FindsByTagAndByTitleBestRatedFirst) {
-    RunningServer server;
+TEST_P(PlacesSearch, FindsByTagAndByTitleBestRatedFirst) {
+    RunningServer server(database());
     struct Case {
         bool byTag;
         std::string text;
@@ -100,7 +103,7 @@ TEST(PlacesSearch, FindsByTagAndByTitleBestRatedFirst) {
 
 namespace {
 
-TEST(PlacesSearch, MatchesTitlesRegardlessOfDiacriticsInLatinAndCyrillic) {
+TEST(PlaceCatalogue, MatchesTitlesRegardlessOfDiacriticsInLatinAndCyrillic) {
     std::vector<std::string> skipped;
     const auto catalogue = server::PlaceCatalogue::fromRecords(
         {R"({"id": "yolka", "coordinates": "1 2", "title": "Ёлочный базар"})",

@@ -9,10 +9,12 @@
 #include <string>
 #include <thread>
 
+#include "PostgresCluster.h"
 #include "core/PlaceCatalogue.h"
 #include "core/RouteServer.h"
 #include "core/Seeding.h"
-#include "core/SqliteStorage.h"
+#include "core/Storage.h"
+#include "core/StorageChoice.h"
 #include "geo/WalkingGraph.h"
 #include "platform/net/HttpClient.h"
 #include "support/AwaitCompletion.h"
@@ -52,7 +54,57 @@ private:
     std::recursive_mutex mutex_;
 };
 
-// The route server on 127.0.0.1 and a free port, with a fresh database in a temporary directory
+// The storage back ends the server runs on.
+enum class Backend { sqlite, postgres };
+
+inline std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::sqlite ? "sqlite" : "postgres";
+}
+
+// How a test's name shows its back end.
+inline void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::sqlite ? "sqlite" : "postgres");
+}
+
+// A test run once on each storage back end, each time on a fresh database. Where PostgreSQL
+// cannot be started the PostgreSQL runs fail, saying why: they are never skipped.
+class OnEachBackend : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Backend::postgres) {
+            std::string problem;
+            postgres_ = sharedPostgres(problem);
+            if (!postgres_) GTEST_FAIL() << problem;
+        }
+    }
+    // A new database: an SQLite file of its own, or a new database on the shared PostgreSQL.
+    std::string database() {
+        if (GetParam() == Backend::sqlite) return dir_.file("server-" + std::to_string(++files_) + ".sqlite");
+        return postgres_->createDatabase();
+    }
+    // The shared PostgreSQL, in the PostgreSQL runs.
+    PostgresCluster* postgres() { return postgres_; }
+
+private:
+    TempDir dir_;
+    PostgresCluster* postgres_ = nullptr;
+    int files_ = 0;
+};
+
+// Runs the fixture's TEST_P cases of `suite` on each back end.
+#define PEREGRA_ON_EACH_BACKEND(suite)                                                                    \
+    class suite : public ::peregra::test::OnEachBackend {};                                               \
+    INSTANTIATE_TEST_SUITE_P(                                                                             \
+        , suite, ::testing::Values(::peregra::test::Backend::sqlite, ::peregra::test::Backend::postgres), \
+        ::peregra::test::backendName)
+
+// The seconds of a test's clock, which several servers may share.
+using TestClock = std::shared_ptr<std::atomic<std::int64_t>>;
+
+inline TestClock newTestClock() { return std::make_shared<std::atomic<std::int64_t>>(1'800'000'000); }
+
+// The route server on 127.0.0.1 and a free port, with a fresh database (an SQLite file in a
+// temporary directory unless another is given: a file or a PostgreSQL connection string)
 // seeded from the small test data set, serving on its own thread until the object goes. Its
 // clock is the test's: `advance` moves it.
 class RunningServer {
@@ -63,8 +115,14 @@ public:
     // connections.
     explicit RunningServer(server::ConnectionLimits limits = {}, int keepAliveSeconds = 1)
         : RunningServer(listenOptions(std::move(limits), keepAliveSeconds)) {}
-    explicit RunningServer(server::ListenOptions listen) : logStream_(&log_) {
-        storage_ = std::make_shared<server::SqliteStorage>(dir_.file("server.sqlite"));
+    explicit RunningServer(const std::string& database) : RunningServer(listenOptions({}, 1), database) {}
+    // Without `walkingGraph` the server runs as one whose graph could not be loaded.
+    explicit RunningServer(server::ListenOptions listen, std::string database = {}, TestClock clock = nullptr,
+                           bool walkingGraph = true)
+        : logStream_(&log_), now_(clock ? std::move(clock) : newTestClock()) {
+        if (database.empty()) database = dir_.file("server.sqlite");
+        auto chosen = server::openStorage(database);
+        storage_ = chosen.storage;
         std::string problem;
         EXPECT_TRUE(server::seedPlacesIfEmpty(*storage_, PEREGRA_TEST_PLACES, problem)) << problem;
         std::vector<std::string> skipped;
@@ -72,9 +130,10 @@ public:
         context.storage = storage_;
         context.catalogue = std::make_shared<server::PlaceCatalogue>(
             server::PlaceCatalogue::fromRecords(storage_->places(), skipped));
-        context.graph = cityGraph();
+        if (walkingGraph) context.graph = cityGraph();
         context.directionsKey = directionsKey;
-        context.clock = [this] { return now_.load(); };
+        context.clock = [now = now_] { return now->load(); };
+        context.throttle = chosen.throttle;
         server_ = std::make_unique<server::RouteServer>(std::move(context), logStream_);
         const auto port = server_->bind(listen, problem);
         EXPECT_TRUE(port) << problem;
@@ -97,18 +156,20 @@ public:
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
     int port() const { return port_; }
-    void advance(std::int64_t seconds) { now_ += seconds; }
+    void advance(std::int64_t seconds) { *now_ += seconds; }
+    const TestClock& clock() const { return now_; }
+    server::Storage& storage() { return *storage_; }
     std::string logText() { return log_.text(); }
 
 private:
     TempDir dir_;
     SharedLog log_;
     std::ostream logStream_;
-    std::shared_ptr<server::SqliteStorage> storage_;
+    std::shared_ptr<server::Storage> storage_;
     std::unique_ptr<server::RouteServer> server_;
     std::thread thread_;
     int port_ = 0;
-    std::atomic<std::int64_t> now_{1'800'000'000};
+    TestClock now_;
 };
 
 // One exchange through the app's HTTP client, for requests the app's calls never make.

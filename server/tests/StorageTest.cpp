@@ -6,13 +6,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "ServerFixture.h"
 #include "core/Seeding.h"
 #include "core/ServerOptions.h"
 #include "core/SqliteStorage.h"
+#include "core/StorageChoice.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 using namespace peregra;
 using namespace peregra::server;
+using peregra::test::ScopedEnvironment;
 using peregra::test::TempDir;
 
 namespace {
@@ -81,9 +85,12 @@ TEST(SqliteStorage, RefusesToOpenWhatItCannotUseNamingTheFile) {
     }
 }
 
-TEST(Seeding, WritesTheDataSetOnceAndOnlyWhenItIsWhole) {
+PEREGRA_ON_EACH_BACKEND(Seeding);
+
+TEST_P(Seeding, WritesTheDataSetOnceAndOnlyWhenItIsWhole) {
     TempDir dir;
-    SqliteStorage storage(dir.file("server.sqlite"));
+    const auto chosen = openStorage(database());
+    auto& storage = *chosen.storage;
     const auto write = [&](const std::string& name, const std::string& text) {
         std::ofstream(dir.file(name)) << text;
         return dir.file(name);
@@ -142,6 +149,8 @@ TEST(ServerOptions, ReadTheCommandLine) {
         {{"--host", "0.0.0.0"},
          "listening on 0.0.0.0 needs --tls-cert and --tls-key: plain HTTP is for loopback only"},
         {{"--tls-cert", "c.pem"}, "--tls-cert and --tls-key go together"},
+        {{"--directions-key-file", "/nonexistent/key"},
+         "cannot read the directions key from /nonexistent/key"},
     };
     for (const auto& [arguments, message] : refused) {
         SCOPED_TRACE(message);
@@ -150,6 +159,18 @@ TEST(ServerOptions, ReadTheCommandLine) {
     }
     EXPECT_TRUE(parseServerOptions({"--host", "0.0.0.0", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
                                    defaults, problem));
+
+    // A key handed over in a file (a service manager's credential) and a database from the
+    // environment, where neither shows in process listings.
+    TempDir dir;
+    std::ofstream(dir.file("key")) << "key-from-a-file\n";
+    {
+        ScopedEnvironment database("PEREGRA_DATABASE", "postgresql:///peregra?host=/run/postgresql");
+        options = parseServerOptions({"--directions-key-file", dir.file("key").string()}, defaults, problem);
+    }
+    ASSERT_TRUE(options) << problem;
+    EXPECT_EQ(options->directionsKey, "key-from-a-file");
+    EXPECT_EQ(options->database, "postgresql:///peregra?host=/run/postgresql");
 }
 
 }  // namespace

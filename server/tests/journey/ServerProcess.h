@@ -17,17 +17,20 @@ inline constexpr const char* directionsKey = "directions-key-for-the-journey";
 // `database`; stopped with SIGTERM when the object goes, unless it was killed before.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::filesystem::path& database) {
+    explicit ServerProcess(const std::filesystem::path& database)
+        : ServerProcess(database.string(), database.parent_path()) {}
+    // `database` a file or a PostgreSQL connection string; the port file goes into `directory`.
+    ServerProcess(const std::string& database, const std::filesystem::path& directory) {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PEREGRA_DIRECTIONS_KEY", directionsKey);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const auto portFile = database.parent_path() / "port";
+        const auto portFile = directory / ("port-" + std::to_string(++started()));
         std::filesystem::remove(portFile);
         process_.start(PEREGRA_SERVER_EXECUTABLE,
                        {"--port", "0", "--port-file", QString::fromStdString(portFile.string()), "--database",
-                        QString::fromStdString(database.string()), "--places", PEREGRA_SEED_PLACES,
-                        "--extract", PEREGRA_CITY_EXTRACT,
+                        QString::fromStdString(database), "--places", PEREGRA_SEED_PLACES, "--extract",
+                        PEREGRA_CITY_EXTRACT,
                         // The app's client keeps its connections open; the stop need not wait long.
                         "--keep-alive", "1"});
         EXPECT_TRUE(waitUntil(
@@ -58,6 +61,12 @@ public:
     }
 
 private:
+    // Processes started so far, so that several share a directory.
+    static int& started() {
+        static int count = 0;
+        return count;
+    }
+
     QProcess process_;
     int port_ = 0;
     bool killed_ = false;

@@ -8,11 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "PostgresCluster.h"
 #include "ServerProcess.h"
 #include "api/AccountCalls.h"
 #include "model/DBLoginResponse.h"
 #include "model/DBSignUpRequest.h"
 #include "model/DBSignUpResponse.h"
+#include "platform/net/HttpClient.h"
 #include "support/AwaitCompletion.h"
 #include "support/TempDir.h"
 
@@ -35,9 +37,9 @@ Run runServer(const QStringList& arguments) {
 TEST(ServerProcess, HelpListsEveryOption) {
     const auto run = runServer({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option :
-         {"--host", "--port", "--database", "--places", "--extract", "--directions-key", "--tls-cert",
-          "--tls-key", "--static", "--port-file", "--keep-alive", "--trusted-proxy", "--version"}) {
+    for (const char* option : {"--host", "--port", "--database", "--places", "--extract", "--directions-key",
+                               "--directions-key-file", "--tls-cert", "--tls-key", "--static", "--port-file",
+                               "--keep-alive", "--trusted-proxy", "--version"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
 }
@@ -93,6 +95,12 @@ TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {
          1,
          "peregra-server: cannot open the database " + foreign.string() +
              ": it is an SQLite database of another program\n"},
+        {"a PostgreSQL server that does not answer",
+         {"--database",
+          "postgresql://walker:secret@/peregra?host=" + QString::fromStdString(dir.path().string()),
+          "--places", PEREGRA_SEED_PLACES},
+         1,
+         "peregra-server: cannot open the PostgreSQL database peregra on " + dir.path().string() + ": "},
         {"no data set",
          {"--database", database, "--places", missing},
          1,
@@ -109,6 +117,7 @@ TEST(ServerProcess, StopsWithOneLineNamingWhatItCannotUse) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.find("secret"), std::string::npos) << "a password is never written";
     }
     EXPECT_TRUE(contents(foreign) == foreignBefore) << "the file was changed";
 }
@@ -156,6 +165,46 @@ TEST(ServerProcess, KeepsEveryAnsweredWriteWhenKilled) {
         ASSERT_TRUE(login);
         EXPECT_TRUE(login->ok()) << name << ": " << (login->ok() ? "" : login->error());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The status of a GET through the app's HTTP client.
+int statusOf(const std::string& url) {
+    peregra::platform::net::HttpRequest request;
+    request.method = "GET";
+    request.url = url;
+    auto response = peregra::test::awaitCompletion<peregra::platform::net::HttpResponse>(
+        [&](auto done) { peregra::platform::net::HttpClient::shared().send(request, done); });
+    return response ? response->statusCode : 0;
+}
+
+TEST(ServerProcess, SeveralOnOnePostgresDatabaseServeOneAnother) {
+    using peregra::platform::foundation::Result;
+    std::string problem;
+    auto* postgres = peregra::test::sharedPostgres(problem);
+    ASSERT_TRUE(postgres) << problem;
+    peregra::test::TempDir dir;
+    const auto database = postgres->createDatabase();
+    peregra::test::ServerProcess one(database, dir.path());
+    peregra::test::ServerProcess two(database, dir.path());
+    EXPECT_EQ(statusOf(one.baseURL() + "/health"), 200);
+    EXPECT_EQ(statusOf(two.baseURL() + "/health"), 200);
+
+    peregra::DBSignUpRequest form;
+    form.userName = "walker";
+    form.password = "a walk by the sea";
+    auto created = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBSignUpResponse>>>(
+        [&](auto done) { peregra::createAccount(one.baseURL(), form, done); });
+    ASSERT_TRUE(created && created->ok());
+    // One instance stopping takes nothing from the other.
+    one.kill();
+    auto login = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>(
+        [&](auto done) { peregra::requestLogin(two.baseURL(), "walker", form.password, done); });
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->ok()) << (login->ok() ? "" : login->error());
 }
 
 }  // namespace
