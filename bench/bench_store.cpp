@@ -3,7 +3,8 @@
 // - writing 10,000 places (insertions and one save, processor time) against raw prepared inserts
 //   in one transaction, once with places handed over and once with places the caller keeps;
 // - a fetch of every place sorted by rating, descending, against the raw query with the same
-//   order, at 1,000, 10,000 and 100,000 places;
+//   order, at 1,000, 10,000 and 100,000 places, and the same through a result list in batches of
+//   20 with every object asked for;
 // - a title search (CONTAINS[cd]) against a raw scan with the same folding, at the same sizes;
 // - the memory of 100,000 fetched places against the same rows as plain structs, and what is
 //   left after they are dropped.
@@ -298,6 +299,22 @@ void fetchRatios() {
         bench::report("title CONTAINS[cd] " + std::to_string(count) + " / raw scan", searchFigures);
         searchGrowth.emplace_back(count, searchFigures.measuredSeconds);
         rawSearchGrowth.emplace_back(count, searchFigures.referenceSeconds);
+
+        // A result list in batches of 20, every object asked for: the batches' reads against the
+        // same raw query. A fresh list each round, so that no object is alive from the last one.
+        const auto batchedFigures = bench::alternate(
+            rounds,
+            [&] {
+                return bench::secondsOf([&] {
+                    os::FetchedResultsController list(
+                        {"PlaceModel", os::SortDescriptor{"rating", false}, std::nullopt, 20}, context);
+                    if (list.performFetch()) std::abort();
+                    storeRows = list.fetchedObjects().size();
+                });
+            },
+            [&] { return bench::secondsOf([&] { rawRows = plainRows(sorted).size(); }); });
+        if (storeRows != rawRows || storeRows != static_cast<std::size_t>(count)) std::abort();
+        bench::report("batched list " + std::to_string(count) + ", all objects / raw", batchedFigures);
 
         if (count == 100000) {
             // A context of its own, which has handed out no object yet.

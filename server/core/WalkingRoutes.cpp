@@ -23,29 +23,35 @@ using nlohmann::json;
 
 constexpr std::size_t maxRouteStops = 50;
 
-void orderRoute(ServerContext& context, const httplib::Request& request, httplib::Response& response,
-                const PathValues& values) {
-    std::optional<geo::Priorities> priorities;
-    if (!values.empty()) {
-        const auto rating = pathNumber(values[0], 10, 100);
-        const auto angle = pathNumber(values[1], 1, 100);
-        if (!rating || !angle) {
-            answerError(response, 400, "The rating priority is 10 to 100 and the angle priority 1 to 100.");
-            return;
-        }
-        priorities = geo::Priorities{static_cast<int>(*rating), static_cast<int>(*angle)};
+using Stops = std::vector<std::shared_ptr<DBPlaceRouteRequest>>;
+
+// The priorities of "api/route/{rating}/{angle}", none for "api/route"; false when answered.
+bool readPriorities(const PathValues& values, httplib::Response& response,
+                    std::optional<geo::Priorities>& priorities) {
+    if (values.empty()) return true;
+    const auto rating = pathNumber(values[0], 10, 100);
+    const auto angle = pathNumber(values[1], 1, 100);
+    if (!rating || !angle) {
+        answerError(response, 400, "The rating priority is 10 to 100 and the angle priority 1 to 100.");
+        return false;
     }
+    priorities = geo::Priorities{static_cast<int>(*rating), static_cast<int>(*angle)};
+    return true;
+}
+
+// The body's stops sorted by position, which must run from 1 without a gap; none when answered.
+std::optional<Stops> readStops(const httplib::Request& request, httplib::Response& response) {
     auto body = readJsonBody(request, response);
-    if (!body) return;
+    if (!body) return std::nullopt;
     auto sent = decodeArray<DBPlaceRouteRequest>(*body);
     if (!sent.ok()) {
         answerError(response, 400, "The body is not a list of stops: " + sent.error() + ".");
-        return;
+        return std::nullopt;
     }
     auto stops = std::move(sent).value();
     if (stops.size() < 2 || stops.size() > maxRouteStops) {
         answerError(response, 400, "A route has 2 to 50 stops.");
-        return;
+        return std::nullopt;
     }
     std::sort(stops.begin(), stops.end(),
               [](const auto& a, const auto& b) { return a->position < b->position; });
@@ -53,13 +59,17 @@ void orderRoute(ServerContext& context, const httplib::Request& request, httplib
         if (stops[i]->position != static_cast<std::int64_t>(i) + 1) {
             answerError(response, 400,
                         "The stops' positions must run from 1 to the number of stops, each once.");
-            return;
+            return std::nullopt;
         }
     }
+    return stops;
+}
 
-    const auto& catalogue = *context.catalogue;
-    std::vector<geo::OrderingStop> ordering;
-    std::vector<const PlaceCatalogue::Entry*> known;
+// The stops as the ordering takes them, with the catalogue's place of each (null for a tag and
+// for a place the server does not know); false when answered.
+bool orderingStops(const Stops& stops, const PlaceCatalogue& catalogue, httplib::Response& response,
+                   std::vector<geo::OrderingStop>& ordering,
+                   std::vector<const PlaceCatalogue::Entry*>& known) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
         const auto& stop = *stops[i];
         geo::OrderingStop entry;
@@ -67,14 +77,14 @@ void orderRoute(ServerContext& context, const httplib::Request& request, httplib
         if (stop.type == "category") {
             if (i == 0 || i + 1 == stops.size()) {
                 answerError(response, 400, "A tag stop may sit between the ends, never at them.");
-                return;
+                return false;
             }
             entry.tag = stop.id;
         } else if (stop.type == "unknown") {
             entry.position = geo::parseCoordinatesText(stop.id);
             if (!entry.position) {
                 answerError(response, 400, "Stop " + std::to_string(i + 1) + " has no readable coordinates.");
-                return;
+                return false;
             }
             place = catalogue.byCoordinates(stop.id);
             if (place) {
@@ -86,12 +96,16 @@ void orderRoute(ServerContext& context, const httplib::Request& request, httplib
             }
         } else {
             answerError(response, 400, "A stop's type is \"unknown\" or \"category\".");
-            return;
+            return false;
         }
         ordering.push_back(std::move(entry));
         known.push_back(place);
     }
+    return true;
+}
 
+// The catalogue's places that a tag stop can become: those with a position and a tag.
+std::vector<geo::CandidatePlace> candidatePlaces(const PlaceCatalogue& catalogue) {
     std::vector<geo::CandidatePlace> candidates;
     candidates.reserve(catalogue.size());
     for (const auto& entry : catalogue.entries()) {
@@ -100,15 +114,16 @@ void orderRoute(ServerContext& context, const httplib::Request& request, httplib
         candidates.push_back(
             geo::CandidatePlace{*entry.place->id, *position, entry.place->rating.value_or(0), entry.tagIds});
     }
-    auto ordered = geo::orderRoute(ordering, candidates, priorities,
-                                   context.distances->forRequest(context.graph->distanceFunction()));
-    if (!ordered.ok()) {
-        answerError(response, 422, "The route cannot be ordered: " + ordered.error() + ".");
-        return;
-    }
+    return candidates;
+}
 
+// The ordered route as the app reads it: the catalogue's answer for a place it knows, the sent
+// coordinates alone for one it does not.
+json routeAnswer(const geo::OrderedRoute& ordered, const std::vector<geo::CandidatePlace>& candidates,
+                 const std::vector<const PlaceCatalogue::Entry*>& known, const Stops& stops,
+                 const PlaceCatalogue& catalogue) {
     auto answer = json::array();
-    for (const auto& position : ordered.value().order) {
+    for (const auto& position : ordered.order) {
         if (position.place) {
             answer.push_back(catalogue.byId(candidates[*position.place].id)->responseJson);
         } else if (known[position.stop]) {
@@ -117,7 +132,27 @@ void orderRoute(ServerContext& context, const httplib::Request& request, httplib
             answer.push_back(json{{"coordinates", stops[position.stop]->id}});
         }
     }
-    answerJson(response, 200, answer);
+    return answer;
+}
+
+void orderRoute(ServerContext& context, const httplib::Request& request, httplib::Response& response,
+                const PathValues& values) {
+    std::optional<geo::Priorities> priorities;
+    if (!readPriorities(values, response, priorities)) return;
+    const auto stops = readStops(request, response);
+    if (!stops) return;
+    const auto& catalogue = *context.catalogue;
+    std::vector<geo::OrderingStop> ordering;
+    std::vector<const PlaceCatalogue::Entry*> known;
+    if (!orderingStops(*stops, catalogue, response, ordering, known)) return;
+    const auto candidates = candidatePlaces(catalogue);
+    auto ordered = geo::orderRoute(ordering, candidates, priorities,
+                                   context.distances->forRequest(context.graph->distanceFunction()));
+    if (!ordered.ok()) {
+        answerError(response, 422, "The route cannot be ordered: " + ordered.error() + ".");
+        return;
+    }
+    answerJson(response, 200, routeAnswer(ordered.value(), candidates, known, *stops, catalogue));
 }
 
 geo::QueryParams queryOf(const httplib::Request& request) {

@@ -38,6 +38,47 @@ std::optional<fs::path> environmentPath(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// An option that takes a value, with what the value is, for the message when it is missing.
+struct ValueOption {
+    QCommandLineOption option;
+    const char* value;
+};
+
+// The word of `words` (the program first) naming the option `name` as the user wrote it, with
+// its dashes and without a value; null when there is none before a "--".
+const QString* writtenOption(const QStringList& words, const QString& name) {
+    for (auto word = words.begin() + 1; word != words.end() && *word != QLatin1String("--"); ++word) {
+        const QString option = word->section('=', 0, 0);
+        if (option == "-" + name || option == "--" + name) return &*word;
+    }
+    return nullptr;
+}
+
+// Why the parser refused `words`, told from what was written and the options' definitions: an
+// unknown option, an option without its value, or else the parser's own words.
+std::string refusal(const QCommandLineParser& parser, const QStringList& words,
+                    const std::vector<ValueOption>& valueOptions) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().front();
+        const QString* written = writtenOption(words, name);
+        return "unknown option " + (written ? written->section('=', 0, 0) : "--" + name).toStdString();
+    }
+    // The parser takes the next word as the value, so only an option last of all, without "=",
+    // can lack one.
+    const QString& last = words.back();
+    for (const ValueOption& valueOption : valueOptions) {
+        const QString name = valueOption.option.names().front();
+        if (words.size() > 1 && (last == "-" + name || last == "--" + name)) {
+            return "option --" + name.toStdString() + " needs " + valueOption.value;
+        }
+    }
+    return parser.errorText().toStdString();
+}
+
+}  // namespace
+
 Result<StartupOptions> parseCommandLine(const std::vector<std::string>& arguments) {
     QStringList words;
     for (const std::string& argument : arguments) words << QString::fromStdString(argument);
@@ -50,54 +91,34 @@ Result<StartupOptions> parseCommandLine(const std::vector<std::string>& argument
     const QCommandLineOption dataDirectory(QStringLiteral("data-dir"), {}, QStringLiteral("DIR"));
     const QCommandLineOption replay(QStringLiteral("location-replay"), {}, QStringLiteral("FILE"));
     const QCommandLineOption simulatedKeyboard(QStringLiteral("simulated-keyboard"));
-    const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({settings, dataDirectory, replay, simulatedKeyboard, help, version});
+    parser.addOptions({settings, dataDirectory, replay, simulatedKeyboard});
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const std::vector<ValueOption> valueOptions{
+        {settings, "a file"}, {dataDirectory, "a directory"}, {replay, "a file"}};
 
     const auto failure = [](const std::string& message) { return Result<StartupOptions>::failure(message); };
-    if (!parser.parse(words)) {
-        if (!parser.unknownOptionNames().isEmpty()) {
-            // Named as the user wrote it, with its dashes and without a value.
-            const QString name = parser.unknownOptionNames().front();
-            const auto written = std::find_if(words.begin() + 1, words.end(), [&](const QString& word) {
-                const QString option = word.section('=', 0, 0);
-                return option == "-" + name || option == "--" + name;
-            });
-            const QString shown = written != words.end() ? written->section('=', 0, 0) : "--" + name;
-            return failure("unknown option " + shown.toStdString());
-        }
-        if (parser.errorText().contains(QLatin1String("settings")))
-            return failure("option --settings needs a file");
-        if (parser.errorText().contains(QLatin1String("data-dir"))) {
-            return failure("option --data-dir needs a directory");
-        }
-        if (parser.errorText().contains(QLatin1String("location-replay"))) {
-            return failure("option --location-replay needs a file");
-        }
-        return failure(parser.errorText().toStdString());
-    }
+    if (!parser.parse(words)) return failure(refusal(parser, words, valueOptions));
     if (!parser.positionalArguments().isEmpty()) {
         return failure("unexpected argument " + parser.positionalArguments().front().toStdString());
     }
 
     StartupOptions options;
-    options.showHelp = parser.isSet(help);
+    options.showHelp = parser.isSet(help) || parser.isSet(QStringLiteral("help-all"));
     options.showVersion = parser.isSet(version);
     options.simulatedKeyboard = parser.isSet(simulatedKeyboard);
-    if (parser.isSet(settings)) {
-        const QString file = parser.value(settings);
-        if (file.isEmpty()) return failure("option --settings needs a file");
-        options.settingsFile = fs::path(file.toStdString());
-    }
-    if (parser.isSet(dataDirectory)) {
-        const QString directory = parser.value(dataDirectory);
-        if (directory.isEmpty()) return failure("option --data-dir needs a directory");
-        options.dataDirectory = fs::path(directory.toStdString());
-    }
-    if (parser.isSet(replay)) {
-        const QString file = parser.value(replay);
-        if (file.isEmpty()) return failure("option --location-replay needs a file");
-        options.locationReplay = fs::path(file.toStdString());
+    // An empty value ("--settings=") is no value either.
+    std::optional<fs::path>* paths[] = {&options.settingsFile, &options.dataDirectory,
+                                        &options.locationReplay};
+    for (std::size_t i = 0; i < valueOptions.size(); ++i) {
+        const QCommandLineOption& option = valueOptions[i].option;
+        if (!parser.isSet(option)) continue;
+        const QString value = parser.value(option);
+        if (value.isEmpty()) {
+            return failure("option --" + option.names().front().toStdString() + " needs " +
+                           valueOptions[i].value);
+        }
+        *paths[i] = fs::path(value.toStdString());
     }
     return options;
 }

@@ -93,5 +93,38 @@ TEST(StartupCommandLineTest, ReadsOwnOptionsAndRefusesTheRest) {
     EXPECT_FALSE(version->showHelp);
 }
 
+// Messages are told from what was written, whatever words the parser uses for its errors; the
+// parser's own help and version names are understood too.
+TEST(StartupCommandLineTest, NamesTheOptionThatLacksItsValue) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } refused[] = {
+        {{"--location-replay"}, "option --location-replay needs a file"},
+        {{"--settings=a.json", "--data-dir"}, "option --data-dir needs a directory"},
+        {{"-settings"}, "option --settings needs a file"},
+        {{"--data-dir", "/tmp/d", "--replay"}, "unknown option --replay"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments{"peregra"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto options = parseCommandLine(arguments);
+        ASSERT_FALSE(options.ok());
+        EXPECT_EQ(options.error(), c.message);
+    }
+    // The next word is the value, even one that looks like an option.
+    const auto taken = parseCommandLine({"peregra", "--settings", "--data-dir"});
+    ASSERT_TRUE(taken.ok()) << taken.error();
+    EXPECT_EQ(taken->settingsFile, fs::path("--data-dir"));
+
+    const auto shortVersion = parseCommandLine({"peregra", "-v"});
+    ASSERT_TRUE(shortVersion.ok()) << shortVersion.error();
+    EXPECT_TRUE(shortVersion->showVersion);
+    const auto helpAll = parseCommandLine({"peregra", "--help-all"});
+    ASSERT_TRUE(helpAll.ok()) << helpAll.error();
+    EXPECT_TRUE(helpAll->showHelp);
+}
+
 }  // namespace
 }  // namespace peregra

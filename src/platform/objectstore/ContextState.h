@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,13 +53,33 @@ struct ContextState {
     FetchedRows fetchRows(const FetchRequest& request, bool build);
     FetchResult fetch(const FetchRequest& request);
     std::shared_ptr<ManagedObject> object(const std::string& entityName, std::int64_t primaryKey);
+    void buildObjects(const std::string& entityName, std::span<FetchedRow> rows);
     std::string queryPlan(const FetchRequest& request);
     std::optional<StoreError> save();
 
 private:
+    struct Candidate;
+    struct FetchPlan;
+
     static std::string selectSql(const EntityDescription& entity, std::optional<std::size_t> sortIndex,
                                  bool ascending, std::optional<std::size_t> predicateIndex, bool keysOnly);
+    // The steps of a fetch: the request checked against the model, the context's unsaved objects
+    // that it selects, the saved rows the file holds for it, and the two merged in sorted order.
+    std::optional<StoreError> planFetch(const FetchRequest& request, FetchPlan& plan) const;
+    std::vector<Candidate> pendingCandidates(const FetchPlan& plan, const FetchRequest& request) const;
+    std::optional<StoreError> readRows(const FetchPlan& plan, const FetchRequest& request, bool build,
+                                       bool keepSortValues, std::vector<FetchedRow>& stored,
+                                       std::vector<AttributeValue>& sortValues);
+    static std::vector<FetchedRow> mergePending(const FetchPlan& plan, std::vector<Candidate> pending,
+                                                std::vector<FetchedRow> stored,
+                                                const std::vector<AttributeValue>& faultSortValues);
     std::shared_ptr<ManagedObject> pend(std::shared_ptr<ManagedObject> object);
+    // A saved row's object with the values of the statement's current row (key first, then the
+    // attributes), registered.
+    std::shared_ptr<ManagedObject> readObject(const std::shared_ptr<const EntityDescription>& entity,
+                                              sqlite3_stmt* select, std::int64_t primaryKey);
+    void readFaults(const std::shared_ptr<const EntityDescription>& entity,
+                    std::span<FetchedRow* const> faults);
     std::optional<StoreError> validatePending() const;
     std::optional<StoreError> writePending();
     void finishSave();

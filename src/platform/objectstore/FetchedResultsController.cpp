@@ -1,6 +1,7 @@
 #include "platform/objectstore/FetchedResultsController.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/objectstore/ManagedObjectContext.h"
 
@@ -29,10 +30,7 @@ std::optional<StoreError> FetchedResultsController::performFetch() {
 }
 
 void FetchedResultsController::build(std::size_t from, std::size_t to) const {
-    for (std::size_t i = from; i < to; ++i) {
-        FetchedRow& row = rows_[i];
-        if (!row.object) row.object = context_.object(request_.entityName, row.primaryKey);
-    }
+    context_.buildObjects(request_.entityName, std::span(rows_).subspan(from, to - from));
 }
 
 std::shared_ptr<ManagedObject> FetchedResultsController::objectAtIndexPath(IndexPath indexPath) const {
@@ -52,7 +50,11 @@ std::shared_ptr<ManagedObject> FetchedResultsController::objectAtIndexPath(Index
 
 const std::vector<std::shared_ptr<ManagedObject>>& FetchedResultsController::fetchedObjects() const {
     if (batched() && objects_.size() != rows_.size()) {
-        build(0, rows_.size());
+        // Batch by batch, as scrolling through the list would read them.
+        const std::size_t batch = request_.fetchBatchSize;
+        for (std::size_t start = 0; start < rows_.size(); start += batch) {
+            build(start, std::min(start + batch, rows_.size()));
+        }
         objects_.clear();
         objects_.reserve(rows_.size());
         for (const auto& row : rows_) objects_.push_back(row.object);

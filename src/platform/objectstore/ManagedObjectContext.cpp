@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/objectstore/ContextState.h"
 #include "platform/objectstore/FetchRequest.h"
@@ -129,15 +130,23 @@ void matchesFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_int(context, predicate->matchesText(std::string_view(text, length)) ? 1 : 0);
 }
 
+}  // namespace
+
 // An object of a fetch with its place in the stored order: saved rows by key, then the unsaved
 // inserts in the order they were made.
-struct Candidate {
+struct ContextState::Candidate {
     std::shared_ptr<ManagedObject> object;
     bool unsaved;
     std::int64_t order;
 };
 
-}  // namespace
+// A fetch request checked against the model.
+struct ContextState::FetchPlan {
+    std::shared_ptr<const EntityDescription> entity;
+    std::optional<std::size_t> sortIndex;
+    std::optional<std::size_t> predicateIndex;
+    bool ascending = true;
+};
 
 std::string ContextState::selectSql(const EntityDescription& entity, std::optional<std::size_t> sortIndex,
                                     bool ascending, std::optional<std::size_t> predicateIndex,
@@ -227,60 +236,84 @@ FetchedRows ContextState::fetchRows(const FetchRequest& request, bool build) {
         result.error = notLoaded();
         return result;
     }
-    auto entity = model.entity(request.entityName);
-    if (!entity) {
-        result.error = plainError("The fetch names an unknown entity", {{"entity", request.entityName}});
+    FetchPlan plan;
+    if ((result.error = planFetch(request, plan))) return result;
+    std::vector<Candidate> pending = pendingCandidates(plan, request);
+    // The sort values of rows without an object, for merging with the pending ones.
+    std::vector<AttributeValue> faultSortValues;
+    const bool mergeFaults = !build && plan.sortIndex && !pending.empty();
+    if ((result.error = readRows(plan, request, build, mergeFaults, result.rows, faultSortValues))) {
+        result.rows.clear();
         return result;
     }
-    std::optional<std::size_t> sortIndex;
-    if (request.sortDescriptor) {
-        sortIndex = entity->attributeIndex(request.sortDescriptor->key);
-        if (!sortIndex) {
-            result.error = plainError("The fetch sorts by an unknown attribute",
-                                      {{"entity", entity->name}, {"key", request.sortDescriptor->key}});
-            return result;
-        }
+    if (!pending.empty()) {
+        result.rows = mergePending(plan, std::move(pending), std::move(result.rows), faultSortValues);
     }
-    std::optional<std::size_t> predicateIndex;
-    if (request.predicate) {
-        predicateIndex = entity->attributeIndex(request.predicate->key());
-        if (!predicateIndex || entity->attributes[*predicateIndex].type != AttributeType::Text) {
-            result.error =
-                plainError("The fetch's predicate needs a text attribute of the entity",
-                           {{"entity", entity->name}, {"predicate", request.predicate->description()}});
-            return result;
-        }
-    }
-    const bool ascending = !request.sortDescriptor || request.sortDescriptor->ascending;
+    return result;
+}
 
+std::optional<StoreError> ContextState::planFetch(const FetchRequest& request, FetchPlan& plan) const {
+    auto entity = model.entity(request.entityName);
+    if (!entity) return plainError("The fetch names an unknown entity", {{"entity", request.entityName}});
+    if (request.sortDescriptor) {
+        plan.sortIndex = entity->attributeIndex(request.sortDescriptor->key);
+        if (!plan.sortIndex) {
+            return plainError("The fetch sorts by an unknown attribute",
+                              {{"entity", entity->name}, {"key", request.sortDescriptor->key}});
+        }
+    }
+    if (request.predicate) {
+        plan.predicateIndex = entity->attributeIndex(request.predicate->key());
+        if (!plan.predicateIndex || entity->attributes[*plan.predicateIndex].type != AttributeType::Text) {
+            return plainError("The fetch's predicate needs a text attribute of the entity",
+                              {{"entity", entity->name}, {"predicate", request.predicate->description()}});
+        }
+    }
+    plan.ascending = !request.sortDescriptor || request.sortDescriptor->ascending;
+    plan.entity = std::move(entity);
+    return std::nullopt;
+}
+
+// The objects of the entity with unsaved changes and the unsaved inserts that the predicate lets
+// through, unsorted.
+std::vector<ContextState::Candidate> ContextState::pendingCandidates(const FetchPlan& plan,
+                                                                     const FetchRequest& request) const {
+    std::vector<Candidate> pending;
+    for (const auto& object : updated) {
+        if (object->entity_ == plan.entity) pending.push_back({object, false, *object->primaryKey_});
+    }
+    for (std::size_t i = 0; i < inserted.size(); ++i) {
+        if (inserted[i]->entity_ == plan.entity)
+            pending.push_back({inserted[i], true, static_cast<std::int64_t>(i)});
+    }
+    if (plan.predicateIndex) {
+        std::erase_if(pending, [&](const Candidate& candidate) {
+            const auto* text = std::get_if<std::string>(&candidate.object->values_[*plan.predicateIndex]);
+            return !text || !request.predicate->matchesText(*text);
+        });
+    }
+    return pending;
+}
+
+// The saved rows in the file's order, leaving out those whose object has unsaved changes or is
+// deleted. With `keepSortValues`, the sort value of every row goes to `sortValues`.
+std::optional<StoreError> ContextState::readRows(const FetchPlan& plan, const FetchRequest& request,
+                                                 bool build, bool keepSortValues,
+                                                 std::vector<FetchedRow>& stored,
+                                                 std::vector<AttributeValue>& sortValues) {
+    const auto& entity = plan.entity;
     std::optional<StoreError> error;
-    sqlite3_stmt* select =
-        connection->statement(selectSql(*entity, sortIndex, ascending, predicateIndex, !build), error);
+    sqlite3_stmt* select = connection->statement(
+        selectSql(*entity, plan.sortIndex, plan.ascending, plan.predicateIndex, !build), error);
     if (!select) {
         error->description = "The store could not fetch " + entity->name;
-        result.error = std::move(error);
-        return result;
+        return error;
     }
-    if (predicateIndex) {
+    if (plan.predicateIndex) {
         sqlite3_bind_pointer(select, 1, const_cast<Predicate*>(&*request.predicate), kPredicatePointer,
                              nullptr);
     }
-
-    // Pending objects first, so that the rows can tell whether one of them is pending.
-    std::vector<Candidate> pending;
-    for (const auto& object : updated) {
-        if (object->entity_ == entity) pending.push_back({object, false, *object->primaryKey_});
-    }
-    for (std::size_t i = 0; i < inserted.size(); ++i) {
-        if (inserted[i]->entity_ == entity)
-            pending.push_back({inserted[i], true, static_cast<std::int64_t>(i)});
-    }
-
     Rows& rows = registry[entity.get()];
-    std::vector<FetchedRow>& stored = result.rows;
-    // The sort values of rows without an object, for merging with the pending ones.
-    std::vector<AttributeValue> faultSortValues;
-    const bool mergeFaults = !build && sortIndex && !pending.empty();
     int status;
     while ((status = sqlite3_step(select)) == SQLITE_ROW) {
         const std::int64_t key = sqlite3_column_int64(select, 0);
@@ -293,7 +326,7 @@ FetchedRows ContextState::fetchRows(const FetchRequest& request, bool build) {
                 object->primaryKey_ = key;
                 slot = object;
             } else if (object->updated_ || object->deleted_) {
-                continue;  // judged by its values in the context below
+                continue;  // judged by its values in the context
             }
             for (std::size_t i = 0; i < entity->attributes.size(); ++i) {
                 object->values_[i] = columnValue(select, static_cast<int>(i) + 1, entity->attributes[i].type);
@@ -302,38 +335,33 @@ FetchedRows ContextState::fetchRows(const FetchRequest& request, bool build) {
             object = found->second.lock();
             if (object && (object->updated_ || object->deleted_)) continue;
         }
-        if (mergeFaults) {
-            faultSortValues.push_back(object ? object->values_[*sortIndex]
-                                             : columnValue(select, 1, entity->attributes[*sortIndex].type));
+        if (keepSortValues) {
+            sortValues.push_back(object ? object->values_[*plan.sortIndex]
+                                        : columnValue(select, 1, entity->attributes[*plan.sortIndex].type));
         }
         stored.push_back({key, std::move(object)});
     }
-    if (status != SQLITE_DONE) {
-        result.error = connection->lastError("The store could not fetch " + entity->name);
-        result.rows.clear();
-        sqlite3_reset(select);
-        return result;
-    }
+    if (status != SQLITE_DONE) error = connection->lastError("The store could not fetch " + entity->name);
     sqlite3_reset(select);
+    return error;
+}
 
-    if (predicateIndex) {
-        std::erase_if(pending, [&](const Candidate& candidate) {
-            const auto* text = std::get_if<std::string>(&candidate.object->values_[*predicateIndex]);
-            return !text || !request.predicate->matchesText(*text);
-        });
-    }
-    if (pending.empty()) return result;
-    // Sorted order: by the sort key in the requested direction, then saved rows by key before
-    // unsaved inserts in the order they were made.
+// The pending objects sorted into the saved rows. Sorted order: by the sort key in the requested
+// direction, then saved rows by key before unsaved inserts in the order they were made. Rows that
+// are faults are placed by `faultSortValues` (one per stored row), when there is a sort key.
+std::vector<FetchedRow> ContextState::mergePending(const FetchPlan& plan, std::vector<Candidate> pending,
+                                                   std::vector<FetchedRow> stored,
+                                                   const std::vector<AttributeValue>& faultSortValues) {
     struct Position {
         const AttributeValue* sortValue;
         bool unsaved;
         std::int64_t order;
     };
+    const auto& sortIndex = plan.sortIndex;
     const auto before = [&](const Position& a, const Position& b) {
         if (sortIndex) {
             const int order = compareValues(*a.sortValue, *b.sortValue);
-            if (order != 0) return ascending ? order < 0 : order > 0;
+            if (order != 0) return plan.ascending ? order < 0 : order > 0;
         }
         if (a.unsaved != b.unsaved) return b.unsaved;
         return a.order < b.order;
@@ -351,14 +379,14 @@ FetchedRows ContextState::fetchRows(const FetchRequest& request, bool build) {
     for (std::size_t i = 0; i < stored.size(); ++i) {
         Position position{nullptr, false, stored[i].primaryKey};
         if (sortIndex) {
-            position.sortValue = mergeFaults ? &faultSortValues[i] : &stored[i].object->values_[*sortIndex];
+            position.sortValue =
+                faultSortValues.empty() ? &stored[i].object->values_[*sortIndex] : &faultSortValues[i];
         }
         for (; next != pending.end() && before(positionOf(*next), position); ++next) takePending();
         merged.push_back(std::move(stored[i]));
     }
     for (; next != pending.end(); ++next) takePending();
-    result.rows = std::move(merged);
-    return result;
+    return merged;
 }
 
 FetchResult ContextState::fetch(const FetchRequest& request) {
@@ -368,6 +396,17 @@ FetchResult ContextState::fetch(const FetchRequest& request) {
     result.objects.reserve(rows.rows.size());
     for (auto& row : rows.rows) result.objects.push_back(std::move(row.object));
     return result;
+}
+
+std::shared_ptr<ManagedObject> ContextState::readObject(
+    const std::shared_ptr<const EntityDescription>& entity, sqlite3_stmt* select, std::int64_t primaryKey) {
+    auto object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
+    object->primaryKey_ = primaryKey;
+    for (std::size_t i = 0; i < entity->attributes.size(); ++i) {
+        object->values_[i] = columnValue(select, static_cast<int>(i) + 1, entity->attributes[i].type);
+    }
+    registry[entity.get()][primaryKey] = object;
+    return object;
 }
 
 std::shared_ptr<ManagedObject> ContextState::object(const std::string& entityName, std::int64_t primaryKey) {
@@ -382,16 +421,62 @@ std::shared_ptr<ManagedObject> ContextState::object(const std::string& entityNam
     if (!select) return nullptr;
     sqlite3_bind_int64(select, 1, primaryKey);
     std::shared_ptr<ManagedObject> object;
-    if (sqlite3_step(select) == SQLITE_ROW) {
-        object = std::make_shared<ManagedObject>(ManagedObject::Token{}, entity, self);
-        object->primaryKey_ = primaryKey;
-        for (std::size_t i = 0; i < entity->attributes.size(); ++i) {
-            object->values_[i] = columnValue(select, static_cast<int>(i) + 1, entity->attributes[i].type);
-        }
-        registry[entity.get()][primaryKey] = object;
-    }
+    if (sqlite3_step(select) == SQLITE_ROW) object = readObject(entity, select, primaryKey);
     sqlite3_reset(select);
     return object;
+}
+
+namespace {
+
+// The most keys one read binds: well below SQLite's least limit on parameters (999).
+constexpr std::size_t kMaxKeysPerRead = 512;
+
+}  // namespace
+
+void ContextState::buildObjects(const std::string& entityName, std::span<FetchedRow> rows) {
+    auto entity = model.entity(entityName);
+    if (!connection || !entity) return;
+    std::vector<FetchedRow*> faults;
+    for (auto& row : rows) {
+        if (row.object) continue;
+        // A live object may hold changes that are not saved yet: the file's row would hide them.
+        if ((row.object = registered(*entity, row.primaryKey))) continue;
+        faults.push_back(&row);
+    }
+    const std::span<FetchedRow* const> all(faults);
+    for (std::size_t from = 0; from < all.size(); from += kMaxKeysPerRead) {
+        readFaults(entity, all.subspan(from, std::min(kMaxKeysPerRead, all.size() - from)));
+    }
+}
+
+// One SELECT ... WHERE "_pk" IN (...) for the faults. The list of keys is as long as the next
+// power of two, so that a handful of prepared statements serves every batch size; the parameters
+// left over stay NULL, which matches no row.
+void ContextState::readFaults(const std::shared_ptr<const EntityDescription>& entity,
+                              std::span<FetchedRow* const> faults) {
+    std::size_t width = 1;
+    while (width < faults.size()) width *= 2;
+    std::string sql = "SELECT \"_pk\"";
+    for (const auto& attribute : entity->attributes) sql += ", " + quoted(attribute.name);
+    sql += " FROM " + quoted(entity->name) + " WHERE \"_pk\" IN (";
+    for (std::size_t i = 0; i < width; ++i) sql += (i ? ", ?" : "?") + std::to_string(i + 1);
+    sql += ")";
+    std::optional<StoreError> error;
+    sqlite3_stmt* select = connection->statement(sql, error);
+    if (!select) return;
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        sqlite3_bind_int64(select, static_cast<int>(i) + 1, faults[i]->primaryKey);
+    }
+    std::unordered_map<std::int64_t, std::shared_ptr<ManagedObject>> read;
+    read.reserve(faults.size());
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        const std::int64_t key = sqlite3_column_int64(select, 0);
+        read.emplace(key, readObject(entity, select, key));
+    }
+    sqlite3_reset(select);
+    for (FetchedRow* row : faults) {
+        if (auto found = read.find(row->primaryKey); found != read.end()) row->object = found->second;
+    }
 }
 
 std::optional<StoreError> ContextState::validatePending() const {
@@ -576,6 +661,10 @@ FetchedRows ManagedObjectContext::fetchRows(const FetchRequest& request) {
 std::shared_ptr<ManagedObject> ManagedObjectContext::object(const std::string& entityName,
                                                             std::int64_t primaryKey) {
     return state_->object(entityName, primaryKey);
+}
+
+void ManagedObjectContext::buildObjects(const std::string& entityName, std::span<FetchedRow> rows) {
+    state_->buildObjects(entityName, rows);
 }
 
 std::string ManagedObjectContext::queryPlan(const FetchRequest& request) const {

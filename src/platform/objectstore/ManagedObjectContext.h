@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,10 @@ public:
     FetchedRows fetchRows(const FetchRequest& request);
     // The object of a saved row, read from the file unless it is alive; null when the row is gone.
     std::shared_ptr<ManagedObject> object(const std::string& entityName, std::int64_t primaryKey);
+    // Builds the objects of the faults among `rows` (rows of a fetch of that entity) with one read
+    // of the file for all of them. An object alive in the context is taken as it is, unsaved
+    // changes included; a row gone from the file stays a fault. The rows keep their order.
+    void buildObjects(const std::string& entityName, std::span<FetchedRow> rows);
     // How SQLite runs the query of that fetch (the lines of EXPLAIN QUERY PLAN joined with "; "),
     // to check that it sorts and filters by an index; empty when there is no such query.
     std::string queryPlan(const FetchRequest& request) const;

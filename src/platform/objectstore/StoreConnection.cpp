@@ -200,28 +200,49 @@ std::optional<StoreError> StoreConnection::checkIntegrity() {
 }
 
 std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectModel& model) {
-    // The header's marks come first: they tell our files from another program's, even from an
-    // empty one, and reading them fails at once on a file that is no SQLite database at all.
     std::optional<StoreError> error;
-    const auto applicationId = pragmaValue("application_id", error);
-    if (!applicationId) return error;
-    const auto userVersion = pragmaValue("user_version", error);
-    if (!userVersion) return error;
-    if (*applicationId != 0 && *applicationId != kApplicationId) {
-        return fileError("The file is not a store", file_, "an SQLite database of another program");
-    }
-    if (*applicationId == kApplicationId && *userVersion > kUserVersion) {
-        return fileError("The file is not a store", file_, "a store of a newer version");
-    }
+    const auto marks = readMarks(error);
+    if (!marks) return error;
     // Nothing is written to a damaged file: the user may still want to rescue it.
     if (auto damaged = checkIntegrity()) return damaged;
+    TableNames existing;
+    if (auto failed = readTableNames(existing)) return failed;
+    if (auto foreign = checkOwnership(*marks, existing)) return foreign;
+    if (auto mismatch = checkTables(model, existing)) return mismatch;
 
+    // A store written before the header carried its marks gets them now.
+    bool needsTables =
+        existing.empty() || marks->applicationId != kApplicationId || marks->userVersion != kUserVersion;
+    for (const auto& entity : model.entities()) needsTables = needsTables || !existing.contains(entity->name);
+    if (!needsTables) return std::nullopt;
+    return createTables(model, existing);
+}
+
+std::optional<StoreConnection::HeaderMarks> StoreConnection::readMarks(std::optional<StoreError>& error) {
+    // The header's marks come first: they tell our files from another program's, even from an
+    // empty one, and reading them fails at once on a file that is no SQLite database at all.
+    const auto applicationId = pragmaValue("application_id", error);
+    if (!applicationId) return std::nullopt;
+    const auto userVersion = pragmaValue("user_version", error);
+    if (!userVersion) return std::nullopt;
+    if (*applicationId != 0 && *applicationId != kApplicationId) {
+        error = fileError("The file is not a store", file_, "an SQLite database of another program");
+        return std::nullopt;
+    }
+    if (*applicationId == kApplicationId && *userVersion > kUserVersion) {
+        error = fileError("The file is not a store", file_, "a store of a newer version");
+        return std::nullopt;
+    }
+    return HeaderMarks{*applicationId, *userVersion};
+}
+
+std::optional<StoreError> StoreConnection::readTableNames(TableNames& existing) {
+    std::optional<StoreError> error;
     sqlite3_stmt* tables = statement("SELECT name FROM sqlite_master WHERE type = 'table'", error);
     if (!tables) {
         if (error) error->description = "The file is not a store";
         return error;
     }
-    std::set<std::string, std::less<>> existing;
     int status;
     while ((status = sqlite3_step(tables)) == SQLITE_ROW) {
         existing.emplace(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
@@ -232,64 +253,76 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
         return notAStore;
     }
     sqlite3_reset(tables);
+    return std::nullopt;
+}
 
-    const bool foreignMarks = *applicationId == 0 && *userVersion != 0;
+std::optional<StoreError> StoreConnection::checkOwnership(const HeaderMarks& marks,
+                                                          const TableNames& existing) {
+    const bool foreignMarks = marks.applicationId == 0 && marks.userVersion != 0;
     if (!existing.contains(kMetadataTable) && (!existing.empty() || foreignMarks)) {
         return fileError("The file is not a store", file_, "an SQLite database of another program");
     }
-    if (!existing.empty()) {
-        sqlite3_stmt* format =
-            statement(std::string("SELECT value FROM ") + quoted(kMetadataTable) + " WHERE key = ?1", error);
-        if (!format) return error;
-        sqlite3_bind_text(format, 1, kFormatKey, -1, SQLITE_STATIC);
-        std::string value;
-        if (sqlite3_step(format) == SQLITE_ROW && sqlite3_column_text(format, 0)) {
-            value = reinterpret_cast<const char*>(sqlite3_column_text(format, 0));
-        }
-        sqlite3_reset(format);
-        if (value != kFormatValue) {
-            return fileError("The file is not a store", file_, "unknown store format \"" + value + "\"");
-        }
+    if (existing.empty()) return std::nullopt;
+    std::optional<StoreError> error;
+    sqlite3_stmt* format =
+        statement(std::string("SELECT value FROM ") + quoted(kMetadataTable) + " WHERE key = ?1", error);
+    if (!format) return error;
+    sqlite3_bind_text(format, 1, kFormatKey, -1, SQLITE_STATIC);
+    std::string value;
+    if (sqlite3_step(format) == SQLITE_ROW && sqlite3_column_text(format, 0)) {
+        value = reinterpret_cast<const char*>(sqlite3_column_text(format, 0));
     }
+    sqlite3_reset(format);
+    if (value != kFormatValue) {
+        return fileError("The file is not a store", file_, "unknown store format \"" + value + "\"");
+    }
+    return std::nullopt;
+}
 
-    // Existing tables must match the model exactly; missing ones are created.
+// Existing tables must match the model exactly; missing ones are created later.
+std::optional<StoreError> StoreConnection::checkTables(const ManagedObjectModel& model,
+                                                       const TableNames& existing) {
     for (const auto& entity : model.entities()) {
         if (!existing.contains(entity->name)) continue;
-        sqlite3_stmt* columns = statement("SELECT name, type, \"notnull\" FROM pragma_table_info(?1)", error);
-        if (!columns) return error;
-        sqlite3_bind_text(columns, 1, entity->name.c_str(), -1, SQLITE_TRANSIENT);
-        std::map<std::string, std::pair<std::string, bool>, std::less<>> found;
-        while (sqlite3_step(columns) == SQLITE_ROW) {
-            found.emplace(
-                reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)),
-                std::pair{std::string(reinterpret_cast<const char*>(sqlite3_column_text(columns, 1))),
-                          sqlite3_column_int(columns, 2) != 0});
-        }
-        sqlite3_reset(columns);
-        const auto incompatible = [&](const std::string& reason) {
-            StoreError mismatch =
-                fileError("The store is not compatible with the model used to open it", file_, reason);
-            mismatch.userInfo.emplace_back("entity", entity->name);
-            return mismatch;
-        };
-        if (found.size() != entity->attributes.size() + 1 || !found.contains("_pk")) {
-            return incompatible("the stored attributes differ from the model's");
-        }
-        for (const auto& attribute : entity->attributes) {
-            auto column = found.find(attribute.name);
-            if (column == found.end()) return incompatible("attribute " + attribute.name + " is missing");
-            if (column->second.first != columnType(attribute) ||
-                column->second.second != !attribute.optional) {
-                return incompatible("attribute " + attribute.name + " has another type");
-            }
+        if (auto mismatch = checkColumns(*entity)) return mismatch;
+    }
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreConnection::checkColumns(const EntityDescription& entity) {
+    std::optional<StoreError> error;
+    sqlite3_stmt* columns = statement("SELECT name, type, \"notnull\" FROM pragma_table_info(?1)", error);
+    if (!columns) return error;
+    sqlite3_bind_text(columns, 1, entity.name.c_str(), -1, SQLITE_TRANSIENT);
+    std::map<std::string, std::pair<std::string, bool>, std::less<>> found;
+    while (sqlite3_step(columns) == SQLITE_ROW) {
+        found.emplace(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)),
+                      std::pair{std::string(reinterpret_cast<const char*>(sqlite3_column_text(columns, 1))),
+                                sqlite3_column_int(columns, 2) != 0});
+    }
+    sqlite3_reset(columns);
+    const auto incompatible = [&](const std::string& reason) {
+        StoreError mismatch =
+            fileError("The store is not compatible with the model used to open it", file_, reason);
+        mismatch.userInfo.emplace_back("entity", entity.name);
+        return mismatch;
+    };
+    if (found.size() != entity.attributes.size() + 1 || !found.contains("_pk")) {
+        return incompatible("the stored attributes differ from the model's");
+    }
+    for (const auto& attribute : entity.attributes) {
+        auto column = found.find(attribute.name);
+        if (column == found.end()) return incompatible("attribute " + attribute.name + " is missing");
+        if (column->second.first != columnType(attribute) || column->second.second != !attribute.optional) {
+            return incompatible("attribute " + attribute.name + " has another type");
         }
     }
+    return std::nullopt;
+}
 
-    // A store written before the header carried its marks gets them now.
-    bool needsTables = existing.empty() || *applicationId != kApplicationId || *userVersion != kUserVersion;
-    for (const auto& entity : model.entities()) needsTables = needsTables || !existing.contains(entity->name);
-    if (!needsTables) return std::nullopt;
-
+// The metadata, the header's marks and the missing tables, in one transaction.
+std::optional<StoreError> StoreConnection::createTables(const ManagedObjectModel& model,
+                                                        const TableNames& existing) {
     if (auto failed = execute("BEGIN IMMEDIATE")) return failed;
     const auto fail = [&](std::optional<StoreError> failure) {
         execute("ROLLBACK");
@@ -297,18 +330,7 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
         return failure;
     };
     if (existing.empty()) {
-        if (auto failed = execute(std::string("CREATE TABLE ") + quoted(kMetadataTable) +
-                                  " (key TEXT PRIMARY KEY, value TEXT)")) {
-            return fail(std::move(failed));
-        }
-        sqlite3_stmt* insert = statement(
-            std::string("INSERT INTO ") + quoted(kMetadataTable) + " (key, value) VALUES (?1, ?2)", error);
-        if (!insert) return fail(std::move(error));
-        sqlite3_bind_text(insert, 1, kFormatKey, -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, kFormatValue, -1, SQLITE_STATIC);
-        const bool inserted = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-        if (!inserted) return fail(lastError(""));
+        if (auto failed = writeMetadata()) return fail(std::move(failed));
     }
     // Inside the transaction, so a file is marked as ours exactly when its tables exist.
     if (auto failed = execute("PRAGMA application_id = " + std::to_string(kApplicationId))) {
@@ -325,6 +347,23 @@ std::optional<StoreError> StoreConnection::prepareSchema(const ManagedObjectMode
         if (auto failed = execute(sql)) return fail(std::move(failed));
     }
     if (auto failed = execute("COMMIT")) return fail(std::move(failed));
+    return std::nullopt;
+}
+
+std::optional<StoreError> StoreConnection::writeMetadata() {
+    if (auto failed = execute(std::string("CREATE TABLE ") + quoted(kMetadataTable) +
+                              " (key TEXT PRIMARY KEY, value TEXT)")) {
+        return failed;
+    }
+    std::optional<StoreError> error;
+    sqlite3_stmt* insert = statement(
+        std::string("INSERT INTO ") + quoted(kMetadataTable) + " (key, value) VALUES (?1, ?2)", error);
+    if (!insert) return error;
+    sqlite3_bind_text(insert, 1, kFormatKey, -1, SQLITE_STATIC);
+    sqlite3_bind_text(insert, 2, kFormatValue, -1, SQLITE_STATIC);
+    const bool inserted = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+    if (!inserted) return lastError("");
     return std::nullopt;
 }
 

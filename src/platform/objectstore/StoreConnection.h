@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/objectstore/StoreError.h"
@@ -14,6 +15,7 @@ struct sqlite3_stmt;
 namespace peregra::platform::objectstore {
 
 class ManagedObjectModel;
+struct EntityDescription;
 
 // The open SQLite file of one container, with its prepared statements. Internal to the object
 // store: the container opens it and hands it to its context. Every value reaches SQL through a
@@ -45,7 +47,23 @@ public:
 
 private:
     StoreConnection(sqlite3* db, std::filesystem::path file);
+    // What the file header says about whose file this is.
+    struct HeaderMarks {
+        long long applicationId = 0;
+        long long userVersion = 0;
+    };
+    using TableNames = std::set<std::string, std::less<>>;
+
+    // Checks that the file is a store of this model, or none yet, and creates what is missing.
     std::optional<StoreError> prepareSchema(const ManagedObjectModel& model);
+    std::optional<HeaderMarks> readMarks(std::optional<StoreError>& error);
+    std::optional<StoreError> readTableNames(TableNames& existing);
+    // Refuses another program's file and a store of an unknown format.
+    std::optional<StoreError> checkOwnership(const HeaderMarks& marks, const TableNames& existing);
+    std::optional<StoreError> checkTables(const ManagedObjectModel& model, const TableNames& existing);
+    std::optional<StoreError> checkColumns(const EntityDescription& entity);
+    std::optional<StoreError> createTables(const ManagedObjectModel& model, const TableNames& existing);
+    std::optional<StoreError> writeMetadata();
     std::optional<StoreError> checkIntegrity();
     // The integer a PRAGMA without arguments reads; nothing (with `error` set) on failure.
     std::optional<long long> pragmaValue(const char* name, std::optional<StoreError>& error);

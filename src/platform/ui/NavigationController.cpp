@@ -44,6 +44,21 @@ NavigationBar& NavigationController::navigationBar() {
     return *bar_;
 }
 
+std::vector<ViewController*> NavigationController::stackedViewControllers() const {
+    std::vector<ViewController*> screens;
+    screens.reserve(stack_.size());
+    for (const auto& screen : stack_) screens.push_back(screen.get());
+    return screens;
+}
+
+void NavigationController::pushOntoStack(std::shared_ptr<ViewController> controller, bool animated) {
+    pushViewController(std::move(controller), animated);
+}
+
+void NavigationController::popStackTo(ViewController& controller, bool animated) {
+    popToViewController(controller, animated);
+}
+
 ViewController* NavigationController::topViewController() const {
     return stack_.empty() ? nullptr : stack_.back().get();
 }

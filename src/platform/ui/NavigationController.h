@@ -42,6 +42,10 @@ public:
     void setNavigationBarHidden(bool hidden, bool animated);
 
 protected:
+    NavigationController* asNavigationController() override { return this; }
+    std::vector<ViewController*> stackedViewControllers() const override;
+    void pushOntoStack(std::shared_ptr<ViewController> controller, bool animated) override;
+    void popStackTo(ViewController& controller, bool animated) override;
     void loadView() override;
     std::vector<ViewController*> childrenForAppearance() const override;
     void placeChildrenForAppearance() override;

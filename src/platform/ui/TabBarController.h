@@ -50,6 +50,7 @@ public:
     void userSelectTab(int index);
 
 protected:
+    TabBarController* asTabBarController() override { return this; }
     void loadView() override;
     std::vector<ViewController*> childrenForAppearance() const override;
     void placeChildrenForAppearance() override;

@@ -7,14 +7,12 @@
 #include <utility>
 
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ReleaseLater.h"
+#include "platform/ui/ScreenSize.h"
 #include "platform/ui/SegueRegistry.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
-#include "platform/ui/Window.h"
 
 namespace peregra::platform::ui {
 
@@ -136,7 +134,7 @@ void ViewController::loadViewIfNeeded() { view(); }
 void ViewController::loadView() {
     auto* made = new View();  // owned by this controller through setView
     made->setBackgroundColor(Qt::white);
-    made->setSize(Window::defaultWidth, Window::defaultHeight);
+    made->setSize(ScreenSize::defaultWidth, ScreenSize::defaultHeight);
     setView(made);
 }
 
@@ -183,16 +181,22 @@ void ViewController::setEditing(bool editing, bool /*animated*/) {
 
 NavigationController* ViewController::navigationController() const {
     for (ViewController* ancestor = parent_; ancestor != nullptr; ancestor = ancestor->parent_) {
-        if (auto* navigation = dynamic_cast<NavigationController*>(ancestor)) return navigation;
+        if (auto* navigation = ancestor->asNavigationController()) return navigation;
     }
     return nullptr;
 }
 
 TabBarController* ViewController::tabBarController() const {
     for (ViewController* ancestor = parent_; ancestor != nullptr; ancestor = ancestor->parent_) {
-        if (auto* tabs = dynamic_cast<TabBarController*>(ancestor)) return tabs;
+        if (auto* tabs = ancestor->asTabBarController()) return tabs;
     }
     return nullptr;
+}
+
+ViewController* ViewController::enclosingStack() {
+    ViewController* stack = this;
+    while (stack != nullptr && stack->asNavigationController() == nullptr) stack = stack->parent_;
+    return stack;
 }
 
 void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
@@ -356,10 +360,9 @@ bool ViewController::performSegue(const std::string& identifier, const std::any&
     }
     Segue segue(identifier, entry->kind, *this, destination);
     prepareForSegue(segue, sender);
-    NavigationController* navigation = dynamic_cast<NavigationController*>(this);
-    if (navigation == nullptr) navigation = navigationController();
-    if (entry->kind == SegueKind::show && navigation != nullptr) {
-        navigation->pushViewController(destination, true);
+    ViewController* stack = enclosingStack();
+    if (entry->kind == SegueKind::show && stack != nullptr) {
+        stack->pushOntoStack(destination, true);
     } else {
         present(destination, true);
     }
@@ -381,14 +384,10 @@ bool ViewController::performUnwind(const std::string& identifier, const std::any
     // way, from the top), then on to the presenting screen and its parents.
     const auto takesIt = [this, &identifier](ViewController& candidate) -> ViewController* {
         if (&candidate != this && candidate.canPerformUnwindSegue(identifier)) return &candidate;
-        if (auto* navigation = dynamic_cast<NavigationController*>(&candidate)) {
-            const auto& stack = navigation->viewControllers();
-            for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-                ViewController* entry = it->get();
-                if (entry != nullptr && entry != this && entry->canPerformUnwindSegue(identifier)) {
-                    return entry;
-                }
-            }
+        const std::vector<ViewController*> stack = candidate.stackedViewControllers();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            ViewController* entry = *it;
+            if (entry != nullptr && entry != this && entry->canPerformUnwindSegue(identifier)) return entry;
         }
         return nullptr;
     };
@@ -428,9 +427,9 @@ bool ViewController::performUnwind(const std::string& identifier, const std::any
         if (current->presented_) current->dismiss(true);
         for (const auto& child : current->children_) containers.push_back(child.get());
     }
-    if (NavigationController* navigation = target->navigationController();
-        navigation != nullptr && navigation->topViewController() != target) {
-        navigation->popToViewController(*target, true);
+    if (ViewController* stack = target->parent_ ? target->parent_->enclosingStack() : nullptr) {
+        const std::vector<ViewController*> screens = stack->stackedViewControllers();
+        if (screens.empty() || screens.back() != target) stack->popStackTo(*target, true);
     }
     return true;
 }

@@ -136,10 +136,20 @@ protected:
     // Places this screen's view when it is presented: `host` covers the window. By default the
     // view fills it and follows its size.
     virtual void placeInPresentation(View& host);
+    // How the containers make themselves known to the screens in them without this class knowing
+    // theirs: a navigation controller and a tab bar controller name themselves, and a navigation
+    // controller gives its stack (from the root up), pushes onto it and pops back to a screen.
+    virtual NavigationController* asNavigationController() { return nullptr; }
+    virtual TabBarController* asTabBarController() { return nullptr; }
+    virtual std::vector<ViewController*> stackedViewControllers() const { return {}; }
+    virtual void pushOntoStack(std::shared_ptr<ViewController> /*controller*/, bool /*animated*/) {}
+    virtual void popStackTo(ViewController& /*controller*/, bool /*animated*/) {}
 
 private:
     enum class Appearance { disappeared, appearing, appeared, disappearing };
     bool performUnwind(const std::string& identifier, const std::any& sender);
+    // The nearest navigation controller among this screen and its parents.
+    ViewController* enclosingStack();
 
     QPointer<View> view_;
     std::unique_ptr<NavigationItem> navigationItem_;

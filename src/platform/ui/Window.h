@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/NotificationCenter.h"
+#include "platform/ui/ScreenSize.h"
 #include "platform/ui/View.h"
 
 namespace peregra::platform::ui {
@@ -21,8 +22,8 @@ class Window : public View {
     Q_OBJECT
 
 public:
-    static constexpr int defaultWidth = 390;
-    static constexpr int defaultHeight = 844;
+    static constexpr int defaultWidth = ScreenSize::defaultWidth;
+    static constexpr int defaultHeight = ScreenSize::defaultHeight;
     static constexpr int minimumWidth = 360;
     static constexpr int minimumHeight = 640;
 

@@ -121,6 +121,68 @@ TEST_F(ResultListTest, ABatchedListBuildsOnlyTheRowsAskedFor) {
               (std::vector<std::string>{"e", "d", "z"}));
 }
 
+// Titles of a batched list's objects in list order, "<gone>" where a row has no object.
+std::vector<std::string> listedTitles(const std::vector<std::shared_ptr<os::ManagedObject>>& objects) {
+    std::vector<std::string> result;
+    for (const auto& object : objects)
+        result.push_back(object ? object->text("title").value_or("<absent>") : "<gone>");
+    return result;
+}
+
+TEST_F(ResultListTest, ABatchedListReadsItsRowsInListOrderAndSeesTheContextsChanges) {
+    for (const char* title : {"a", "b", "c", "d", "e", "f", "g"}) insertItem(context(), title, title[0]);
+    ASSERT_FALSE(context().save().has_value());
+    auto request = itemsBy("score", false);
+    request.fetchBatchSize = 3;
+    os::FetchedResultsController list(request, context());
+    ASSERT_FALSE(list.performFetch().has_value());
+    ASSERT_EQ(list.numberOfBuiltObjects(), 0u);
+
+    // After the fetch: one object changed and not saved, one deleted and saved, one deleted and
+    // not saved; none of them is built in the list yet.
+    const auto item = [&](const char* title) {
+        for (auto& object : context().fetch(itemsBy("title")).objects)
+            if (object->text("title") == title) return object;
+        return std::shared_ptr<os::ManagedObject>();
+    };
+    auto changed = item("f");
+    changed->setText("note", "changed here");
+    auto gone = item("c");
+    context().deleteObject(gone);
+    ASSERT_FALSE(context().save().has_value());
+    gone.reset();
+    auto changedAgain = item("d");
+    changedAgain->setText("note", "not saved");
+    context().deleteObject(item("b"));
+
+    const auto& objects = list.fetchedObjects();
+    EXPECT_EQ(listedTitles(objects), (std::vector<std::string>{"g", "f", "e", "d", "<gone>", "b", "a"}));
+    EXPECT_EQ(objects.at(1), changed) << "the context's own object, with its unsaved change";
+    EXPECT_EQ(objects.at(1)->text("note"), "changed here");
+    EXPECT_EQ(objects.at(3), changedAgain);
+    EXPECT_EQ(objects.at(3)->text("note"), "not saved");
+    EXPECT_EQ(list.objectAtIndexPath({0, 4}), nullptr);
+    EXPECT_EQ(list.numberOfBuiltObjects(), 6u);
+    // A row read through the list is the object the context hands out for it.
+    EXPECT_EQ(objects.at(0), item("g"));
+}
+
+TEST_F(ResultListTest, ABatchedListBuildsALargeBatchInOrder) {
+    // More rows in one batch than one read of the file takes.
+    constexpr int kRows = 1100;
+    for (int i = 0; i < kRows; ++i) insertItem(context(), "item " + std::to_string(i), i);
+    ASSERT_FALSE(context().save().has_value());
+    auto request = itemsBy("score", false);
+    request.fetchBatchSize = kRows;
+    os::FetchedResultsController list(request, context());
+    ASSERT_FALSE(list.performFetch().has_value());
+    ASSERT_EQ(list.objectAtIndexPath({0, 0})->text("title"), "item 1099");
+    EXPECT_EQ(list.numberOfBuiltObjects(), static_cast<std::size_t>(kRows));
+    std::vector<std::string> expected;
+    for (int i = kRows - 1; i >= 0; --i) expected.push_back("item " + std::to_string(i));
+    EXPECT_EQ(listedTitles(list.fetchedObjects()), expected);
+}
+
 TEST_F(ResultListTest, RefusesARequestWithoutSortDescriptor) {
     os::FetchedResultsController list(os::FetchRequest{"Item", std::nullopt, std::nullopt}, context());
     EXPECT_TRUE(list.performFetch().has_value());
