@@ -77,6 +77,7 @@ void MyMapViewController::viewDidLoad() {
     auto* map = new mapview::MapView(root.bounds(), camera);
     map->setMyLocationButton(true);
     map->setMyLocationEnabled(true);
+    map->myLocationButton()->setAccessibleName("My location");
     map->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     map->setDelegate(this);
     root.addSubview(map);
@@ -86,6 +87,7 @@ void MyMapViewController::viewDidLoad() {
     auto* button = new ui::Button(QRectF(root.bounds().width() - handOffSize - 5, root.bounds().height() / 2,
                                          handOffSize, handOffSize));
     button->setImage(ui::Image::named("google_map"));
+    button->setAccessibleName("Navigate");
     button->setAutoresizingMask(ui::flexibleLeftMargin | ui::flexibleTopMargin | ui::flexibleBottomMargin);
     button->setAction([this, button] { googleButtonPressed(*button); });
     root.addSubview(button);

@@ -76,10 +76,12 @@ void PropertiesTableViewController::viewDidLoad() {
 
     auto add = ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add,
                                              [this](ui::BarButtonItem&) { addButtonPressed(); });
+    add->setAccessibleName("Add place");
     navigationItem().setRightBarButtonItems({editButtonItem(), add});
     navigationItem().setLeftBarButtonItem(
         ui::BarButtonItem::makeImage(ui::Image::named("properties"), ui::BarButtonItem::Style::plain,
                                      [this](ui::BarButtonItem&) { settingsButtonPressed(); }));
+    navigationItem().leftBarButtonItems().front()->setAccessibleName("Route properties");
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
     tableView().setAllowsSelectionDuringEditing(true);
     tableView().setRowHeight(PlaceCardViewCell::height);

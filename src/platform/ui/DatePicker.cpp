@@ -6,6 +6,8 @@ namespace peregra::platform::ui {
 
 DatePicker::DatePicker(QWidget* parent) : Control(parent) {
     setBackgroundColor(Qt::white);
+    // The calendar's own day grid takes the focus and the arrow keys, Return picks the day.
+    setFocusPolicy(Qt::NoFocus);
     calendar_ = new QCalendarWidget(this);  // owned by this view
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NotificationCenter.h"
 
@@ -77,6 +78,7 @@ void TextField::setUp() {
     });
     connect(edit_, &QLineEdit::returnPressed, this, [this] { pressReturn(); });
     setFocusProxy(edit_);
+    new FocusRing(*edit_);  // owned by the line edit; shows when Tab brought the focus
     applyStyle();
 }
 
