@@ -61,6 +61,7 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto go = std::make_shared<GoViewController>();
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
+    go->tabBarItem().setAccessibleName("Play");
     auto mapScreen = std::make_shared<MyMapViewController>();
     mapScreen->setTitle("Map");
     auto map = stack(mapScreen, "Map", "tab_map");

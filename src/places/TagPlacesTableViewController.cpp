@@ -31,6 +31,7 @@ void TagPlacesTableViewController::viewDidLoad() {
     if (!route) route = std::make_shared<DBRoute>();
     installFooterIndicator();
     setTitle(category.value_or(""));
+    tableView().setAccessibleName(QString::fromStdString(category.value_or("Places")));
     if (!category) {
         diagnostic("Error: no tag to list places of");
         return;

@@ -84,6 +84,7 @@ void PropertiesTableViewController::viewDidLoad() {
     navigationItem().leftBarButtonItems().front()->setAccessibleName("Route properties");
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
     tableView().setAllowsSelectionDuringEditing(true);
+    tableView().setAccessibleName(QStringLiteral("Route places"));
     tableView().setRowHeight(PlaceCardViewCell::height);
     ensureLabels();
 }
@@ -208,6 +209,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     toggle->setOn(false, true);
     toggle->setAction([this, toggle] { toggleValueChanged(*toggle); });
     prioritySwitch_ = toggle;
+    toggle->setAccessibleName("Priorities");
 
     auto* ratingCaption = new ui::Label(QRectF(10, 50, 200, 20));
     ratingCaption->setText("Rating property");
@@ -216,6 +218,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     auto* rating = makePrioritySlider(QRectF(10, 90, w - 155, 20), 10,
                                       [this](ui::Slider& slider) { ratingSliderValueDidChange(slider); });
     ratingSlider_ = rating;
+    rating->setAccessibleName("Rating property");
 
     auto* angleCaption = new ui::Label(QRectF(10, 130, 200, 20));
     angleCaption->setText("Angle property");
@@ -225,6 +228,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     auto* angle = makePrioritySlider(QRectF(10, 170, w - 155, 20), 1,
                                      [this](ui::Slider& slider) { angleSliderValueDidChange(slider); });
     angleSlider_ = angle;
+    angle->setAccessibleName("Angle property");
 
     for (QWidget* control :
          std::initializer_list<QWidget*>{toggle, ratingCaption, selectedRating_.data(), rating, angleCaption,

@@ -37,6 +37,7 @@ void RouteDescriptionViewController::viewDidLoad() {
     table->setFrame(QRectF(0, previewHeight, root.bounds().width(), root.bounds().height() - previewHeight));
     table->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     table->setRowHeight(PlaceCardViewCell::height);
+    table->setAccessibleName(QStringLiteral("Route places"));
     root.addSubview(table);
     tableView = table;
     goButton = ui::BarButtonItem::makeTitle("Go", ui::BarButtonItem::Style::done,

@@ -10,6 +10,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusRing.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/SegmentedControl.h"
@@ -151,6 +152,15 @@ class SegmentedControlInterface : public PieceInterface {
 public:
     explicit SegmentedControlInterface(SegmentedControl* control)
         : PieceInterface(control, QAccessible::PageTabList) {}
+    // Unless the screen names it, the control is read as its segments.
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name) return PieceInterface::text(kind);
+        auto* control = static_cast<SegmentedControl*>(widget());
+        QStringList titles;
+        for (int index = 0; index < control->numberOfSegments(); ++index)
+            titles.append(ui::text(control->titleForSegment(index)));
+        return nameOr(titles.join(QStringLiteral(", ")));
+    }
 
 protected:
     QList<QWidget*> parts() const override {
@@ -234,18 +244,50 @@ protected:
     bool act(const QString&) override { return false; }
 };
 
+// The texts a view shows, in reading order: its labels' and its text fields'.
+QString shownTexts(const QWidget& view) {
+    struct Shown {
+        QPoint at;
+        QString text;
+    };
+    std::vector<Shown> shown;
+    for (const QWidget* part : view.findChildren<QWidget*>()) {
+        if (!part->isVisibleTo(&view)) continue;
+        QString text;
+        if (const auto* label = qobject_cast<const Label*>(part)) {
+            text = ui::text(label->text());
+        } else if (const auto* plain = qobject_cast<const QLabel*>(part)) {
+            text = plain->text();
+        }
+        text = text.simplified();
+        if (!text.isEmpty()) shown.push_back(Shown{part->mapTo(&view, QPoint(0, 0)), text});
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return a.at.y() != b.at.y() ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
+    });
+    QStringList texts;
+    for (const Shown& part : shown) texts.append(part.text);
+    return texts.join(QStringLiteral(", "));
+}
+
+// A label the platform draws itself: read as its text.
+class LabelInterface : public QAccessibleWidget {
+public:
+    explicit LabelInterface(Label* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty()) return QAccessibleWidget::text(kind);
+        return ui::text(static_cast<Label*>(widget())->text());
+    }
+};
+
 class CellInterface : public QAccessibleWidget {
 public:
     explicit CellInterface(TableViewCell* cell) : QAccessibleWidget(cell, QAccessible::ListItem) {}
+    // Unless the cell was named (a card), it reads as the texts it shows.
     QString text(QAccessible::Text kind) const override {
         if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
         if (!cell()->accessibleName().isEmpty()) return cell()->accessibleName();
-        QStringList parts;
-        for (const QLabel* label : {cell()->findChild<QLabel*>(QStringLiteral("textLabel")),
-                                    cell()->findChild<QLabel*>(QStringLiteral("detailTextLabel"))}) {
-            if (label != nullptr && !label->text().isEmpty()) parts.append(label->text());
-        }
-        return parts.join(QStringLiteral(", "));
+        return shownTexts(*cell());
     }
     QAccessible::State state() const override {
         QAccessible::State current = QAccessibleWidget::state();
@@ -378,6 +420,7 @@ QAccessibleInterface* makeInterface(const QString& /*className*/, QObject* objec
     if (auto* bar = qobject_cast<TabBar*>(widget)) return new TabBarInterface(bar);
     if (auto* barButton = qobject_cast<BarButton*>(widget)) return new BarButtonInterface(barButton);
     if (auto* picker = qobject_cast<PickerView*>(widget)) return new PickerInterface(picker);
+    if (auto* label = qobject_cast<Label*>(widget)) return new LabelInterface(label);
     if (auto* segment = qobject_cast<QAbstractButton*>(widget)) {
         if (auto* owner = qobject_cast<SegmentedControl*>(segment->parentWidget()))
             return new SegmentInterface(segment, owner);

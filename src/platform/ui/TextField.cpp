@@ -89,6 +89,8 @@ void TextField::setText(const std::string& text) { edit_->setText(QString::fromS
 std::string TextField::placeholder() const { return edit_->placeholderText().toStdString(); }
 
 void TextField::setPlaceholder(const std::string& placeholder) {
+    // Assistive technology reads an unnamed field by what it asks for.
+    if (edit_->accessibleName() == edit_->placeholderText()) edit_->setAccessibleName(QString::fromStdString(placeholder));
     edit_->setPlaceholderText(QString::fromStdString(placeholder));
 }
 
