@@ -1,8 +1,11 @@
 #include "platform/ui/FocusOrder.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 #include <algorithm>
+
+#include "platform/ui/TextField.h"
 
 namespace peregra::platform::ui {
 
@@ -79,6 +82,16 @@ std::vector<QWidget*> readingOrder(std::vector<Stop> stops) {
     return order;
 }
 
+// The control after (or before) `current`, wrapping around; the first (or last) when `current`
+// is not among them.
+QWidget* neighbour(const std::vector<QWidget*>& order, const QWidget* current, bool next) {
+    if (order.empty()) return nullptr;
+    const auto found = std::find(order.begin(), order.end(), current);
+    if (found == order.end()) return next ? order.front() : order.back();
+    if (next) return std::next(found) == order.end() ? order.front() : *std::next(found);
+    return found == order.begin() ? order.back() : *std::prev(found);
+}
+
 }  // namespace
 
 std::vector<QWidget*> focusOrder(const QWidget& widget) {
@@ -106,16 +119,15 @@ bool moveFocusInReadingOrder(QWidget& widget, bool next) {
         window->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    const std::vector<QWidget*> order = focusOrder(widget);
-    if (order.empty()) return false;
-    const auto found = std::find(order.begin(), order.end(), current);
-    QWidget* target = nullptr;
-    if (found == order.end()) {
-        target = next ? order.front() : order.back();
-    } else if (next) {
-        target = std::next(found) == order.end() ? order.front() : *std::next(found);
-    } else {
-        target = found == order.begin() ? order.back() : *std::prev(found);
+    QWidget* target = neighbour(focusOrder(widget), current, next);
+    if (target == nullptr) return false;
+    // Leaving the field being edited for something else ends the editing first: the form may
+    // then enable what comes next (its submit button). Another field takes over the keyboard.
+    const TextField* editing = TextField::currentFirstResponder();
+    if (editing != nullptr && current == editing->lineEdit() && qobject_cast<QLineEdit*>(target) == nullptr) {
+        current->clearFocus();
+        target = neighbour(focusOrder(widget), current, next);
+        if (target == nullptr) return false;
     }
     target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
