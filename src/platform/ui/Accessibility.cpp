@@ -251,8 +251,14 @@ QString shownTexts(const QWidget& view) {
         QString text;
     };
     std::vector<Shown> shown;
+    const auto insideLabel = [&view](const QWidget* part) {
+        for (const QWidget* up = part->parentWidget(); up != nullptr && up != &view; up = up->parentWidget()) {
+            if (qobject_cast<const Label*>(up) != nullptr) return true;
+        }
+        return false;
+    };
     for (const QWidget* part : view.findChildren<QWidget*>()) {
-        if (!part->isVisibleTo(&view)) continue;
+        if (!part->isVisibleTo(&view) || insideLabel(part)) continue;  // a label's own parts
         QString text;
         if (const auto* label = qobject_cast<const Label*>(part)) {
             text = ui::text(label->text());
