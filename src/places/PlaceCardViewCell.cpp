@@ -90,8 +90,8 @@ void PlaceCardViewCell::configure(const PlaceModel& place) {
     const double value = place.rating();
     const std::optional<double> rating = value == -1 ? std::nullopt : std::optional<double>(value);
     ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
-    setAccessibleName(spokenName(place.title(), rating ? platform::foundation::fixedText(value, 1) : std::string(),
-                                 place.address()));
+    setAccessibleName(spokenName(
+        place.title(), rating ? platform::foundation::fixedText(value, 1) : std::string(), place.address()));
 
     startedDownload_ = false;
     setPicture(platform::ui::Image::named("default_place"));

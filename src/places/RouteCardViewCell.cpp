@@ -28,9 +28,10 @@ void RouteCardViewCell::configure(const DBRoute& route) {
         route.rating ? platform::foundation::fixedText(*route.rating, 0) : std::string();
     ratingColor_ = RatingBadge::apply(*ui.rating, route.rating, shown);
     // Read out as its two ends and its rating.
-    QString name = route.route.empty() ? QStringLiteral("Route")
-                                       : QString::fromStdString(titleOf(route.route.front()) + " to " +
-                                                                titleOf(route.route.back()));
+    QString name =
+        route.route.empty()
+            ? QStringLiteral("Route")
+            : QString::fromStdString(titleOf(route.route.front()) + " to " + titleOf(route.route.back()));
     if (!shown.empty()) name += QStringLiteral(", ") + QString::fromStdString(shown);
     setAccessibleName(name);
 }

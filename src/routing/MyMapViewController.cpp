@@ -354,6 +354,7 @@ void MyMapViewController::showRatingPicker() {
         ui::AlertController::make("Please rate the route", "\n\n\n\n\n\n", ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     auto* picker = new ui::PickerView(QRectF(10, 30, 250, 150));
+    picker->setAccessibleName("Rating");
     picker->setDelegate(this);
     picker->setDataSource(this);
     picker->selectRow(0, 0, false);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MainInterfaceFixture.h"
+#include "account/EditProfileViewController.h"
 #include "account/ProfileView.h"
 #include "account/SignUpViewController.h"
 #include "model/DBRoute.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewController.h"
+#include "platform/ui/TextField.h"
 #include "routing/MyMapViewController.h"
 #include "routing/PropertiesTableViewController.h"
 #include "support/RecordBuilders.h"
@@ -43,9 +45,9 @@ struct Element {
 
 bool actedOn(QAccessibleInterface& element) {
     static const std::set<QAccessible::Role> roles = {
-        QAccessible::PushButton, QAccessible::CheckBox,     QAccessible::RadioButton, QAccessible::ComboBox,
-        QAccessible::SpinBox,    QAccessible::Slider,       QAccessible::Dial,        QAccessible::PageTab,
-        QAccessible::ListItem,   QAccessible::EditableText, QAccessible::Link,        QAccessible::MenuItem,
+        QAccessible::PushButton, QAccessible::CheckBox,      QAccessible::RadioButton, QAccessible::ComboBox,
+        QAccessible::SpinBox,    QAccessible::Slider,        QAccessible::Dial,        QAccessible::PageTab,
+        QAccessible::ListItem,   QAccessible::EditableText,  QAccessible::Link,        QAccessible::MenuItem,
         QAccessible::ButtonMenu, QAccessible::ButtonDropDown};
     return roles.contains(element.role()) || element.state().focusable;
 }
@@ -61,9 +63,11 @@ QString describe(QAccessibleInterface& element) {
 // What is shown, depth first; hidden parts (other tabs, covered screens) are left out.
 void walk(QAccessibleInterface* element, const QString& where, std::vector<Element>& found, int depth = 0) {
     if (element == nullptr || !element->isValid() || depth > 80 || element->state().invisible) return;
-    const QString here = where.isEmpty() ? describe(*element) : where + QStringLiteral(" > ") + describe(*element);
+    const QString here =
+        where.isEmpty() ? describe(*element) : where + QStringLiteral(" > ") + describe(*element);
     found.push_back(Element{element->role(), element->text(QAccessible::Name), actedOn(*element), here});
-    for (int index = 0; index < element->childCount(); ++index) walk(element->child(index), here, found, depth + 1);
+    for (int index = 0; index < element->childCount(); ++index)
+        walk(element->child(index), here, found, depth + 1);
 }
 
 std::vector<Element> elementsOf(QWidget& window) {
@@ -141,8 +145,11 @@ TEST_F(AccessibilityWalkTest, TheMainScreensNameEveryControlAndCard) {
     keepRoute(*profileScreen, routeOf({placeStop("Gorky Park"), placeStop("Old Arbat")}, 7));
 
     const std::vector<std::pair<QAccessible::Role, std::string>> tabItems = {
-        {QAccessible::PageTab, "Profile"}, {QAccessible::PageTab, "Search"}, {QAccessible::PageTab, "Play"},
-        {QAccessible::PageTab, "Map"},     {QAccessible::PageTab, "Route"}};
+        {QAccessible::PageTab, "Profile"},
+        {QAccessible::PageTab, "Search"},
+        {QAccessible::PageTab, "Play"},
+        {QAccessible::PageTab, "Map"},
+        {QAccessible::PageTab, "Route"}};
     auto with = [&tabItems](std::vector<std::pair<QAccessible::Role, std::string>> own) {
         own.insert(own.end(), tabItems.begin(), tabItems.end());
         return own;
@@ -160,7 +167,17 @@ TEST_F(AccessibilityWalkTest, TheMainScreensNameEveryControlAndCard) {
     checkScreen("profile, routes", with({{QAccessible::ListItem, "Gorky Park to Old Arbat, 7"}}));
 
     ASSERT_TRUE(profileScreen->performSegue(ProfileViewController::editProfileSegue));
-    checkScreen("profile editor", {{QAccessible::PushButton, "Cancel"}});
+    checkScreen("profile editor", {{QAccessible::PushButton, "Cancel"},
+                                   {QAccessible::EditableText, "User name"},
+                                   {QAccessible::EditableText, "Date of Birth"}});
+    // The birth date edited: its date picker and bar stand in for the keyboard.
+    auto* profileEditor =
+        dynamic_cast<EditProfileViewController*>(stackOf(Tabs::profileTab)->topViewController());
+    ASSERT_NE(profileEditor, nullptr);
+    ASSERT_TRUE(profileEditor->birthDate);
+    ASSERT_TRUE(profileEditor->birthDate->becomeFirstResponder());
+    checkScreen("profile editor, birth date", {{QAccessible::PushButton, "Done"}});
+    profileEditor->birthDate->resignFirstResponder();
     stackOf(Tabs::profileTab)->popViewController(false);
 
     // Search: the bar's field and picker button, the two segments, the page of places.
@@ -177,7 +194,8 @@ TEST_F(AccessibilityWalkTest, TheMainScreensNameEveryControlAndCard) {
     // A place's description, opened from the list.
     search->tableView->userTapRow({0, 0});
     drainEvents();
-    checkScreen("place description", {{QAccessible::PushButton, "Add"}, {QAccessible::PushButton, "Favorite"}});
+    checkScreen("place description",
+                {{QAccessible::PushButton, "Add"}, {QAccessible::PushButton, "Favorite"}});
     stackOf(Tabs::searchTab)->popViewController(false);
     drainEvents();
 
@@ -185,8 +203,8 @@ TEST_F(AccessibilityWalkTest, TheMainScreensNameEveryControlAndCard) {
     QTest::mouseClick(search->switcher->segmentButton(1), Qt::LeftButton);
     drainEvents();
     checkScreen("search, tags", with({{QAccessible::ListItem, "Trending"}}));
-    server.enqueue(StubAnswer::json(
-        nlohmann::json::array({place("21", "Red Square", 4.9, "Red Square 1")}).dump()));
+    server.enqueue(
+        StubAnswer::json(nlohmann::json::array({place("21", "Red Square", 4.9, "Red Square 1")}).dump()));
     search->tableView->userTapRow({0, 0});
     ASSERT_TRUE(waitUntil([&] {
         auto* top = stackOf(Tabs::searchTab)->topViewController();
@@ -202,7 +220,14 @@ TEST_F(AccessibilityWalkTest, TheMainScreensNameEveryControlAndCard) {
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->mapView.data(), nullptr);
     map->mapView->setHidden(false);
-    checkScreen("map", with({{QAccessible::PushButton, "Navigate"}, {QAccessible::PushButton, "My location"}}));
+    checkScreen("map",
+                with({{QAccessible::PushButton, "Navigate"}, {QAccessible::PushButton, "My location"}}));
+    // The rating asked for when a route is kept.
+    map->showRatingPicker();
+    checkScreen("rating", {{QAccessible::SpinBox, "Rating"}, {QAccessible::PushButton, "Done"}});
+    ASSERT_NE(map->presentedViewController(), nullptr);
+    map->presentedViewController()->dismiss(false);
+    drainEvents();
 
     // The route places editor with two stops, and its properties sheet.
     compose({placeStop("Gorky Park"), tagStop("museums", "Museums")});

@@ -80,7 +80,8 @@ TEST_F(KeyboardFocusTest, TheLogInFormIsTabbedInReadingOrderAndSubmittedByReturn
     EXPECT_EQ(visit(4, false), (std::vector<std::string>{"Log In", "Password", "User name", "Sign Up"}));
 
     // Return on the focused button presses it: the log-in is sent.
-    server.answerTarget("/api/auth/login", StubAnswer::json(R"({"login failure":["Invalid username"]})", 400));
+    server.answerTarget("/api/auth/login",
+                        StubAnswer::json(R"({"login failure":["Invalid username"]})", 400));
     press(Qt::Key_Backtab);
     ASSERT_EQ(focused(), "Log In");
     press(Qt::Key_Return);
@@ -136,8 +137,9 @@ TEST_F(KeyboardFocusTest, TheSearchScreenIsTabbedInReadingOrderAndItsListAndSegm
     window().setFocus();
 
     // The bar's cancel button shows from the moment the search field is edited.
-    const std::vector<std::string> order = {"Pick a place", "Search places", "Cancel", "Places, Tags",
-                                            "Search results", "Profile", "Search", "Play", "Map", "Route"};
+    const std::vector<std::string> order = {
+        "Pick a place", "Search places", "Cancel", "Places, Tags", "Search results",
+        "Profile",      "Search",        "Play",   "Map",          "Route"};
     EXPECT_EQ(visit(static_cast<int>(order.size())), order);
     // Back from the last control: the same controls the other way round, wrapping to the last.
     std::vector<std::string> back = reversed({order.begin(), order.end() - 1});

@@ -48,16 +48,17 @@ protected:
         AppSettings::setCurrent(settings_);
         nlohmann::json favourites = nlohmann::json::array(
             {place("1", "Gorky Park", 4.5, "Krymsky Val 9"), place("2", "Old Arbat", std::nullopt, "")});
-        server.answerTarget("/api/profile/home",
-                            StubAnswer::json(nlohmann::json{{"userName", "ann"},
-                                                            {"places", favourites},
-                                                            {"routes", nlohmann::json::array()}}
-                                                 .dump()));
-        server.answerTarget("/api/places/20/1",
-                            StubAnswer::json(nlohmann::json::array({place("11", "Bolshoi Theatre", 4.8, "Teatralnaya 1"),
-                                                                    place("12", "Zaryadye", 4.2, "Varvarka 6"),
-                                                                    place("13", "Sparrow Hills", std::nullopt, "")})
-                                                 .dump()));
+        server.answerTarget(
+            "/api/profile/home",
+            StubAnswer::json(nlohmann::json{
+                {"userName", "ann"}, {"places", favourites}, {"routes", nlohmann::json::array()}}
+                                 .dump()));
+        server.answerTarget(
+            "/api/places/20/1",
+            StubAnswer::json(nlohmann::json::array({place("11", "Bolshoi Theatre", 4.8, "Teatralnaya 1"),
+                                                    place("12", "Zaryadye", 4.2, "Varvarka 6"),
+                                                    place("13", "Sparrow Hills", std::nullopt, "")})
+                                 .dump()));
     }
 
     void TearDown() override {
@@ -77,7 +78,9 @@ protected:
     // A place as the route server sends it; no rating or an empty address leaves the key out.
     static nlohmann::json place(const std::string& id, const std::string& title, std::optional<double> rating,
                                 const std::string& address) {
-        nlohmann::json made = {{"id", id}, {"title", title}, {"coordinates", "55.7" + id + " 37.6" + id},
+        nlohmann::json made = {{"id", id},
+                               {"title", title},
+                               {"coordinates", "55.7" + id + " 37.6" + id},
                                {"description", "About " + title}};
         if (rating) made["rating"] = *rating;
         if (!address.empty()) made["address"] = address;
@@ -89,7 +92,8 @@ protected:
         ui::Application& application = ui::Application::makeShared(std::make_unique<AppDelegate>(settings_));
         loadMainInterface(application);
         application.window().makeKeyAndVisible();
-        login = std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
+        login =
+            std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
         ASSERT_TRUE(login);
         drainEvents();
     }
@@ -97,15 +101,14 @@ protected:
     // Starts with a stored token: the log-in fetches the profile and opens the main screens.
     void signIn() {
         bool stored = false;
-        platform::keychain::Keychain::shared().write(std::string(toText(UserDefaultsKeys::token)), "walk-token",
-                                                     [&](const auto&) { stored = true; });
+        platform::keychain::Keychain::shared().write(std::string(toText(UserDefaultsKeys::token)),
+                                                     "walk-token", [&](const auto&) { stored = true; });
         ASSERT_TRUE(waitUntil([&] { return stored; }));
         start();
         ASSERT_TRUE(waitUntil([&] {
             const ProfileViewController* shown = profile();
             return shown != nullptr && shown->user();
-        }))
-            << "the main screens did not open";
+        })) << "the main screens did not open";
         drainEvents();
     }
 
@@ -123,15 +126,19 @@ protected:
     }
     ui::NavigationController* stackOf(int tab) const {
         PeregraTabBarViewController* shown = tabs();
-        if (shown == nullptr || shown->viewControllers().size() <= static_cast<std::size_t>(tab)) return nullptr;
-        return dynamic_cast<ui::NavigationController*>(shown->viewControllers()[static_cast<std::size_t>(tab)].get());
+        if (shown == nullptr || shown->viewControllers().size() <= static_cast<std::size_t>(tab))
+            return nullptr;
+        return dynamic_cast<ui::NavigationController*>(
+            shown->viewControllers()[static_cast<std::size_t>(tab)].get());
     }
     template <typename Screen>
     Screen* rootOf(int tab) const {
         ui::NavigationController* stack = stackOf(tab);
         return stack != nullptr ? dynamic_cast<Screen*>(stack->rootViewController()) : nullptr;
     }
-    ProfileViewController* profile() const { return rootOf<ProfileViewController>(PeregraTabBarViewController::profileTab); }
+    ProfileViewController* profile() const {
+        return rootOf<ProfileViewController>(PeregraTabBarViewController::profileTab);
+    }
 
     StubHttpServer server;
     std::shared_ptr<LoginViewController> login;

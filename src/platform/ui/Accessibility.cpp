@@ -252,7 +252,8 @@ QString shownTexts(const QWidget& view) {
     };
     std::vector<Shown> shown;
     const auto insideLabel = [&view](const QWidget* part) {
-        for (const QWidget* up = part->parentWidget(); up != nullptr && up != &view; up = up->parentWidget()) {
+        for (const QWidget* up = part->parentWidget(); up != nullptr && up != &view;
+             up = up->parentWidget()) {
             if (qobject_cast<const Label*>(up) != nullptr) return true;
         }
         return false;
@@ -281,7 +282,8 @@ class LabelInterface : public QAccessibleWidget {
 public:
     explicit LabelInterface(Label* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
     QString text(QAccessible::Text kind) const override {
-        if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty()) return QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(kind);
         return ui::text(static_cast<Label*>(widget())->text());
     }
 };
@@ -389,7 +391,8 @@ public:
         if (kind != QAccessible::Value) return PieceInterface::text(kind);
         QStringList rows;
         for (int component = 0; component < picker()->numberOfComponents(); ++component)
-            rows.append(ui::text(picker()->titleForRow(picker()->selectedRowInComponent(component), component)));
+            rows.append(
+                ui::text(picker()->titleForRow(picker()->selectedRowInComponent(component), component)));
         return rows.join(QStringLiteral(", "));
     }
 
@@ -419,7 +422,8 @@ QAccessibleInterface* makeInterface(const QString& /*className*/, QObject* objec
     if (auto* button = qobject_cast<Button*>(widget)) return new ButtonInterface(button);
     if (auto* control = qobject_cast<Switch*>(widget)) return new SwitchInterface(control);
     if (auto* slider = qobject_cast<Slider*>(widget)) return new SliderInterface(slider);
-    if (auto* segmented = qobject_cast<SegmentedControl*>(widget)) return new SegmentedControlInterface(segmented);
+    if (auto* segmented = qobject_cast<SegmentedControl*>(widget))
+        return new SegmentedControlInterface(segmented);
     if (auto* table = qobject_cast<TableView*>(widget)) return new TableInterface(table);
     if (auto* cell = qobject_cast<TableViewCell*>(widget)) return new CellInterface(cell);
     if (auto* tab = qobject_cast<TabBarButton*>(widget)) return new TabBarButtonInterface(tab);

@@ -21,8 +21,8 @@ bool Control::handleKey(QKeyEvent& /*event*/) { return false; }
 
 void Control::keyPressEvent(QKeyEvent* event) {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && takesPress() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                  event->key() == Qt::Key_Enter)) {
+    if (plain && takesPress() &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
         if (!event->isAutoRepeat()) keyboardPress();
         return;

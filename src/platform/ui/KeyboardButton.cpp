@@ -37,7 +37,7 @@ private:
 void reachByKeyboard(QAbstractButton& button) {
     installAccessibility();
     button.setFocusPolicy(Qt::TabFocus);
-    new FocusRing(button);     // owned by the button
+    new FocusRing(button);      // owned by the button
     new ReturnPresses(button);  // owned by the button
 }
 

@@ -50,7 +50,8 @@ void PickerView::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_Left:
         case Qt::Key_Right:
-            focused_ = std::clamp(focused_ + (event->key() == Qt::Key_Right ? 1 : -1), 0, numberOfComponents() - 1);
+            focused_ =
+                std::clamp(focused_ + (event->key() == Qt::Key_Right ? 1 : -1), 0, numberOfComponents() - 1);
             focusRing_->refresh();
             break;
         default:

@@ -83,8 +83,8 @@ int SegmentedControl::focusedSegmentIndex() const {
 void SegmentedControl::focusInEvent(QFocusEvent* event) {
     Control::focusInEvent(event);
     // Coming back to the control, the ring starts on the selected segment.
-    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
-        focused_ < 0 || focused_ >= numberOfSegments()) {
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason || focused_ < 0 ||
+        focused_ >= numberOfSegments()) {
         focused_ = selected_ >= 0 ? selected_ : (numberOfSegments() > 0 ? 0 : -1);
     }
     refreshFocusRing();

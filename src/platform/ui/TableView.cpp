@@ -468,7 +468,8 @@ void TableView::focusInEvent(QFocusEvent* event) {
 void TableView::keyPressEvent(QKeyEvent* event) {
     ensureFocusedRow();
     const auto row = indexPathForFocusedRow();
-    if (!row || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return View::keyPressEvent(event);
+    if (!row || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return View::keyPressEvent(event);
     const int page = std::max(1, static_cast<int>(viewportHeight() / std::max(1.0, rowHeight_)) - 1);
     std::optional<IndexPath> target;
     switch (event->key()) {

@@ -90,7 +90,8 @@ std::string TextField::placeholder() const { return edit_->placeholderText().toS
 
 void TextField::setPlaceholder(const std::string& placeholder) {
     // Assistive technology reads an unnamed field by what it asks for.
-    if (edit_->accessibleName() == edit_->placeholderText()) edit_->setAccessibleName(QString::fromStdString(placeholder));
+    if (edit_->accessibleName() == edit_->placeholderText())
+        edit_->setAccessibleName(QString::fromStdString(placeholder));
     edit_->setPlaceholderText(QString::fromStdString(placeholder));
 }
 

@@ -242,7 +242,8 @@ TEST_F(ControlAccessibilityTest, AListShowsItsRowsAsNamedItemsAndTheFocusedOne) 
         EXPECT_EQ(list->indexOfChild(list->child(i)), i);
         names.push_back(list->child(i)->text(QAccessible::Name).toStdString());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Gorky Park, 4.5, Krymsky Val 9", "Name, Ann", "Opening hours"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Gorky Park, 4.5, Krymsky Val 9", "Name, Ann", "Opening hours"}));
 
     screen.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));

@@ -192,7 +192,7 @@ TEST_F(ControlKeyboardTest, TabGoesInReadingOrderThroughWhatTheUserCanReach) {
         for (const QWidget* widget : widgets) found.push_back(widget->objectName().toStdString());
         return found;
     };
-    const std::vector<std::string> expected = {"top, left",         "top, right",   "second line, left",
+    const std::vector<std::string> expected = {"top, left",          "top, right",   "second line, left",
                                                "second line, right", "in the strip", "list"};
     EXPECT_EQ(names(focusOrder(*screen)), expected);
 
@@ -252,16 +252,16 @@ TEST_F(ControlKeyboardTest, ASliderMovesByKeyboardStepsAndEachKeyIsAChange) {
         float expected;
     };
     const std::vector<Case> cases = {
-        {10, 100, 10, Qt::Key_Right, 11},     {10, 100, 10, Qt::Key_Up, 11},
-        {10, 100, 50, Qt::Key_Left, 49},      {10, 100, 50, Qt::Key_Down, 49},
-        {10, 100, 50, Qt::Key_PageUp, 60},    {10, 100, 50, Qt::Key_PageDown, 40},
-        {10, 100, 50, Qt::Key_Home, 10},      {10, 100, 50, Qt::Key_End, 100},
-        {1, 100, 100, Qt::Key_Right, 100},    {0, 1, 0.5F, Qt::Key_Right, 0.51F},
+        {10, 100, 10, Qt::Key_Right, 11},  {10, 100, 10, Qt::Key_Up, 11},
+        {10, 100, 50, Qt::Key_Left, 49},   {10, 100, 50, Qt::Key_Down, 49},
+        {10, 100, 50, Qt::Key_PageUp, 60}, {10, 100, 50, Qt::Key_PageDown, 40},
+        {10, 100, 50, Qt::Key_Home, 10},   {10, 100, 50, Qt::Key_End, 100},
+        {1, 100, 100, Qt::Key_Right, 100}, {0, 1, 0.5F, Qt::Key_Right, 0.51F},
         {0, 1000, 0, Qt::Key_Right, 10},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " from " << c.start << " key "
-                                        << c.pressed);
+        SCOPED_TRACE(testing::Message()
+                     << c.minimum << ".." << c.maximum << " from " << c.start << " key " << c.pressed);
         for (const bool continuous : {true, false}) {
             auto* slider = new Slider(QRectF(10, 10, 300, 30), screen.get());
             slider->setMinimumValue(c.minimum);
@@ -312,7 +312,9 @@ TEST_F(ControlKeyboardTest, APickerTurnsTheWheelUnderTheRing) {
         std::string titleForRow(PickerView&, int row, int component) override {
             return std::to_string(component) + ":" + std::to_string(row);
         }
-        void didSelectRow(PickerView&, int row, int component) override { heard.emplace_back(component, row); }
+        void didSelectRow(PickerView&, int row, int component) override {
+            heard.emplace_back(component, row);
+        }
         std::vector<std::pair<int, int>> heard;
     } wheels;
     auto* picker = new PickerView(QRectF(10, 10, 300, 150), screen.get());
@@ -337,7 +339,9 @@ class Sections : public TableViewDataSource, public TableViewDelegate {
 public:
     explicit Sections(std::vector<int> counts) : counts_(std::move(counts)) {}
     int numberOfSections(TableView&) override { return static_cast<int>(counts_.size()); }
-    int numberOfRowsInSection(TableView&, int section) override { return counts_[static_cast<std::size_t>(section)]; }
+    int numberOfRowsInSection(TableView&, int section) override {
+        return counts_[static_cast<std::size_t>(section)];
+    }
     std::unique_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath path) override {
         auto cell = std::make_unique<TableViewCell>();
         cell->textLabel()->setText(QString("%1.%2").arg(path.section).arg(path.row));
@@ -347,7 +351,8 @@ public:
     std::shared_ptr<SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAtIndexPath(
         TableView&, IndexPath path) override {
         auto add = std::make_shared<ContextualAction>(
-            ContextualAction::Style::Normal, "Add", [this, path](ContextualAction&, QWidget&, std::function<void(bool)> done) {
+            ContextualAction::Style::Normal, "Add",
+            [this, path](ContextualAction&, QWidget&, std::function<void(bool)> done) {
                 added.push_back(path);
                 done(true);
             });
@@ -376,9 +381,10 @@ TEST_F(ControlKeyboardTest, ListRowsTakeTheArrowsAcrossSectionsAndReturnSelects)
         IndexPath expected;
     };
     const std::vector<Step> steps = {
-        {Qt::Key_Up, {0, 0}},   {Qt::Key_Down, {0, 1}},     {Qt::Key_Down, {1, 0}},   {Qt::Key_Up, {0, 1}},
-        {Qt::Key_End, {1, 29}}, {Qt::Key_Down, {1, 29}},    {Qt::Key_Home, {0, 0}},   {Qt::Key_PageDown, {1, 7}},
-        {Qt::Key_PageDown, {1, 16}}, {Qt::Key_PageUp, {1, 7}},
+        {Qt::Key_Up, {0, 0}},     {Qt::Key_Down, {0, 1}},     {Qt::Key_Down, {1, 0}},
+        {Qt::Key_Up, {0, 1}},     {Qt::Key_End, {1, 29}},     {Qt::Key_Down, {1, 29}},
+        {Qt::Key_Home, {0, 0}},   {Qt::Key_PageDown, {1, 7}}, {Qt::Key_PageDown, {1, 16}},
+        {Qt::Key_PageUp, {1, 7}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.pressed);
