@@ -220,11 +220,18 @@ TEST_F(AccessibilityWalkTest, TheMainScreensNameEveryControlAndCard) {
     ASSERT_NE(map, nullptr);
     ASSERT_NE(map->mapView.data(), nullptr);
     map->mapView->setHidden(false);
-    checkScreen("map",
-                with({{QAccessible::PushButton, "Navigate"}, {QAccessible::PushButton, "My location"}}));
+    checkScreen("map", with({{QAccessible::PushButton, "My location"}}));
+    // The hand-off button, whether or not it shows before a route is drawn.
+    ASSERT_NE(map->googleButton(), nullptr);
+    QAccessibleInterface* handOff = QAccessible::queryAccessibleInterface(map->googleButton());
+    ASSERT_NE(handOff, nullptr);
+    EXPECT_EQ(handOff->role(), QAccessible::PushButton);
+    EXPECT_EQ(handOff->text(QAccessible::Name).toStdString(), "Navigate");
     // The rating asked for when a route is kept.
     map->showRatingPicker();
-    checkScreen("rating", {{QAccessible::SpinBox, "Rating"}, {QAccessible::PushButton, "Done"}});
+    checkScreen("rating", {{QAccessible::Dialog, "Please rate the route"},
+                           {QAccessible::SpinBox, "Rating"},
+                           {QAccessible::PushButton, "Done"}});
     ASSERT_NE(map->presentedViewController(), nullptr);
     map->presentedViewController()->dismiss(false);
     drainEvents();
@@ -240,7 +247,8 @@ TEST_F(AccessibilityWalkTest, TheMainScreensNameEveryControlAndCard) {
                                       {QAccessible::ListItem, "Museums"}}));
     editor->navigationItem().leftBarButtonItems().front()->trigger();
     ASSERT_NE(editor->propertiesSheet(), nullptr);
-    checkScreen("route properties", {{QAccessible::CheckBox, "Priorities"},
+    checkScreen("route properties", {{QAccessible::Dialog, "Route properties"},
+                                     {QAccessible::CheckBox, "Priorities"},
                                      {QAccessible::Slider, "Rating property"},
                                      {QAccessible::Slider, "Angle property"},
                                      {QAccessible::PushButton, "Done"},

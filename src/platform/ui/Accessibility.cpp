@@ -244,8 +244,8 @@ protected:
     bool act(const QString&) override { return false; }
 };
 
-// The texts a view shows, in reading order: its labels' and its text fields'.
-QString shownTexts(const QWidget& view) {
+// The texts a view shows, in reading order: its labels'.
+QStringList textsOf(const QWidget& view) {
     struct Shown {
         QPoint at;
         QString text;
@@ -274,8 +274,22 @@ QString shownTexts(const QWidget& view) {
     });
     QStringList texts;
     for (const Shown& part : shown) texts.append(part.text);
-    return texts.join(QStringLiteral(", "));
+    return texts;
 }
+
+QString shownTexts(const QWidget& view) { return textsOf(view).join(QStringLiteral(", ")); }
+
+// An alert or action sheet (the root view of an alert controller): a dialog read by its first
+// text, the title.
+class AlertInterface : public QAccessibleWidget {
+public:
+    explicit AlertInterface(View* alert) : QAccessibleWidget(alert, QAccessible::Dialog) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty()) return QAccessibleWidget::text(kind);
+        const QStringList texts = textsOf(*widget());
+        return texts.isEmpty() ? QStringLiteral("Alert") : texts.front();
+    }
+};
 
 // A label the platform draws itself: read as its text.
 class LabelInterface : public QAccessibleWidget {
@@ -306,11 +320,25 @@ public:
         current.focused = row && table->hasFocus() && table->indexPathForFocusedRow() == row;
         return current;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    // A tap, and the row's swipe actions by their titles (assistive technology cannot swipe).
+    QStringList actionNames() const override {
+        QStringList names{pressAction()};
+        TableView* table = cell()->tableView();
+        const auto row = table != nullptr ? table->indexPathForCell(*cell()) : std::nullopt;
+        if (row) {
+            for (const std::string& title : table->swipeActionTitles(*row)) names.append(ui::text(title));
+        }
+        return names;
+    }
     void doAction(const QString& name) override {
         TableView* table = cell()->tableView();
-        if (name != pressAction() || table == nullptr || !table->isEnabled()) return;
-        if (auto row = table->indexPathForCell(*cell())) table->userTapRow(*row);
+        const auto row = table != nullptr ? table->indexPathForCell(*cell()) : std::nullopt;
+        if (!row || !table->isEnabled()) return;
+        if (name == pressAction()) {
+            table->userTapRow(*row);
+        } else {
+            table->userPerformSwipeAction(*row, name.toStdString());
+        }
     }
 
 private:
@@ -431,6 +459,8 @@ QAccessibleInterface* makeInterface(const QString& /*className*/, QObject* objec
     if (auto* barButton = qobject_cast<BarButton*>(widget)) return new BarButtonInterface(barButton);
     if (auto* picker = qobject_cast<PickerView*>(widget)) return new PickerInterface(picker);
     if (auto* label = qobject_cast<Label*>(widget)) return new LabelInterface(label);
+    if (auto* view = qobject_cast<View*>(widget); view != nullptr && view->objectName() == QLatin1String("alert"))
+        return new AlertInterface(view);
     if (auto* segment = qobject_cast<QAbstractButton*>(widget)) {
         if (auto* owner = qobject_cast<SegmentedControl*>(segment->parentWidget()))
             return new SegmentInterface(segment, owner);

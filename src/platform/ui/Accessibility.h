@@ -15,6 +15,7 @@ namespace peregra::platform::ui {
 //                                                     accessible name, else its title)
 //   TableView, TableViewCell                          list of list items, named by the cell's
 //                                                     accessible name, else the texts it shows
+//   an alert's root view                              dialog, named by its title
 //   PickerView                                        spin box whose value is the selected rows
 // Each takes the press (and, where it fits, toggle, increase, decrease) action as a tap does.
 // A control's own drawn parts are not listed as children. Controls install this by themselves;

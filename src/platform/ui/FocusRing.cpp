@@ -117,9 +117,13 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
             if (fromKeyboard_) show();
             break;
         case QEvent::FocusOut: {
+            // The user moving on forgets the ring; code lending the focus (an alert, the window
+            // coming forward) gives it back with the focus.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                reason != Qt::OtherFocusReason) {
                 fromKeyboard_ = false;
+            }
             hide();
             break;
         }

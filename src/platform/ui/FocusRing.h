@@ -10,8 +10,8 @@ class QWidget;
 namespace peregra::platform::ui {
 
 // The keyboard's focus ring over a control: drawn while the control holds a focus that Tab or
-// Shift+Tab gave it, never after a tap. A window or popup taking the focus away and giving it
-// back keeps the ring as it was. The ring sits on top of the control's own drawing, as a child
+// Shift+Tab gave it, never after a tap. Focus lent away and given back by code (an alert, a
+// window or popup coming and going) keeps the ring as it was. The ring sits on top of the control's own drawing, as a child
 // widget that takes no input and exists only while the ring shows. Owned by the control it
 // watches.
 class FocusRing : public QObject {

@@ -711,6 +711,26 @@ bool TableView::userSwipeRow(IndexPath indexPath) {
     return true;
 }
 
+std::vector<std::string> TableView::swipeActionTitles(IndexPath indexPath) {
+    std::vector<std::string> titles;
+    if (editing_) return titles;
+    for (const auto& action : swipeActionsFor(indexPath)) titles.push_back(action->title());
+    return titles;
+}
+
+bool TableView::userPerformSwipeAction(IndexPath indexPath, const std::string& title) {
+    if (!userSwipeRow(indexPath)) return false;
+    TableViewCell* cell = cellForRowAtIndexPath(indexPath);
+    const auto it = std::find_if(swipedActions_.begin(), swipedActions_.end(),
+                                 [&title](const auto& action) { return action->title() == title; });
+    if (cell == nullptr || it == swipedActions_.end()) {
+        closeSwipeActions();
+        return false;
+    }
+    swipeActionTapped(*cell, static_cast<std::size_t>(it - swipedActions_.begin()));
+    return true;
+}
+
 void TableView::closeSwipeActions() {
     if (!swiped_) return;
     if (TableViewCell* cell = cellForRowAtIndexPath(*swiped_)) cell->setSwipeActions({});

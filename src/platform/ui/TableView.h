@@ -189,6 +189,10 @@ public:
     bool userMoveRow(IndexPath from, IndexPath to);
     // Finishes a trailing swipe on a row: shows its swipe actions. False when it has none.
     bool userSwipeRow(IndexPath indexPath);
+    // The titles of a row's swipe actions, and running one as swiping and tapping it does (for
+    // assistive technology, which cannot swipe). False when the row has no such action.
+    std::vector<std::string> swipeActionTitles(IndexPath indexPath);
+    bool userPerformSwipeAction(IndexPath indexPath, const std::string& title);
     // The row whose swipe actions are open, if any.
     std::optional<IndexPath> indexPathForSwipedRow() const { return swiped_; }
     void closeSwipeActions();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ContextualAction.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -220,7 +221,19 @@ public:
         return cell;
     }
     void didSelectRowAtIndexPath(TableView&, IndexPath path) override { selected.push_back(path.row); }
-    std::vector<int> selected;
+    std::shared_ptr<SwipeActionsConfiguration> trailingSwipeActionsConfigurationForRowAtIndexPath(
+        TableView&, IndexPath path) override {
+        auto add = std::make_shared<ContextualAction>(
+            ContextualAction::Style::Normal, "Add",
+            [this, path](ContextualAction&, QWidget&, std::function<void(bool)> done) {
+                added.push_back(path.row);
+                done(true);
+            });
+        auto configuration = std::make_shared<SwipeActionsConfiguration>();
+        configuration->actions = {add};
+        return configuration;
+    }
+    std::vector<int> selected, added;
 };
 
 TEST_F(ControlAccessibilityTest, AListShowsItsRowsAsNamedItemsAndTheFocusedOne) {
@@ -255,6 +268,14 @@ TEST_F(ControlAccessibilityTest, AListShowsItsRowsAsNamedItemsAndTheFocusedOne) 
     act(list->child(2), QAccessibleActionInterface::pressAction());
     EXPECT_EQ(rows.selected, (std::vector<int>{2}));
     EXPECT_TRUE(list->child(2)->state().selected);
+
+    // What a swipe reveals is offered as the row's actions.
+    QAccessibleActionInterface* actions = list->child(0)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), "Add"}));
+    act(list->child(0), QStringLiteral("Add"));
+    EXPECT_EQ(rows.added, (std::vector<int>{0}));
+    EXPECT_FALSE(table->indexPathForSwipedRow().has_value()) << "the actions close after running";
 }
 
 TEST_F(ControlAccessibilityTest, APickerReadsItsSelectedRowsAndTurnsByItsActions) {

@@ -151,6 +151,11 @@ TEST_F(ControlKeyboardTest, TheRingShowsForTheKeyboardsFocusOnly) {
     key(Qt::Key_Backtab);
     EXPECT_TRUE(button->hasFocus());
     EXPECT_TRUE(ringShows(*button));
+    // Lent away by code (an alert coming and going) and given back: the ring comes back too.
+    screen->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(ringShows(*button));
+    button->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(ringShows(*button));
     key(Qt::Key_Tab);
     EXPECT_TRUE(ringShows(*field->lineEdit()));
     EXPECT_FALSE(ringShows(*button)) << "the ring goes with the focus";
