@@ -55,6 +55,8 @@ void EditProfileViewController::viewDidLoad() {
     userName->lineEdit()->setAlignment(Qt::AlignCenter);
     tableView = new ui::TableView(root);  // owned by the view
     tableView->setObjectName(QStringLiteral("editTable"));
+    tableView->setAccessibleName(QStringLiteral("Profile details"));
+    userName->lineEdit()->setAccessibleName(QStringLiteral("User name"));
     tableView->setFrame(QRectF(0, 190, root->width(), root->height() - 190));
     tableView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
 
@@ -117,6 +119,7 @@ std::unique_ptr<ui::TableViewCell> EditProfileViewController::cellForRowAtIndexP
     const int row = std::clamp(indexPath.row, 0, 2);
     cell->ui.title->setText(tr(rowTitles[row]));
     ui::TextField* field = cell->ui.property;
+    field->lineEdit()->setAccessibleName(QString::fromLatin1(rowTitles[row]));
     if (row == 0) {
         firstName = field;
         if (user && user->name) field->setText(*user->name);

@@ -80,6 +80,7 @@ void ProfileViewController::viewDidLoad() {
     profileView->headerHeightConstraint = headerHeightConstraint;
     tableView = new ui::TableView(root);  // owned by the view
     tableView->setObjectName(QStringLiteral("profileTable"));
+    tableView->setAccessibleName(QStringLiteral("Favorites"));
     column->addWidget(profileView);
     column->addWidget(tableView, 1);
 

@@ -67,6 +67,7 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     auto go = std::make_shared<GoViewController>();
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
+    go->tabBarItem().setAccessibleName("Play");
     auto mapScreen = std::make_shared<MyMapViewController>();
     mapScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Map").toStdString());
     auto map =

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QStringList>
 
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
@@ -21,6 +22,17 @@ namespace {
 constexpr double kPictureRadius = 10;
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+
+// What assistive technology reads for the card: title, rating and address, leaving out what the
+// place does not have.
+QString spokenName(const std::optional<std::string>& title, const std::string& rating,
+                   const std::optional<std::string>& address) {
+    QStringList parts;
+    for (const std::string& part : {text(title), rating, text(address)}) {
+        if (!part.empty()) parts.append(QString::fromStdString(part));
+    }
+    return parts.join(QStringLiteral(", "));
+}
 
 // A tag's image asset; the placeholder when the name is missing or names no asset, which the
 // seeded catalogue never does.
@@ -59,6 +71,7 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
     const std::string shown =
         rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
     ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, shown);
+    setAccessibleName(spokenName(place.title, shown, place.address));
 
     startedDownload_ = false;
     if (kind == PlaceTypes::PlaceModel) {
@@ -78,6 +91,8 @@ void PlaceCardViewCell::configure(const PlaceModel& place) {
     const double value = place.rating();
     const std::optional<double> rating = value == -1 ? std::nullopt : std::optional<double>(value);
     ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
+    setAccessibleName(spokenName(
+        place.title(), rating ? platform::foundation::fixedText(value, 1) : std::string(), place.address()));
 
     startedDownload_ = false;
     setPicture(platform::ui::Image::named("default_place"));
@@ -86,6 +101,7 @@ void PlaceCardViewCell::configure(const PlaceModel& place) {
 
 void PlaceCardViewCell::configure(const TagModel& tag) {
     showTexts(tagNames::title(tag.title(), tag.id()), tagNames::description(tag.descript()));
+    setAccessibleName(spokenName(tagNames::title(tag.title(), tag.id()), std::string(), std::nullopt));
     startedDownload_ = false;
     setPicture(assetOrPlaceholder(tag.imageURL()));
     // The badge shows nothing for a tag; its background stays as it was.

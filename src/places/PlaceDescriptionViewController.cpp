@@ -102,11 +102,13 @@ void PlaceDescriptionViewController::viewDidLoad() {
                                               [this](ui::BarButtonItem&) { addButtonPressed(); });
     likeButton = ui::BarButtonItem::makeImage(ui::Image::named("heart"), ui::BarButtonItem::Style::plain,
                                               [this](ui::BarButtonItem&) { likeButtonPressed(); });
+    likeButton->setAccessibleName("Favorite");
     navigationItem().setRightBarButtonItems({addButton, likeButton});
     setTitle("");
 
     CollapsingView& shown = *placeDescriptionView;
     shown.tableView->setDataSource(this);
+    shown.tableView->setAccessibleName(QStringLiteral("Place details"));
     shown.tableView->setDelegate(this);
     shown.tableView->setTableFooterView(std::make_unique<ui::View>());
     setHeart();

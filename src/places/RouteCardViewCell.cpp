@@ -30,6 +30,13 @@ void RouteCardViewCell::configure(const DBRoute& route) {
     ratingColor_ = RatingBadge::apply(*ui.rating, route.rating, shown);
     const auto figures = RouteFigures::of(route);
     ui.figures->setText(figures ? figures->totalText() : std::string());
+    // Read out as its two ends and its rating.
+    QString name =
+        route.route.empty()
+            ? QStringLiteral("Route")
+            : QString::fromStdString(titleOf(route.route.front()) + " to " + titleOf(route.route.back()));
+    if (!shown.empty()) name += QStringLiteral(", ") + QString::fromStdString(shown);
+    setAccessibleName(name);
 }
 
 }  // namespace peregra

@@ -76,6 +76,7 @@ void SearchViewController::loadView() {
     switcher->setSelectedSegmentIndex(placesSegment);
     const double top = kSwitcherHeight + 2 * kSwitcherMargin;
     tableView = new ui::TableView(root);
+    tableView->setAccessibleName(QStringLiteral("Search results"));
     tableView->setFrame(QRectF(0, top, w, root->bounds().height() - top));
     tableView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     setView(root);
@@ -88,6 +89,7 @@ void SearchViewController::viewDidLoad() {
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::makeImage(
         ui::Image::named("google-places").withRenderingMode(ui::Image::RenderingMode::alwaysOriginal),
         ui::BarButtonItem::Style::plain, [this](ui::BarButtonItem&) { pickPlace(); }));
+    navigationItem().rightBarButtonItems().front()->setAccessibleName("Pick a place");
     // Made here rather than with the screen, so that the store opens only once the screen is
     // used.
     tagsFetchedResultsController = allTags();

@@ -33,6 +33,7 @@ void TagPlacesTableViewController::viewDidLoad() {
     if (!route) route = std::make_shared<DBRoute>();
     installFooterIndicator();
     setTitle(tagNames::title(category, categoryName));
+    tableView().setAccessibleName(QString::fromStdString(category.value_or("Places")));
     if (!category) {
         diagnostic(lcPlaces(), QtWarningMsg, "Error: no tag to list places of");
         return;

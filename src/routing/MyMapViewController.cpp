@@ -83,6 +83,7 @@ void MyMapViewController::viewDidLoad() {
     auto* map = new mapview::MapView(root.bounds(), camera);
     map->setMyLocationButton(true);
     map->setMyLocationEnabled(true);
+    map->myLocationButton()->setAccessibleName("My location");
     map->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     map->setDelegate(this);
     root.addSubview(map);
@@ -401,6 +402,7 @@ void MyMapViewController::showRatingPicker() {
                                            ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     auto* picker = new ui::PickerView(QRectF(10, 30, 250, 150));
+    picker->setAccessibleName("Rating");
     picker->setDelegate(this);
     picker->setDataSource(this);
     picker->selectRow(0, 0, false);

@@ -82,12 +82,15 @@ void PropertiesTableViewController::viewDidLoad() {
 
     auto add = ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add,
                                              [this](ui::BarButtonItem&) { addButtonPressed(); });
+    add->setAccessibleName("Add place");
     navigationItem().setRightBarButtonItems({editButtonItem(), add});
     navigationItem().setLeftBarButtonItem(
         ui::BarButtonItem::makeImage(ui::Image::named("properties"), ui::BarButtonItem::Style::plain,
                                      [this](ui::BarButtonItem&) { settingsButtonPressed(); }));
+    navigationItem().leftBarButtonItems().front()->setAccessibleName("Route properties");
     navigationItem().setBackBarButtonItem(ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
     tableView().setAllowsSelectionDuringEditing(true);
+    tableView().setAccessibleName(QStringLiteral("Route places"));
     tableView().setRowHeight(PlaceCardViewCell::height);
     auto tools = std::make_unique<RouteToolbar>([this] { reverseRoute(); }, [this] { importGpx(); });
     toolbar_ = tools.get();
@@ -232,6 +235,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     toggle->setOn(false, true);
     toggle->setAction([this, toggle] { toggleValueChanged(*toggle); });
     prioritySwitch_ = toggle;
+    toggle->setAccessibleName("Priorities");
 
     auto* ratingCaption = new ui::Label(QRectF(10, 50, 200, 20));
     ratingCaption->setText(tr("Rating property"));
@@ -240,6 +244,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     auto* rating = makePrioritySlider(QRectF(10, 90, w - 155, 20), 10,
                                       [this](ui::Slider& slider) { ratingSliderValueDidChange(slider); });
     ratingSlider_ = rating;
+    rating->setAccessibleName("Rating property");
 
     auto* angleCaption = new ui::Label(QRectF(10, 130, 200, 20));
     angleCaption->setText(tr("Angle property"));
@@ -249,6 +254,7 @@ void PropertiesTableViewController::settingsButtonPressed() {
     auto* angle = makePrioritySlider(QRectF(10, 170, w - 155, 20), 1,
                                      [this](ui::Slider& slider) { angleSliderValueDidChange(slider); });
     angleSlider_ = angle;
+    angle->setAccessibleName("Angle property");
 
     for (QWidget* control :
          std::initializer_list<QWidget*>{toggle, ratingCaption, selectedRating_.data(), rating, angleCaption,

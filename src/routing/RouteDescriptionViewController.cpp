@@ -52,6 +52,7 @@ void RouteDescriptionViewController::viewDidLoad() {
     table->setFrame(QRectF(0, listTop, root.bounds().width(), root.bounds().height() - listTop));
     table->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     table->setRowHeight(PlaceCardViewCell::height);
+    table->setAccessibleName(QStringLiteral("Route places"));
     root.addSubview(table);
     tableView = table;
     goButton = ui::BarButtonItem::makeTitle(tr("Go").toStdString(), ui::BarButtonItem::Style::done,

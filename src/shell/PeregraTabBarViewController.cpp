@@ -148,6 +148,7 @@ void PeregraTabBarViewController::setGoItemImage(const std::string& name) {
     const ui::Image image = ui::Image::named(name);
     item.setImage(image);
     item.setSelectedImage(image);
+    item.setAccessibleName(name == "stop" ? "Stop" : "Play");
 }
 
 void PeregraTabBarViewController::startRouteMode() {

@@ -56,6 +56,17 @@ void BarButtonItem::setTitle(const std::string& title) {
     emit changed();
 }
 
+std::string BarButtonItem::accessibleName() const {
+    if (!accessibleName_.empty()) return accessibleName_;
+    if (systemItem_ == SystemItem::add) return "Add";
+    return title_;
+}
+
+void BarButtonItem::setAccessibleName(const std::string& name) {
+    accessibleName_ = name;
+    emit changed();
+}
+
 void BarButtonItem::setImage(const Image& image) {
     image_ = image;
     emit changed();

@@ -48,6 +48,11 @@ public:
     double width() const { return width_; }
     void setWidth(double width);
 
+    // What assistive technology calls the item's button: the name given, else the title ("Add"
+    // for the add item). An item showing only an image needs a name of its purpose.
+    std::string accessibleName() const;
+    void setAccessibleName(const std::string& name);
+
     void setAction(Action action) { action_ = std::move(action); }
     // What a tap does: runs the action when the item is enabled.
     void trigger();
@@ -58,6 +63,7 @@ signals:
 private:
     std::optional<SystemItem> systemItem_;
     std::string title_;
+    std::string accessibleName_;
     Image image_;
     Style style_ = Style::plain;
     QColor tintColor_;

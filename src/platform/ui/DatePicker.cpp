@@ -1,14 +1,25 @@
 #include "platform/ui/DatePicker.h"
 
 #include <QCalendarWidget>
+#include <utility>
 
 namespace peregra::platform::ui {
 
 DatePicker::DatePicker(QWidget* parent) : Control(parent) {
     setBackgroundColor(Qt::white);
+    // The calendar's own day grid takes the focus and the arrow keys, Return picks the day.
+    setFocusPolicy(Qt::NoFocus);
     calendar_ = new QCalendarWidget(this);  // owned by this view
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The calendar's parts as assistive technology reads them (Qt names only the month and year).
+    calendar_->setAccessibleName(QStringLiteral("Date"));
+    for (const auto& [part, name] :
+         {std::pair{"qt_calendar_prevmonth", "Previous month"},
+          std::pair{"qt_calendar_nextmonth", "Next month"}, std::pair{"qt_calendar_calendarview", "Days"}}) {
+        if (auto* shown = calendar_->findChild<QWidget*>(QLatin1String(part)))
+            shown->setAccessibleName(QLatin1String(name));
+    }
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate&) { sendAction(); });
     connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate&) { sendAction(); });
     setSize(390, static_cast<int>(defaultHeight));

@@ -7,6 +7,8 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "platform/ui/Accessibility.h"
+
 namespace peregra::platform::ui {
 
 namespace {
@@ -45,6 +47,7 @@ Label::Label(const QRectF& frame, QWidget* parent) : View(parent) {
 Label::~Label() = default;
 
 void Label::setUp() {
+    installAccessibility();
     label_ = new QLabel(this);  // owned by this view
     label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/KeyboardButton.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace peregra::platform::ui {
@@ -36,7 +37,7 @@ QColor shaded(QColor color, bool enabled, bool down) {
 BarButton::BarButton(std::shared_ptr<BarButtonItem> item, QWidget* parent)
     : QAbstractButton(parent), item_(std::move(item)) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    reachByKeyboard(*this);
     if (const BarButtonItem* made = item_.get()) {
         setEnabled(made->isEnabled());
         setText(QString::fromStdString(made->title()));
@@ -47,7 +48,7 @@ BarButton::BarButton(std::shared_ptr<BarButtonItem> item, QWidget* parent)
 BarButton::BarButton(const std::string& title, QColor tint, QWidget* parent)
     : QAbstractButton(parent), back_(true), backTitle_(title), backTint_(tint) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    reachByKeyboard(*this);
     setText(QString::fromStdString(title));
     setObjectName(QStringLiteral("backButton"));
 }

@@ -1,10 +1,14 @@
 #include "platform/ui/PickerView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/FocusRing.h"
 
 namespace peregra::platform::ui {
 
@@ -23,8 +27,37 @@ PickerView::PickerView(const QRectF& frame, QWidget* parent) : View(frame, paren
 PickerView::~PickerView() = default;
 
 void PickerView::setUp() {
+    installAccessibility();
     setAccessibleName(tr("Picker"));
     setCursor(Qt::OpenHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    focusRing_ = new FocusRing(*this, [this] {  // owned by this view
+        return numberOfComponents() > 1 ? componentRect(focused_).toAlignedRect() : rect();
+    });
+}
+
+void PickerView::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || numberOfComponents() == 0)
+        return View::keyPressEvent(event);
+    focused_ = std::clamp(focused_, 0, numberOfComponents() - 1);
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (numberOfRowsInComponent(focused_) > 0) {
+                const int row = selectedRowInComponent(focused_) + (event->key() == Qt::Key_Down ? 1 : -1);
+                if (row >= 0 && row < numberOfRowsInComponent(focused_)) userSelectRow(row, focused_);
+            }
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            focused_ =
+                std::clamp(focused_ + (event->key() == Qt::Key_Right ? 1 : -1), 0, numberOfComponents() - 1);
+            focusRing_->refresh();
+            break;
+        default:
+            return View::keyPressEvent(event);
+    }
+    event->accept();
 }
 
 void PickerView::setDataSource(PickerViewDataSource* dataSource) {

@@ -7,6 +7,7 @@
 
 namespace peregra::platform::ui {
 
+class FocusRing;
 class PickerView;
 
 // Tells a picker how many wheels (components) it has and how many rows each holds.
@@ -29,7 +30,9 @@ public:
 
 // Side-by-side wheels of rows, each with one selected row in the band across the middle. The
 // user turns a wheel with the mouse wheel or a vertical drag, or taps a row to bring it to the
-// band. It can sit anywhere a view can, an alert's view included. Data source and delegate are
+// band. With the focus (Tab gives it), Up and Down turn the wheel under the focus ring a row,
+// as the user's turn does, and Left and Right move the ring between wheels. It can sit anywhere
+// a view can, an alert's view included. Data source and delegate are
 // not owned and must outlive the picker or be cleared first.
 class PickerView : public View {
     Q_OBJECT
@@ -60,7 +63,11 @@ public:
     // Does what the user's gesture does: selects the row and tells the delegate.
     void userSelectRow(int row, int component);
 
+    // The wheel under the keyboard's focus ring (0 until moved).
+    int focusedComponent() const { return focused_; }
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -86,6 +93,8 @@ private:
     int dragStartRow_ = 0;
     bool dragged_ = false;
     double wheelRemainder_ = 0;
+    int focused_ = 0;
+    FocusRing* focusRing_ = nullptr;  // owned by this view
 };
 
 }  // namespace peregra::platform::ui

@@ -17,9 +17,8 @@ SearchBar::SearchBar(QWidget* parent) : View(parent) {
     setBackgroundColor(QColor(247, 247, 247));
     field_ = new TextField(this);  // owned by this view
     field_->setBorderStyle(TextField::BorderStyle::roundedRect);
-    // Searching starts when the user taps the field, never because the window gave it the focus.
-    field_->setFocusPolicy(Qt::ClickFocus);
-    field_->lineEdit()->setFocusPolicy(Qt::ClickFocus);
+    // Searching starts when the user taps the field or Tab reaches it, never because the window
+    // gave it the focus (the window keeps it, FocusOrder.h).
     cancel_ = new Button(this);  // owned by this view
     cancel_->setTitle(tr("Cancel").toStdString());
     cancel_->hide();

@@ -1,7 +1,10 @@
 #include "platform/ui/SegmentedControl.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace peregra::platform::ui {
 
@@ -57,17 +60,52 @@ void SegmentedControl::rebuild() {
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
         button->setText(QString::fromStdString(titleForSegment(index)));
-        connect(button, &QAbstractButton::clicked, this, [this, index] {
-            if (index == selected_) return;
-            selected_ = index;
-            update();
-            sendAction();
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, index] { choose(index); });
         button->show();
         buttons_.emplace_back(button);
     }
     layoutSegments();
     update();
+}
+
+void SegmentedControl::choose(int index) {
+    if (index == selected_) return;
+    selected_ = index;
+    update();
+    sendAction();
+}
+
+int SegmentedControl::focusedSegmentIndex() const {
+    if (!hasFocus() || focused_ < 0 || focused_ >= numberOfSegments()) return -1;
+    return focused_;
+}
+
+void SegmentedControl::focusInEvent(QFocusEvent* event) {
+    Control::focusInEvent(event);
+    // Coming back to the control, the ring starts on the selected segment.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason || focused_ < 0 ||
+        focused_ >= numberOfSegments()) {
+        focused_ = selected_ >= 0 ? selected_ : (numberOfSegments() > 0 ? 0 : -1);
+    }
+    refreshFocusRing();
+}
+
+void SegmentedControl::press() {
+    if (focused_ >= 0 && focused_ < numberOfSegments()) choose(focused_);
+}
+
+bool SegmentedControl::handleKey(QKeyEvent& event) {
+    const int step = event.key() == Qt::Key_Right ? 1 : event.key() == Qt::Key_Left ? -1 : 0;
+    if (step == 0 || numberOfSegments() == 0 || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    focused_ = std::clamp(focused_ + step, 0, numberOfSegments() - 1);
+    refreshFocusRing();
+    return true;
+}
+
+QRect SegmentedControl::focusRingArea() const {
+    const QAbstractButton* segment = segmentButton(focusedSegmentIndex());
+    return segment != nullptr ? segment->geometry() : rect();
 }
 
 void SegmentedControl::layoutSegments() {
@@ -80,6 +118,7 @@ void SegmentedControl::layoutSegments() {
         const int right = width() * (index + 1) / count;
         button->setGeometry(left, 0, right - left, height());
     }
+    refreshFocusRing();
 }
 
 void SegmentedControl::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #include "platform/ui/Slider.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,49 @@ void Slider::setMaximumValue(float maximum) {
     maximum_ = maximum;
     if (minimum_ > maximum_) minimum_ = maximum_;
     setValue(value_);
+}
+
+float Slider::keyboardStep() const {
+    const float span = maximum_ - minimum_;
+    if (span >= 10) return std::max(1.0F, std::round(span / 100));
+    return span / 100;
+}
+
+void Slider::userStep(int steps) { userSetValue(value_ + static_cast<float>(steps) * keyboardStep()); }
+
+void Slider::userSetValue(float value) {
+    if (!isEnabled()) return;
+    const float before = value_;
+    setValue(value);
+    if (value_ != before) sendAction();
+}
+
+bool Slider::handleKey(QKeyEvent& event) {
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    switch (event.key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+            userStep(1);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+            userStep(-1);
+            return true;
+        case Qt::Key_PageUp:
+            userStep(10);
+            return true;
+        case Qt::Key_PageDown:
+            userStep(-10);
+            return true;
+        case Qt::Key_Home:
+            userSetValue(minimum_);
+            return true;
+        case Qt::Key_End:
+            userSetValue(maximum_);
+            return true;
+        default:
+            return false;
+    }
 }
 
 void Slider::showValue() {

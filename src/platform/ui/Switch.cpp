@@ -64,6 +64,10 @@ void Switch::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     event->accept();
     if (!tapped || !isEnabled()) return;
+    press();
+}
+
+void Switch::press() {
     setOn(!on_, true);
     sendAction();
 }

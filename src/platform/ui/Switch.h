@@ -7,7 +7,7 @@ class QVariantAnimation;
 namespace peregra::platform::ui {
 
 // An on/off switch of the platform's fixed size (51 × 31 points, whatever frame it is given).
-// A tap flips it and runs the action; setOn by code runs nothing.
+// A tap (or Space or Return) flips it and runs the action; setOn by code runs nothing.
 class Switch : public Control {
     Q_OBJECT
 
@@ -25,6 +25,7 @@ public:
     void setOnTintColor(const QColor& color);
 
 protected:
+    void press() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/ui/KeyboardButton.h"
 #include "platform/ui/TabBarItem.h"
 
 namespace peregra::platform::ui {
@@ -12,7 +13,7 @@ constexpr double iconSide = 26;
 
 TabBarButton::TabBarButton(TabBarItem& item, QWidget* parent) : QAbstractButton(parent), item_(&item) {
     setObjectName(QStringLiteral("tabBarButton"));
-    setFocusPolicy(Qt::NoFocus);
+    reachByKeyboard(*this);
     setCursor(Qt::PointingHandCursor);
     setText(QString::fromStdString(item.title()));
     setEnabled(item.isEnabled());

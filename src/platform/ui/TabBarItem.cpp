@@ -10,6 +10,11 @@ void TabBarItem::setTitle(const std::string& title) {
     emit changed();
 }
 
+void TabBarItem::setAccessibleName(const std::string& name) {
+    accessibleName_ = name;
+    emit changed();
+}
+
 void TabBarItem::setImage(const Image& image) {
     image_ = image;
     emit changed();

@@ -19,6 +19,10 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
+    // What assistive technology calls the item: the name given, else the title. An item
+    // showing only an image needs a name of its purpose.
+    std::string accessibleName() const { return accessibleName_.empty() ? title_ : accessibleName_; }
+    void setAccessibleName(const std::string& name);
     const Image& image() const { return image_; }
     void setImage(const Image& image);
     const Image& selectedImage() const { return selectedImage_.isNull() ? image_ : selectedImage_; }
@@ -33,6 +37,7 @@ signals:
 
 private:
     std::string title_;
+    std::string accessibleName_;
     Image image_;
     Image selectedImage_;
     bool enabled_ = true;

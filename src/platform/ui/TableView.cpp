@@ -1,7 +1,9 @@
 #include "platform/ui/TableView.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +14,8 @@
 #include <set>
 
 #include "platform/foundation/Diagnostic.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/UiLog.h"
 
 namespace peregra::platform::ui {
@@ -67,10 +71,13 @@ private:
 };
 
 TableView::TableView(QWidget* parent) : View(parent) {
+    installAccessibility();
     setObjectName("tableView");
+    setFocusPolicy(Qt::TabFocus);
     viewport_ = new Viewport(this);
     viewport_->setGeometry(rect());
     setBackgroundColor(Qt::white);
+    focusRing_ = new FocusRing(*this, [this] { return focusedRowArea(); });  // owned by the table
 }
 
 TableView::~TableView() {
@@ -284,6 +291,7 @@ void TableView::layoutVisible() {
         if (cell) positionCell(*cell, path);
     }
     positionSupplementaryViews();
+    focusRing_->refresh();
 }
 
 void TableView::installCell(IndexPath indexPath) {
@@ -391,6 +399,121 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(QPointF point) const {
     return geometry_.rowAt(point.y() + contentOffset_.y());
+}
+
+QWidget* TableView::contentViewport() const { return viewport_; }
+
+std::optional<IndexPath> TableView::indexPathForFocusedRow() const {
+    if (!hasFocus() || !focused_ || !validIndexPath(*focused_)) return std::nullopt;
+    return focused_;
+}
+
+std::optional<IndexPath> TableView::firstRow() const {
+    for (int s = 0; s < numberOfSections(); ++s) {
+        if (numberOfRowsInSection(s) > 0) return IndexPath{s, 0};
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::rowAfter(IndexPath from, int delta) const {
+    IndexPath row = from;
+    const int step = delta < 0 ? -1 : 1;
+    for (int moved = 0; moved != delta; moved += step) {
+        IndexPath next = row;
+        next.row += step;
+        while (!validIndexPath(next)) {
+            next.section += step;
+            if (next.section < 0 || next.section >= numberOfSections()) return row;  // at an end
+            next.row = step > 0 ? 0 : numberOfRowsInSection(next.section) - 1;
+        }
+        row = next;
+    }
+    return row;
+}
+
+void TableView::focusRow(IndexPath indexPath) {
+    if (!validIndexPath(indexPath)) return;
+    focused_ = indexPath;
+    scrollToRow(indexPath);
+    focusRing_->refresh();
+}
+
+QRect TableView::focusedRowArea() const {
+    const auto row = indexPathForFocusedRow();
+    if (!row) return rect();
+    return rectForRowAtIndexPath(*row).translated(-contentOffset_).toAlignedRect() & rect();
+}
+
+void TableView::ensureFocusedRow() {
+    if (focused_ && validIndexPath(*focused_)) return;
+    // A row that went away leaves the ring on the nearest row of its section.
+    if (focused_ && focused_->section >= 0 && focused_->section < numberOfSections() &&
+        numberOfRowsInSection(focused_->section) > 0) {
+        focused_->row = std::clamp(focused_->row, 0, numberOfRowsInSection(focused_->section) - 1);
+        return;
+    }
+    focused_.reset();
+    std::optional<IndexPath> start = selected_;
+    if (!start || !validIndexPath(*start)) {
+        const std::vector<IndexPath> visible = indexPathsForVisibleRows();
+        start = visible.empty() ? firstRow() : std::optional<IndexPath>(visible.front());
+    }
+    focused_ = start;
+}
+
+void TableView::focusInEvent(QFocusEvent* event) {
+    View::focusInEvent(event);
+    ensureFocusedRow();
+    if (focused_) focusRow(*focused_);
+}
+
+void TableView::keyPressEvent(QKeyEvent* event) {
+    ensureFocusedRow();
+    const auto row = indexPathForFocusedRow();
+    if (!row || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return View::keyPressEvent(event);
+    const int page = std::max(1, static_cast<int>(viewportHeight() / std::max(1.0, rowHeight_)) - 1);
+    std::optional<IndexPath> target;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            target = rowAfter(*row, -1);
+            break;
+        case Qt::Key_Down:
+            target = rowAfter(*row, 1);
+            break;
+        case Qt::Key_PageUp:
+            target = rowAfter(*row, -page);
+            break;
+        case Qt::Key_PageDown:
+            target = rowAfter(*row, page);
+            break;
+        case Qt::Key_Home:
+            target = firstRow();
+            break;
+        case Qt::Key_End:
+            for (int s = numberOfSections() - 1; s >= 0 && !target; --s) {
+                if (numberOfRowsInSection(s) > 0) target = IndexPath{s, numberOfRowsInSection(s) - 1};
+            }
+            break;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            if (!event->isAutoRepeat()) userTapRow(*row);
+            return;
+        case Qt::Key_Left:
+            event->accept();
+            userSwipeRow(*row);
+            return;
+        case Qt::Key_Right:
+            event->accept();
+            closeSwipeActions();
+            return;
+        default:
+            return View::keyPressEvent(event);
+    }
+    event->accept();
+    if (target) focusRow(*target);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
@@ -531,6 +654,7 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
         }
     };
     follow(selected_);
+    follow(focused_);
     follow(swiped_);
     follow(confirming_);
     if (!swiped_) swipedActions_.clear();
@@ -587,6 +711,26 @@ bool TableView::userSwipeRow(IndexPath indexPath) {
     swipedActions_ = std::move(actions);
     swiped_ = indexPath;
     cell->setSwipeActions(shown);
+    return true;
+}
+
+std::vector<std::string> TableView::swipeActionTitles(IndexPath indexPath) {
+    std::vector<std::string> titles;
+    if (editing_) return titles;
+    for (const auto& action : swipeActionsFor(indexPath)) titles.push_back(action->title());
+    return titles;
+}
+
+bool TableView::userPerformSwipeAction(IndexPath indexPath, const std::string& title) {
+    if (!userSwipeRow(indexPath)) return false;
+    TableViewCell* cell = cellForRowAtIndexPath(indexPath);
+    const auto it = std::find_if(swipedActions_.begin(), swipedActions_.end(),
+                                 [&title](const auto& action) { return action->title() == title; });
+    if (cell == nullptr || it == swipedActions_.end()) {
+        closeSwipeActions();
+        return false;
+    }
+    swipeActionTapped(*cell, static_cast<std::size_t>(it - swipedActions_.begin()));
     return true;
 }
 
@@ -650,6 +794,7 @@ bool TableView::userMoveRow(IndexPath from, IndexPath to) {
     for (auto& [path, cell] : cells_) renumbered[moved(path)] = cell;
     cells_ = std::move(renumbered);
     if (selected_) selected_ = moved(*selected_);
+    if (focused_) focused_ = moved(*focused_);
     confirming_.reset();
     std::vector<int> counts = geometry_.rowCounts();
     --counts[static_cast<std::size_t>(from.section)];

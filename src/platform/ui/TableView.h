@@ -17,6 +17,7 @@
 
 namespace peregra::platform::ui {
 
+class FocusRing;
 class TableView;
 
 // What a table shows. Only the cells of visible rows are asked for, each time a row comes into
@@ -88,6 +89,11 @@ public:
 // A vertically scrolling list of sections and rows. It is virtualised: the content is as tall
 // as all rows together, but cells exist only for the rows that intersect the visible part, and
 // a cell that leaves it is discarded. Row heights come from rowHeight or the delegate.
+//
+// The keyboard: Tab gives the list the focus (a tap does not) and the focus ring shows on one
+// row, at first the selected row or the first one in view. Up and Down move it a row, Page Up
+// and Page Down a screenful, Home and End to the ends, scrolling it into view; Space or Return
+// taps it; Left opens its swipe actions (which Tab then reaches) and Right closes them.
 class TableView : public View {
     Q_OBJECT
 public:
@@ -127,6 +133,13 @@ public:
     std::optional<IndexPath> indexPathForRowAtPoint(QPointF point) const;
     // In content coordinates.
     QRectF rectForRowAtIndexPath(IndexPath indexPath) const;
+
+    // The row under the keyboard's focus ring while the list has the focus.
+    std::optional<IndexPath> indexPathForFocusedRow() const;
+    // The row of a cell the table shows.
+    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+    // What holds the rows, their headers and footers and the table's header and footer views.
+    QWidget* contentViewport() const;
 
     // Selection: one row at most. Selecting by code calls no delegate method.
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
@@ -176,6 +189,10 @@ public:
     bool userMoveRow(IndexPath from, IndexPath to);
     // Finishes a trailing swipe on a row: shows its swipe actions. False when it has none.
     bool userSwipeRow(IndexPath indexPath);
+    // The titles of a row's swipe actions, and running one as swiping and tapping it does (for
+    // assistive technology, which cannot swipe). False when the row has no such action.
+    std::vector<std::string> swipeActionTitles(IndexPath indexPath);
+    bool userPerformSwipeAction(IndexPath indexPath, const std::string& title);
     // The row whose swipe actions are open, if any.
     std::optional<IndexPath> indexPathForSwipedRow() const { return swiped_; }
     void closeSwipeActions();
@@ -200,6 +217,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     class Viewport;
@@ -225,7 +244,12 @@ private:
     void deleteControlTapped(TableViewCell& cell);
     void deleteConfirmationTapped(TableViewCell& cell);
     void swipeActionTapped(TableViewCell& cell, std::size_t index);
-    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
+    // The keyboard's row: moved by `delta` rows through the sections, clamped to the ends.
+    std::optional<IndexPath> rowAfter(IndexPath from, int delta) const;
+    std::optional<IndexPath> firstRow() const;
+    void ensureFocusedRow();
+    void focusRow(IndexPath indexPath);
+    QRect focusedRowArea() const;
     // Reorder handle drag, in viewport coordinates.
     void reorderDragMoved(TableViewCell& cell, double viewportY);
     void reorderDragEnded(TableViewCell& cell, double viewportY);
@@ -246,6 +270,8 @@ private:
     std::map<int, QPointer<QWidget>> headers_;
     std::map<int, QPointer<QWidget>> footers_;
     std::optional<IndexPath> selected_;
+    std::optional<IndexPath> focused_;
+    FocusRing* focusRing_ = nullptr;  // owned by the table
     std::optional<IndexPath> swiped_;
     std::vector<std::shared_ptr<ContextualAction>> swipedActions_;
     std::optional<IndexPath> confirming_;

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/KeyboardButton.h"
 #include "platform/ui/TableView.h"
 
 namespace peregra::platform::ui {
@@ -31,6 +33,7 @@ public:
         setObjectName("deleteControl");
         setAccessibleName(QCoreApplication::translate("peregra::platform::ui::TableViewCell", "Delete"));
         setCursor(Qt::PointingHandCursor);
+        reachByKeyboard(*this);
     }
 
 protected:
@@ -86,6 +89,7 @@ private:
 };
 
 TableViewCell::TableViewCell(Style style, QWidget* parent) : View(parent), style_(style) {
+    installAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     contentView_ = new View(this);
     contentView_->setObjectName("contentView");
@@ -183,6 +187,7 @@ void TableViewCell::setShowsDeleteConfirmation(bool shows) {
     if (shows && deleteConfirmation_ == nullptr) {
         auto* button = new QPushButton(tr("Delete"), this);
         button->setObjectName("deleteConfirmation");
+        reachByKeyboard(*button);
         button->setFlat(true);
         button->setStyleSheet(
             "QPushButton { background: #FF3B30; color: white; border: none; font-size: 15px; }");
@@ -207,6 +212,7 @@ void TableViewCell::setSwipeActions(const std::vector<std::pair<std::string, QCo
     for (std::size_t i = 0; i < actions.size(); ++i) {
         auto* button = new QPushButton(QString::fromStdString(actions[i].first), this);
         button->setObjectName("swipeAction");
+        reachByKeyboard(*button);
         button->setFlat(true);
         button->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; "
                                       "font-size: 15px; padding: 0 14px; }")

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPalette>
 
+#include "platform/ui/FocusRing.h"
 #include "platform/ui/Keyboard.h"
 
 namespace peregra::platform::ui {
@@ -47,6 +48,7 @@ void TextField::setUp() {
     });
     connect(edit_, &QLineEdit::returnPressed, this, [this] { pressReturn(); });
     setFocusProxy(edit_);
+    new FocusRing(*edit_);  // owned by the line edit; shows when Tab brought the focus
     applyStyle();
 }
 
@@ -57,6 +59,9 @@ void TextField::setText(const std::string& text) { edit_->setText(QString::fromS
 std::string TextField::placeholder() const { return edit_->placeholderText().toStdString(); }
 
 void TextField::setPlaceholder(const std::string& placeholder) {
+    // Assistive technology reads an unnamed field by what it asks for.
+    if (edit_->accessibleName() == edit_->placeholderText())
+        edit_->setAccessibleName(QString::fromStdString(placeholder));
     edit_->setPlaceholderText(QString::fromStdString(placeholder));
 }
 

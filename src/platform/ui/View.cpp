@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "platform/ui/FocusOrder.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 
@@ -309,6 +310,8 @@ void View::setAnimationsEnabled(bool enabled) { animationsOn = enabled; }
 bool View::animationsEnabled() { return animationsOn; }
 
 QColor View::systemBlue() { return QColor(0, 122, 255); }
+
+bool View::focusNextPrevChild(bool next) { return moveFocusInReadingOrder(*this, next); }
 
 void View::paintEvent(QPaintEvent* /*event*/) {
     const bool fill = backgroundColor_.isValid() && backgroundColor_.alpha() > 0;

@@ -144,6 +144,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // Tab and Shift+Tab go in reading order (FocusOrder.h).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class ViewController;
