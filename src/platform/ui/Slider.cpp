@@ -61,7 +61,7 @@ float Slider::keyboardStep() const {
     return span / 100;
 }
 
-void Slider::userStep(int steps) { userSetValue(value_ + static_cast<float>(steps) * keyboardStep()); }
+void Slider::userStep(int count) { userSetValue(value_ + static_cast<float>(count) * keyboardStep()); }
 
 void Slider::userSetValue(float value) {
     if (!isEnabled()) return;

@@ -34,7 +34,7 @@ public:
     float keyboardStep() const;
     // The user moves the value by `steps` keyboard steps, or to `value`: clamped, and the action
     // runs when the value changed.
-    void userStep(int steps);
+    void userStep(int count);
     void userSetValue(float value);
 
     // The Qt slider underneath (drag or key presses on it act as the user does).
