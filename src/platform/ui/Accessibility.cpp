@@ -71,6 +71,17 @@ protected:
     }
 };
 
+// A piece that only groups its parts (a list, a row of tabs or segments): the actions are its
+// parts', none its own.
+class GroupInterface : public PieceInterface {
+public:
+    using PieceInterface::PieceInterface;
+
+protected:
+    QStringList ownActions() const override { return {}; }
+    bool act(const QString&) override { return false; }
+};
+
 class ButtonInterface : public PieceInterface {
 public:
     explicit ButtonInterface(Button* button) : PieceInterface(button, QAccessible::PushButton) {}
@@ -148,10 +159,10 @@ private:
     Slider* slider() const { return static_cast<Slider*>(widget()); }
 };
 
-class SegmentedControlInterface : public PieceInterface {
+class SegmentedControlInterface : public GroupInterface {
 public:
     explicit SegmentedControlInterface(SegmentedControl* control)
-        : PieceInterface(control, QAccessible::PageTabList) {}
+        : GroupInterface(control, QAccessible::PageTabList) {}
     // Unless the screen names it, the control is read as its segments.
     QString text(QAccessible::Text kind) const override {
         if (kind != QAccessible::Name) return PieceInterface::text(kind);
@@ -171,8 +182,6 @@ protected:
         }
         return segments;
     }
-    QStringList ownActions() const override { return {}; }
-    bool act(const QString&) override { return false; }
 };
 
 // One segment of a segmented control: its button takes the taps and the control draws it.
@@ -210,9 +219,9 @@ private:
     SegmentedControl* control_;
 };
 
-class TableInterface : public PieceInterface {
+class TableInterface : public GroupInterface {
 public:
-    explicit TableInterface(TableView* table) : PieceInterface(table, QAccessible::List) {}
+    explicit TableInterface(TableView* table) : GroupInterface(table, QAccessible::List) {}
     QAccessibleInterface* focusChild() const override {
         auto* table = static_cast<TableView*>(widget());
         if (auto row = table->indexPathForFocusedRow()) {
@@ -240,8 +249,6 @@ protected:
         shown.append(content);
         return shown;
     }
-    QStringList ownActions() const override { return {}; }
-    bool act(const QString&) override { return false; }
 };
 
 // The texts a view shows, in reading order: its labels'.
@@ -371,9 +378,9 @@ private:
     TabBarButton* button() const { return static_cast<TabBarButton*>(widget()); }
 };
 
-class TabBarInterface : public PieceInterface {
+class TabBarInterface : public GroupInterface {
 public:
-    explicit TabBarInterface(TabBar* bar) : PieceInterface(bar, QAccessible::PageTabList) {}
+    explicit TabBarInterface(TabBar* bar) : GroupInterface(bar, QAccessible::PageTabList) {}
 
 protected:
     QList<QWidget*> parts() const override {
@@ -384,8 +391,6 @@ protected:
         }
         return buttons;
     }
-    QStringList ownActions() const override { return {}; }
-    bool act(const QString&) override { return false; }
 };
 
 class BarButtonInterface : public PieceInterface {
