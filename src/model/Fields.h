@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,22 @@ struct FieldKey {
     constexpr FieldKey(const char (&key)[N]) { std::copy_n(key, N, text); }  // NOLINT: implicit on purpose
     constexpr std::string_view view() const { return {text, N - 1}; }
 };
+
+// A value that travels as a JSON string but is held typed inside the app: `fromText` reads it
+// (nothing for a text that is not one) and `text()` gives what to write.
+template <class T>
+concept TextCoded = requires(const T& value, std::string text) {
+    { T::fromText(std::move(text)) } -> std::same_as<std::optional<T>>;
+    { value.text() } -> std::convertible_to<std::string>;
+};
+
+// What a decoded text that a TextCoded type does not read is told as.
+inline constexpr const char* kUnreadableText = "expected two numbers";
+
+// A record may settle what its sources write in several ways once all its fields are read
+// (`void settleDecoded()`); both decoders call it.
+template <class R>
+concept SettlesDecoded = requires(R& record) { record.settleDecoded(); };
 
 namespace fields_detail {
 
@@ -69,6 +86,21 @@ struct RecordFields {
         return std::array{make(F{})...};
     }
 };
+
+// One record's field list made of others, in the order given: records that share a set of
+// fields (the shapes of a place) list the shared set once.
+template <class... Lists>
+struct JoinFields;
+template <class... F>
+struct JoinFields<RecordFields<F...>> {
+    using type = RecordFields<F...>;
+};
+template <class... F, class... G, class... Rest>
+struct JoinFields<RecordFields<F...>, RecordFields<G...>, Rest...> {
+    using type = typename JoinFields<RecordFields<F..., G...>, Rest...>::type;
+};
+template <class... Lists>
+using JoinedFields = typename JoinFields<Lists...>::type;
 
 // Copies every field that `target`'s record names alike (same key, same type) in `source`'s
 // record: the conversions between the shapes of a place copy what both shapes carry this way and

@@ -70,15 +70,31 @@ nlohmann::json encodeValue(const T& value) {
         return encodeRequired(value);
     } else if constexpr (IsRecordList<T>::value) {
         return encodeArray(value);
+    } else if constexpr (TextCoded<T>) {
+        return nlohmann::json(value.text());
     } else {
         return nlohmann::json(value);
     }
 }
 
+// A text-coded value from the text read under `key`; a text it does not read fails there.
+template <TextCoded T>
+std::optional<T> readText(platform::foundation::JsonReader& reader, std::string_view key,
+                          std::optional<std::string> text) {
+    if (!text || !reader.ok()) return std::nullopt;
+    auto value = T::fromText(std::move(*text));
+    if (!value) reader.fail(reader.memberPath(key), kUnreadableText);
+    return value;
+}
+
 // Reads one required value of type T under `key`: a missing or null key fails.
 template <class T>
 T readValue(platform::foundation::JsonReader& reader, std::string_view key) {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (TextCoded<T>) {
+        std::string text = reader.requiredString(key);
+        return readText<T>(reader, key, reader.ok() ? std::optional(std::move(text)) : std::nullopt)
+            .value_or(T{});
+    } else if constexpr (std::is_same_v<T, std::string>) {
         return reader.requiredString(key);
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
         return reader.requiredInt64(key);
@@ -98,7 +114,9 @@ T readValue(platform::foundation::JsonReader& reader, std::string_view key) {
 
 template <class T>
 std::optional<T> readOptionalValue(platform::foundation::JsonReader& reader, std::string_view key) {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (TextCoded<T>) {
+        return readText<T>(reader, key, reader.optionalString(key));
+    } else if constexpr (std::is_same_v<T, std::string>) {
         return reader.optionalString(key);
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
         return reader.optionalInt64(key);
@@ -155,6 +173,7 @@ platform::foundation::Result<std::shared_ptr<R>> decodeFields(const nlohmann::js
         }
     });
     if (!reader.ok()) return reader.failure();
+    if constexpr (SettlesDecoded<R>) record->settleDecoded();
     return record;
 }
 

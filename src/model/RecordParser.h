@@ -213,7 +213,12 @@ class ListFrame;
 template <class T>
 struct Read {
     static const char* scalar(Scalar& value, T& into) {
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (TextCoded<T>) {
+            if (value.token != Token::String) return "expected a string";
+            auto read = T::fromText(std::move(*value.text));
+            if (!read) return kUnreadableText;
+            into = std::move(*read);
+        } else if constexpr (std::is_same_v<T, std::string>) {
             if (value.token != Token::String) return "expected a string";
             into = std::move(*value.text);
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
@@ -277,7 +282,7 @@ struct Read {
         }
     }
     static const char* problem() {
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (std::is_same_v<T, std::string> || TextCoded<T>) {
             return "expected a string";
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
             return "expected an integer";
@@ -408,6 +413,9 @@ public:
         });
         Frame* parent = parent_;
         const std::size_t slot = slot_;
+        if constexpr (SettlesDecoded<R>) {
+            if (!failure) record_.settleDecoded();
+        }
         parser.pop();  // this frame ends here
         if (failure) report(parser, parent, slot, std::move(*failure));
     }

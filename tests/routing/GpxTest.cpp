@@ -93,7 +93,7 @@ protected:
         for (const auto& stop : list) {
             const auto pair = stop->coordinatePair();
             out.push_back(stop->title.value_or("-") + " | " + stop->address.value_or("-") + " | " +
-                          (pair ? std::to_string(pair->first) + " " + std::to_string(pair->second) : "?"));
+                          (pair ? std::to_string(pair->latitude) + " " + std::to_string(pair->longitude) : "?"));
         }
         return out;
     }

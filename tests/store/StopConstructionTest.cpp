@@ -13,7 +13,7 @@ TEST_F(StopConstructionTest, CachedPlaceBecomesAPlaceStop) {
     DBPlace place;
     place.id = "42";
     place.title = "Bolshoi";
-    place.coordinates = "55.76 37.6186";
+    place.coordinates = PlaceCoordinates::fromText("55.76 37.6186");
     place.address = "Theatre Sq 1";
     place.description = "Opera and ballet";
     place.contacts = "+7 495";
@@ -30,13 +30,13 @@ TEST_F(StopConstructionTest, CachedPlaceBecomesAPlaceStop) {
     EXPECT_EQ(stop->id, "55.76 37.6186");
     EXPECT_EQ(stop->title, "Bolshoi");
     EXPECT_EQ(stop->address, "Theatre Sq 1");
-    EXPECT_EQ(stop->coordinates, "55.76 37.6186");
+    EXPECT_EQ(stop->coordinates, PlaceCoordinates::fromText("55.76 37.6186"));  // its text is the id
     EXPECT_EQ(stop->source, std::nullopt);
     EXPECT_EQ(stop->tags, "искусство");
     EXPECT_EQ(stop->englishTags, "arts");
     EXPECT_EQ(stop->description, "Opera and ballet");
     EXPECT_EQ(stop->contacts, "+7 495");
-    EXPECT_EQ(stop->rating, -1.0) << "the stored rating is always present";
+    EXPECT_EQ(stop->rating, std::nullopt) << "the store's -1 is no rating";
     EXPECT_EQ(stop->limitations, "6+");
     EXPECT_EQ(stop->dateTime, "2021-05-05");
     EXPECT_EQ(stop->feedbacks, (std::vector<std::string>{"grand", "", "loud"}));
@@ -61,7 +61,7 @@ TEST_F(StopConstructionTest, FeedbacksTextSplitsAtEverySemicolon) {
         SCOPED_TRACE(c.text.value_or("<absent>"));
         DBPlace place;
         place.id = "1";
-        place.coordinates = "1.0 2.0";
+        place.coordinates = PlaceCoordinates::fromText("1.0 2.0");
         PlaceModel model = manager().insertPlaceModel(place);
         model.setFeedbacks(c.text);
         auto stop = fromPlaceModel(model);
@@ -74,7 +74,7 @@ TEST_F(StopConstructionTest, PlaceWithoutCoordinatesOrIdGivesNothing) {
     DBPlace noCoordinates;
     noCoordinates.id = "1";
     DBPlace noId;
-    noId.coordinates = "1.0 2.0";
+    noId.coordinates = PlaceCoordinates::fromText("1.0 2.0");
     EXPECT_EQ(fromPlaceModel(manager().insertPlaceModel(noCoordinates)), nullptr);
     EXPECT_EQ(fromPlaceModel(manager().insertPlaceModel(noId)), nullptr);
 }
