@@ -2,19 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBPlace::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBPlace>> DBPlace::fromJson(const nlohmann::json& json, std::string_view path) {
-    return decodeFields<DBPlace>(json, path);
-}
+template struct JsonCodec<DBPlace>;
 
 std::shared_ptr<DBPlace> DBPlace::fromPlaceRoute(const PlaceRoute& stop) {
     auto place = std::make_shared<DBPlace>();

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "model/PlaceCoordinates.h"
 #include "model/PlaceFields.h"
 #include "platform/foundation/Result.h"
@@ -19,17 +20,12 @@ namespace peregra {
 struct PlaceRoute;
 
 // A place as the route server stores it. Every field is optional.
-struct DBPlace : PlaceFields {
+struct DBPlace : PlaceFields, JsonCodec<DBPlace> {
     std::optional<std::string> id;
     std::optional<PlaceCoordinates> coordinates;
 
     using Fields = JoinedFields<RecordFields<Field<"id", &DBPlace::id>>, PlaceFields::Leading,
                                 RecordFields<Field<"coordinates", &DBPlace::coordinates>>, PlaceFields::Trailing>;
-
-    nlohmann::json toJson() const;
-    // `path` names the value in error messages; empty at the top level.
-    static platform::foundation::Result<std::shared_ptr<DBPlace>> fromJson(const nlohmann::json& json,
-                                                                           std::string_view path = {});
 
     // The server form of a stop: id = the stop's trueID; type, id and trueType are dropped.
     static std::shared_ptr<DBPlace> fromPlaceRoute(const PlaceRoute& stop);

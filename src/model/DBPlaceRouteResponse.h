@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "model/PlaceCoordinates.h"
 #include "model/PlaceFields.h"
 #include "platform/foundation/Result.h"
@@ -17,7 +18,7 @@
 namespace peregra {
 
 // A place in a route answer or a tag or title search. Only `coordinates` is required.
-struct DBPlaceRouteResponse : PlaceFields {
+struct DBPlaceRouteResponse : PlaceFields, JsonCodec<DBPlaceRouteResponse> {
     std::optional<std::string> id;
     PlaceCoordinates coordinates;
 
@@ -25,9 +26,6 @@ struct DBPlaceRouteResponse : PlaceFields {
                                 RecordFields<Field<"coordinates", &DBPlaceRouteResponse::coordinates>>,
                                 PlaceFields::Trailing>;
 
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBPlaceRouteResponse>> fromJson(
-        const nlohmann::json& json, std::string_view path = {});
 };
 
 }  // namespace peregra

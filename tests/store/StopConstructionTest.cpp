@@ -3,6 +3,7 @@
 #include "StoreTestEnvironment.h"
 #include "model/DBPlace.h"
 #include "model/PlaceRoute.h"
+#include "support/RawDatabase.h"
 
 namespace peregra::test {
 namespace {
@@ -77,6 +78,39 @@ TEST_F(StopConstructionTest, PlaceWithoutCoordinatesOrIdGivesNothing) {
     noId.coordinates = PlaceCoordinates::fromText("1.0 2.0");
     EXPECT_EQ(fromPlaceModel(manager().insertPlaceModel(noCoordinates)), nullptr);
     EXPECT_EQ(fromPlaceModel(manager().insertPlaceModel(noId)), nullptr);
+}
+
+TEST_F(StopConstructionTest, APositionAndAMissingRatingAreStoredAsWrittenAndReadAsValues) {
+    // The server's own spelling of a position is its key for the place: stored and handed on
+    // as it came; the missing rating is the store's -1 on disk and none above the store.
+    DBPlace place;
+    place.id = "p1";
+    place.coordinates = PlaceCoordinates::fromText("55.7539000  37.6200");
+    PlaceModel model = manager().insertPlaceModel(place);
+    manager().saveContext();
+    RawDatabase disk(container().storeURL());
+    EXPECT_EQ(disk.integer("SELECT count(*) FROM PlaceModel WHERE coordinates = '55.7539000  37.6200' "
+                           "AND rating = -1"),
+              1);
+    ASSERT_TRUE(model.coordinates().has_value());
+    EXPECT_EQ(model.coordinates()->coordinate(), (platform::maps::Coordinate{55.7539, 37.62}));
+    EXPECT_EQ(model.rating(), std::nullopt);
+    auto stop = fromPlaceModel(model);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->id, "55.7539000  37.6200");
+    EXPECT_EQ(stop->rating, std::nullopt);
+
+    // A rating of 0 is a rating; none goes back to -1.
+    model.setRating(0.0);
+    EXPECT_EQ(model.rating(), 0.0);
+    model.setRating(std::nullopt);
+    manager().saveContext();
+    EXPECT_EQ(disk.integer("SELECT count(*) FROM PlaceModel WHERE rating = -1"), 1);
+
+    // A stored text that is no position leaves the place out of a route rather than misplacing it.
+    model.object()->setText(PlaceModel::Key::coordinates, "north of here");
+    EXPECT_EQ(model.coordinates(), std::nullopt);
+    EXPECT_EQ(fromPlaceModel(model), nullptr);
 }
 
 TEST_F(StopConstructionTest, TagBecomesACategoryStop) {
