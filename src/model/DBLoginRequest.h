@@ -22,7 +22,6 @@ struct DBLoginRequest : JsonCodec<DBLoginRequest> {
 
     using Fields = RecordFields<Field<"userName", &DBLoginRequest::userName>,
                                 Field<"password", &DBLoginRequest::password>>;
-
 };
 
 }  // namespace peregra

@@ -27,7 +27,6 @@ struct DBLoginResponse : JsonCodec<DBLoginResponse> {
 
     DBLoginResponse() = default;
     DBLoginResponse(std::string id, std::string auth_token, std::int64_t expires_in);
-
 };
 
 }  // namespace peregra

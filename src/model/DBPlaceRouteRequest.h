@@ -24,7 +24,6 @@ struct DBPlaceRouteRequest : JsonCodec<DBPlaceRouteRequest> {
     using Fields =
         RecordFields<Field<"type", &DBPlaceRouteRequest::type>, Field<"id", &DBPlaceRouteRequest::id>,
                      Field<"position", &DBPlaceRouteRequest::position>>;
-
 };
 
 }  // namespace peregra

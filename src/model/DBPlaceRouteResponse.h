@@ -25,7 +25,6 @@ struct DBPlaceRouteResponse : PlaceFields, JsonCodec<DBPlaceRouteResponse> {
     using Fields = JoinedFields<RecordFields<Field<"id", &DBPlaceRouteResponse::id>>, PlaceFields::Leading,
                                 RecordFields<Field<"coordinates", &DBPlaceRouteResponse::coordinates>>,
                                 PlaceFields::Trailing>;
-
 };
 
 }  // namespace peregra

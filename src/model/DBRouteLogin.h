@@ -24,7 +24,6 @@ struct DBRouteLogin : JsonTextCodec<DBRouteLogin> {
     std::vector<std::shared_ptr<DBPlace>> places;
 
     using Fields = RecordFields<Field<"route", &DBRouteLogin::route>, Field<"places", &DBRouteLogin::places>>;
-
 };
 
 }  // namespace peregra

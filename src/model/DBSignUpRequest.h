@@ -27,7 +27,6 @@ struct DBSignUpRequest : JsonCodec<DBSignUpRequest> {
         RecordFields<Field<"userName", &DBSignUpRequest::userName>,
                      Field<"password", &DBSignUpRequest::password>, Field<"email", &DBSignUpRequest::email>,
                      Field<"name", &DBSignUpRequest::name>, Field<"surname", &DBSignUpRequest::surname>>;
-
 };
 
 }  // namespace peregra

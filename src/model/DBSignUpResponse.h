@@ -46,7 +46,6 @@ struct DBSignUpResponse : JsonTextCodec<DBSignUpResponse> {
                      Field<"lockoutEnd", &DBSignUpResponse::lockoutEnd>,
                      Field<"lockoutEnabled", &DBSignUpResponse::lockoutEnabled>,
                      Field<"accessFailedCount", &DBSignUpResponse::accessFailedCount>>;
-
 };
 
 }  // namespace peregra

@@ -36,7 +36,6 @@ struct DBUserLogin : JsonTextCodec<DBUserLogin> {
                      Field<"favoriteTags", &DBUserLogin::favoriteTags>, Field<"places", &DBUserLogin::places>,
                      Field<"routes", &DBUserLogin::routes>, Field<"userName", &DBUserLogin::userName>,
                      Field<"email", &DBUserLogin::email>, Field<"sex", &DBUserLogin::sex>>;
-
 };
 
 }  // namespace peregra

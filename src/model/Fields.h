@@ -30,7 +30,9 @@ concept TextCoded = requires(const T& value, std::string text) {
     { value.text() } -> std::convertible_to<std::string>;
 };
 
-// What a decoded text that a TextCoded type does not read is told as.
+// What a required field's text that its TextCoded type does not read fails with; an optional
+// field's such text is read as absent, so that one unreadable value (a place's position that
+// no map can use) costs that value and not the whole list it came in.
 inline constexpr const char* kUnreadableText = "expected two numbers";
 
 // A record may settle what its sources write in several ways once all its fields are read

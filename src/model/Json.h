@@ -77,23 +77,20 @@ nlohmann::json encodeValue(const T& value) {
     }
 }
 
-// A text-coded value from the text read under `key`; a text it does not read fails there.
+// A required text-coded value from the text read under `key`; a text it does not read fails there.
 template <TextCoded T>
-std::optional<T> readText(platform::foundation::JsonReader& reader, std::string_view key,
-                          std::optional<std::string> text) {
-    if (!text || !reader.ok()) return std::nullopt;
-    auto value = T::fromText(std::move(*text));
+T readText(platform::foundation::JsonReader& reader, std::string_view key, std::string text) {
+    if (!reader.ok()) return T{};
+    auto value = T::fromText(std::move(text));
     if (!value) reader.fail(reader.memberPath(key), kUnreadableText);
-    return value;
+    return value.value_or(T{});
 }
 
 // Reads one required value of type T under `key`: a missing or null key fails.
 template <class T>
 T readValue(platform::foundation::JsonReader& reader, std::string_view key) {
     if constexpr (TextCoded<T>) {
-        std::string text = reader.requiredString(key);
-        return readText<T>(reader, key, reader.ok() ? std::optional(std::move(text)) : std::nullopt)
-            .value_or(T{});
+        return readText<T>(reader, key, reader.requiredString(key));
     } else if constexpr (std::is_same_v<T, std::string>) {
         return reader.requiredString(key);
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
@@ -115,7 +112,9 @@ T readValue(platform::foundation::JsonReader& reader, std::string_view key) {
 template <class T>
 std::optional<T> readOptionalValue(platform::foundation::JsonReader& reader, std::string_view key) {
     if constexpr (TextCoded<T>) {
-        return readText<T>(reader, key, reader.optionalString(key));
+        // A text it does not read is no value, as a missing key is.
+        auto text = reader.optionalString(key);
+        return text ? T::fromText(std::move(*text)) : std::nullopt;
     } else if constexpr (std::is_same_v<T, std::string>) {
         return reader.optionalString(key);
     } else if constexpr (std::is_same_v<T, std::int64_t>) {

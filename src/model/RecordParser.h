@@ -195,6 +195,10 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T>
+struct IsOptionalTextCoded : std::false_type {};
+template <TextCoded T>
+struct IsOptionalTextCoded<std::optional<T>> : std::true_type {};
+template <class T>
 struct IsShared : std::false_type {};
 template <class T>
 struct IsShared<std::shared_ptr<T>> : std::true_type {};
@@ -446,6 +450,13 @@ private:
                 state = State::Null;
             }
             return;
+        }
+        if constexpr (IsOptionalTextCoded<T>::value) {
+            if (value.token == Token::String) {
+                member = T::value_type::fromText(std::move(*value.text));
+                state = State::Present;
+                return;
+            }
         }
         const char* problem = nullptr;
         if constexpr (IsOptional<T>::value) {

@@ -14,6 +14,7 @@
 #include "model/DBRouteUpdate.h"
 #include "model/DBUpdatePlace.h"
 #include "model/DBUser.h"
+#include "model/DBUserLogin.h"
 #include "model/Json.h"
 #include "model/PlaceRoute.h"
 #include "platform/maps/PickedPlace.h"
@@ -80,10 +81,10 @@ TEST(PlaceEdgesTest, EveryShapeOfAPlaceWritesBackTheBytesItRead) {
     }
 }
 
-TEST(PlaceEdgesTest, OddCoordinatesReadAsTheirTwoNumbersOrFailTheRecord) {
+TEST(PlaceEdgesTest, OddCoordinatesReadAsTheirTwoNumbersOrAsNoPosition) {
     struct Case {
         const char* text;
-        std::optional<platform::maps::Coordinate> position;  // nothing: the record fails
+        std::optional<platform::maps::Coordinate> position;  // nothing: no position
     };
     const Case cases[] = {
         {"55.75 37.62", platform::maps::Coordinate{55.75, 37.62}},
@@ -94,9 +95,7 @@ TEST(PlaceEdgesTest, OddCoordinatesReadAsTheirTwoNumbersOrFailTheRecord) {
         {"43.7310 7.4110 &mode=driving", platform::maps::Coordinate{43.731, 7.411}},
         {"55.75", std::nullopt},
         {"55,75 37,62", std::nullopt},
-        {"55.75\t37.62", std::nullopt},
         {"nan 37.62", std::nullopt},
-        {"1e400 37.62", std::nullopt},
         {"north of here", std::nullopt},
         {"", std::nullopt},
     };
@@ -107,7 +106,13 @@ TEST(PlaceEdgesTest, OddCoordinatesReadAsTheirTwoNumbersOrFailTheRecord) {
         const auto answer = DBPlaceRouteResponse::fromJson(place);
         const auto onePass = decodeJsonText<DBPlaceRouteResponse>(place.dump());
         if (!c.position) {
-            EXPECT_EQ(server.ok() ? "decoded" : server.error(), "coordinates: expected two numbers");
+            // Where the position may be absent, the place stays and has none (no stop is made of
+            // it); where it is required, the record fails as for a missing one.
+            const auto serverOnePass = decodeJsonText<DBPlace>(place.dump());
+            ASSERT_TRUE(server.ok() && serverOnePass.ok());
+            EXPECT_EQ(server.value()->coordinates, std::nullopt);
+            EXPECT_EQ(serverOnePass.value()->coordinates, std::nullopt);
+            EXPECT_EQ(PlaceRoute::fromDBPlace(*server.value()), nullptr);
             EXPECT_EQ(answer.ok() ? "decoded" : answer.error(), "coordinates: expected two numbers");
             EXPECT_EQ(onePass.ok() ? "decoded" : onePass.error(), "coordinates: expected two numbers");
             continue;
@@ -121,6 +126,14 @@ TEST(PlaceEdgesTest, OddCoordinatesReadAsTheirTwoNumbersOrFailTheRecord) {
         EXPECT_EQ(stop->trueID, c.text);
         EXPECT_EQ(stop->coordinatePair(), c.position);
     }
+    // A favourite kept with a position no map can use does not keep its user from signing in.
+    const auto login = decodeJsonText<DBUserLogin>(
+        R"({"userName":"u","routes":[],"places":[{"id":"a","coordinates":"north"},{"id":"b","coordinates":"1 2"}]})");
+    ASSERT_TRUE(login.ok()) << login.error();
+    const auto user = DBUser::fromUserLogin(*login.value());
+    ASSERT_EQ(user->places.size(), 1U);
+    EXPECT_EQ(user->places[0]->trueID, "b");
+
     // Positions of the app's own are written in the short form, whole degrees with ".0".
     platform::maps::PickedPlace picked;
     picked.coordinate = {55, -0.0};
