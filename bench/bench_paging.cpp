@@ -53,8 +53,8 @@ std::vector<peregra::DBPlace> places() {
         auto& place = result[i];
         place.id = "place-" + std::to_string(i);
         place.title = "Place number " + std::to_string(i);
-        place.coordinates =
-            peregra::PlaceCoordinates::fromText("55." + std::to_string(7000 + i) + " 37." + std::to_string(6000 + i));
+        place.coordinates = peregra::PlaceCoordinates::fromText("55." + std::to_string(7000 + i) + " 37." +
+                                                                std::to_string(6000 + i));
         place.address = "Tverskaya street " + std::to_string(i);
         place.description = "A place worth a walk, with a long enough description to be realistic.";
         place.contacts = "+7 495 000-00-00";

@@ -64,8 +64,8 @@ std::vector<peregra::DBPlace> places(int count = kPlaces) {
         auto& place = result[static_cast<std::size_t>(i)];
         place.id = "place-" + std::to_string(i);
         place.title = titleOf(i);
-        place.coordinates =
-            peregra::PlaceCoordinates::fromText("55." + std::to_string(7000 + i) + " 37." + std::to_string(6000 + i));
+        place.coordinates = peregra::PlaceCoordinates::fromText("55." + std::to_string(7000 + i) + " 37." +
+                                                                std::to_string(6000 + i));
         place.address = "Tverskaya street " + std::to_string(i);
         place.description = "A place worth a walk, with a long enough description to be realistic.";
         place.contacts = "+7 495 000-00-00";

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(fuzz::textOf(data, size));
     const auto read = PlaceCoordinates::fromText(text);
     if (!read) return 0;
-    fuzz::require(std::isfinite(read->latitude()) && std::isfinite(read->longitude()), "a read position is finite");
+    fuzz::require(std::isfinite(read->latitude()) && std::isfinite(read->longitude()),
+                  "a read position is finite");
     fuzz::require(read->text() == text, "a read text is written back as it came");
     // Written once, the text is settled: reading and writing it again changes nothing.
     const PlaceCoordinates own(read->coordinate());

@@ -24,8 +24,9 @@ struct DBPlace : PlaceFields, JsonCodec<DBPlace> {
     std::optional<std::string> id;
     std::optional<PlaceCoordinates> coordinates;
 
-    using Fields = JoinedFields<RecordFields<Field<"id", &DBPlace::id>>, PlaceFields::Leading,
-                                RecordFields<Field<"coordinates", &DBPlace::coordinates>>, PlaceFields::Trailing>;
+    using Fields =
+        JoinedFields<RecordFields<Field<"id", &DBPlace::id>>, PlaceFields::Leading,
+                     RecordFields<Field<"coordinates", &DBPlace::coordinates>>, PlaceFields::Trailing>;
 
     // The server form of a stop: id = the stop's trueID; type, id and trueType are dropped.
     static std::shared_ptr<DBPlace> fromPlaceRoute(const PlaceRoute& stop);

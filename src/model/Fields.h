@@ -1,8 +1,8 @@
 #pragma once
 
 #include <algorithm>
-#include <concepts>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,7 +38,9 @@ inline constexpr const char* kUnreadableText = "expected two numbers";
 // A record may settle what its sources write in several ways once all its fields are read
 // (`void settleDecoded()`); both decoders call it.
 template <class R>
-concept SettlesDecoded = requires(R& record) { record.settleDecoded(); };
+concept SettlesDecoded = requires(R& record) {
+    record.settleDecoded();
+};
 
 namespace fields_detail {
 
@@ -105,8 +107,8 @@ template <class... Lists>
 using JoinedFields = typename JoinFields<Lists...>::type;
 
 // Copies every field that `target`'s record names alike (same key, same type) in `source`'s
-// record: the conversions between the shapes of a place copy what both shapes carry this way and
-// set the rest by hand.
+// record: a conversion between two records copies what both carry this way and sets the rest by
+// hand.
 template <class Source, class Target>
 void copyFieldsNamedAlike(const Source& source, Target& target) {
     Target::Fields::forEach([&]<class TargetField>(TargetField) {

@@ -193,4 +193,5 @@ template <class T>
 platform::foundation::Result<std::vector<std::shared_ptr<T>>> decodeJsonArrayText(std::string_view text) {
     return record_parser::parse<std::vector<std::shared_ptr<T>>>(text);
 }
+
 }  // namespace peregra

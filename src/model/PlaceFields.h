@@ -30,14 +30,14 @@ struct PlaceFields {
     std::optional<std::string> pictureLink;
 
     // Split where the shapes' own fields fall between them, so that each shape keeps its order.
-    using Leading = RecordFields<Field<"title", &PlaceFields::title>, Field<"address", &PlaceFields::address>>;
-    using Trailing =
-        RecordFields<Field<"source", &PlaceFields::source>, Field<"tags", &PlaceFields::tags>,
-                     Field<"englishTags", &PlaceFields::englishTags>,
-                     Field<"description", &PlaceFields::description>,
-                     Field<"contacts", &PlaceFields::contacts>, Field<"rating", &PlaceFields::rating>,
-                     Field<"limitations", &PlaceFields::limitations>, Field<"dateTime", &PlaceFields::dateTime>,
-                     Field<"feedbacks", &PlaceFields::feedbacks>, Field<"pictureLink", &PlaceFields::pictureLink>>;
+    using Leading =
+        RecordFields<Field<"title", &PlaceFields::title>, Field<"address", &PlaceFields::address>>;
+    using Trailing = RecordFields<
+        Field<"source", &PlaceFields::source>, Field<"tags", &PlaceFields::tags>,
+        Field<"englishTags", &PlaceFields::englishTags>, Field<"description", &PlaceFields::description>,
+        Field<"contacts", &PlaceFields::contacts>, Field<"rating", &PlaceFields::rating>,
+        Field<"limitations", &PlaceFields::limitations>, Field<"dateTime", &PlaceFields::dateTime>,
+        Field<"feedbacks", &PlaceFields::feedbacks>, Field<"pictureLink", &PlaceFields::pictureLink>>;
 };
 
 }  // namespace peregra

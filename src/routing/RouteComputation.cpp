@@ -154,8 +154,8 @@ maps::CoordinateRect withStops(maps::CoordinateRect rect, const Stops& stops) {
     for (const auto& stop : stops) {
         const auto pair = stop ? stop->coordinatePair() : std::nullopt;
         if (!pair) continue;
-        rect = maps::CoordinateRect::enclosing(std::vector<maps::Coordinate>{
-            rect.northEast, rect.southWest, *pair});
+        rect = maps::CoordinateRect::enclosing(
+            std::vector<maps::Coordinate>{rect.northEast, rect.southWest, *pair});
     }
     return rect;
 }

@@ -54,10 +54,13 @@ TEST(PlaceEdgesTest, EveryShapeOfAPlaceWritesBackTheBytesItRead) {
         {"server place, whole degrees", writtenBack<DBPlace>, R"({"coordinates":"1 2","id":"b"})"},
         {"server place, padded", writtenBack<DBPlace>, R"({"coordinates":"  43.7335   7.4200 x"})"},
         {"server place, exponent", writtenBack<DBPlace>, R"({"coordinates":"1e-05 -0.0"})"},
-        {"answer place, every field", writtenBack<DBPlaceRouteResponse>, "{" + head + R"("id":"42",)" + tail + "}"},
-        {"answer place, position only", writtenBack<DBPlaceRouteResponse>, R"({"coordinates":"43.7335 7.4200"})"},
+        {"answer place, every field", writtenBack<DBPlaceRouteResponse>,
+         "{" + head + R"("id":"42",)" + tail + "}"},
+        {"answer place, position only", writtenBack<DBPlaceRouteResponse>,
+         R"({"coordinates":"43.7335 7.4200"})"},
         {"server stop", writtenBack<PlaceRoute>,
-         "{" + head + R"("id":"55.7539 37.6208",)" + tail + R"(,"trueID":"42","trueType":"PlaceModel","type":"unknown"})"},
+         "{" + head + R"("id":"55.7539 37.6208",)" + tail +
+             R"(,"trueID":"42","trueType":"PlaceModel","type":"unknown"})"},
         {"server stop rated 0", writtenBack<PlaceRoute>,
          R"({"coordinates":"1 2","id":"1 2","rating":0.0,"trueID":"1 2","trueType":"PlaceModel","type":"unknown"})"},
         {"picked stop without rating", writtenBack<PlaceRoute>,
@@ -148,7 +151,10 @@ TEST(PlaceEdgesTest, EachSourcesNoRatingReadsAsNoneAndIsWrittenAsThatSourceWrite
         std::optional<double> serverRating;  // what the favourite update sends
     };
     const auto stopOf = [](const char* trueType, std::optional<json> rating) {
-        json stop = {{"type", "unknown"}, {"id", "1 2"}, {"coordinates", "1 2"}, {"trueType", trueType},
+        json stop = {{"type", "unknown"},
+                     {"id", "1 2"},
+                     {"coordinates", "1 2"},
+                     {"trueType", trueType},
                      {"trueID", "x"}};
         if (rating) stop["rating"] = *rating;
         return stop;

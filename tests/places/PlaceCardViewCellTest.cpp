@@ -13,7 +13,6 @@
 
 #include "PlaceTestEnvironment.h"
 #include "model/DBRoute.h"
-#include "platform/maps/PickedPlace.h"
 #include "places/ImageLoader.h"
 #include "places/PlaceCardViewCell.h"
 #include "places/RatingBadge.h"
@@ -21,6 +20,7 @@
 #include "places/UserInfoTableViewCell.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/maps/EncodedPath.h"
+#include "platform/maps/PickedPlace.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -56,8 +56,9 @@ TEST_F(CardTest, RatingBadgeTextAndColourByRecord) {
         {"server place 0", [](auto& c) { c.configure(*stop("PlaceModel", 0)); }, "0.0", kRed},
         {"server place without rating", [](auto& c) { c.configure(*stop("PlaceModel", std::nullopt)); }, "--",
          kWhite},
-        {"picker place 0", [](auto& c) { c.configure(*PlaceRoute::fromPickedPlace(platform::maps::PickedPlace{})); },
-         "--", kWhite},
+        {"picker place 0",
+         [](auto& c) { c.configure(*PlaceRoute::fromPickedPlace(platform::maps::PickedPlace{})); }, "--",
+         kWhite},
         {"picker place 4.4", [](auto& c) { c.configure(*stop("GooglePlace", 4.4)); }, "4.4",
          RatingBadge::colorFor(4.4)},
         {"stored place 10", [](auto& c) { c.configure(storedPlace(10)); }, "10.0", kGreen},

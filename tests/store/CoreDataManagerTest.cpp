@@ -150,7 +150,8 @@ TEST_F(CoreDataManagerTest, PlacesListIsSortedByRatingDescending) {
     auto list = manager().makeFetchedResultsController("PlaceModel", "rating");
     ASSERT_FALSE(list->performFetch().has_value());
     std::vector<double> ratings;
-    for (const auto& object : list->fetchedObjects()) ratings.push_back(object->number(PlaceModel::Key::rating).value_or(0));
+    for (const auto& object : list->fetchedObjects())
+        ratings.push_back(object->number(PlaceModel::Key::rating).value_or(0));
     EXPECT_EQ(ratings, (std::vector<double>{9.0, 4.5, -1.0}));
 }
 

@@ -278,7 +278,8 @@ int run(const std::map<std::string, std::string>& options) {
         std::replace(osmId.begin(), osmId.end(), '/', '-');
         record.id = "osm-" + osmId;
         record.title = place.tags.at("name");
-        record.coordinates = peregra::PlaceCoordinates({roundTo7(place.position.lat), roundTo7(place.position.lng)});
+        record.coordinates =
+            peregra::PlaceCoordinates({roundTo7(place.position.lat), roundTo7(place.position.lng)});
         record.address = addressFromTags(place.tags);
         if (!record.address) record.address = nearestStreet(place.position, collector.streets);
         record.description = place.description;
