@@ -53,7 +53,8 @@ std::vector<peregra::DBPlace> places() {
         auto& place = result[i];
         place.id = "place-" + std::to_string(i);
         place.title = "Place number " + std::to_string(i);
-        place.coordinates = "55." + std::to_string(7000 + i) + " 37." + std::to_string(6000 + i);
+        place.coordinates = peregra::PlaceCoordinates::fromText("55." + std::to_string(7000 + i) + " 37." +
+                                                                std::to_string(6000 + i));
         place.address = "Tverskaya street " + std::to_string(i);
         place.description = "A place worth a walk, with a long enough description to be realistic.";
         place.contacts = "+7 495 000-00-00";
@@ -175,7 +176,7 @@ double rawInsertsAndOneSelect(const std::vector<peregra::DBPlace>& input) {
                 feedbacks += (f ? ";" : "") + (*place.feedbacks)[f];
             bind(1, place.id);
             bind(2, place.title);
-            bind(3, place.coordinates);
+            bind(3, place.coordinates ? std::optional(place.coordinates->text()) : std::nullopt);
             bind(4, place.address);
             bind(5, place.description);
             bind(6, place.contacts);

@@ -64,7 +64,8 @@ std::vector<peregra::DBPlace> places(int count = kPlaces) {
         auto& place = result[static_cast<std::size_t>(i)];
         place.id = "place-" + std::to_string(i);
         place.title = titleOf(i);
-        place.coordinates = "55." + std::to_string(7000 + i) + " 37." + std::to_string(6000 + i);
+        place.coordinates = peregra::PlaceCoordinates::fromText("55." + std::to_string(7000 + i) + " 37." +
+                                                                std::to_string(6000 + i));
         place.address = "Tverskaya street " + std::to_string(i);
         place.description = "A place worth a walk, with a long enough description to be realistic.";
         place.contacts = "+7 495 000-00-00";
@@ -167,7 +168,7 @@ void writeRatio() {
     sqlite3_stmt* insert =
         prepare(db, std::string("INSERT INTO place (") + kColumns +
                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
-    const auto bind = [&](int index, const std::optional<std::string>& text) {
+    const auto bind = [&](int index, const auto& text) {
         if (text) {
             sqlite3_bind_text(insert, index, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
         } else {
@@ -183,7 +184,7 @@ void writeRatio() {
                 const std::optional<std::string> englishTags = place.englishTags.value_or("None");
                 bind(1, place.id);
                 bind(2, place.title);
-                bind(3, place.coordinates);
+                bind(3, place.coordinates ? &place.coordinates->text() : nullptr);
                 bind(4, place.address);
                 bind(5, place.description);
                 bind(6, place.contacts);

@@ -149,7 +149,7 @@ std::shared_ptr<DBPlace> storedPlace(const ServerContext& context, const std::sh
 }
 
 std::string favoriteKey(const DBPlace& place) {
-    return place.id ? *place.id : place.coordinates.value_or("");
+    return place.id ? *place.id : place.coordinates ? place.coordinates->text() : std::string();
 }
 
 json favoritePlacesJson(ServerContext& context, std::int64_t account) {

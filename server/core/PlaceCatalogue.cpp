@@ -12,20 +12,9 @@ namespace peregra::server {
 nlohmann::json placeResponseJson(const DBPlace& place) {
     if (!place.coordinates) return nullptr;
     DBPlaceRouteResponse response;
+    static_cast<PlaceFields&>(response) = place;
     response.id = place.id;
-    response.title = place.title;
-    response.address = place.address;
     response.coordinates = *place.coordinates;
-    response.source = place.source;
-    response.tags = place.tags;
-    response.englishTags = place.englishTags;
-    response.description = place.description;
-    response.contacts = place.contacts;
-    response.rating = place.rating;
-    response.limitations = place.limitations;
-    response.dateTime = place.dateTime;
-    response.feedbacks = place.feedbacks;
-    response.pictureLink = place.pictureLink;
     return response.toJson();
 }
 
@@ -67,7 +56,7 @@ PlaceCatalogue PlaceCatalogue::fromRecords(const std::vector<std::string>& recor
         for (const auto& tag : splitTags(record.englishTags.value_or("")))
             entry.englishTags.push_back(caseFolded(tag));
         catalogue.byId_.emplace(*record.id, catalogue.entries_.size());
-        catalogue.byCoordinates_.emplace(*record.coordinates, catalogue.entries_.size());
+        catalogue.byCoordinates_.emplace(record.coordinates->text(), catalogue.entries_.size());
         catalogue.entries_.push_back(std::move(entry));
     }
     return catalogue;

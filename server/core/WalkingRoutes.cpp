@@ -109,7 +109,7 @@ std::vector<geo::CandidatePlace> candidatePlaces(const PlaceCatalogue& catalogue
     std::vector<geo::CandidatePlace> candidates;
     candidates.reserve(catalogue.size());
     for (const auto& entry : catalogue.entries()) {
-        auto position = geo::parseCoordinatesText(*entry.place->coordinates);
+        auto position = geo::parseCoordinatesText(entry.place->coordinates->text());
         if (!position || entry.tagIds.empty()) continue;
         candidates.push_back(
             geo::CandidatePlace{*entry.place->id, *position, entry.place->rating.value_or(0), entry.tagIds});
@@ -173,7 +173,7 @@ void addWalkingRoutes(Router& router, ServerContext& context) {
     std::vector<geo::LatLng> positions;
     auto named = std::make_shared<std::vector<geo::NamedPlace>>();
     for (const auto& entry : context.catalogue->entries()) {
-        if (auto position = geo::parseCoordinatesText(*entry.place->coordinates)) {
+        if (auto position = geo::parseCoordinatesText(entry.place->coordinates->text())) {
             positions.push_back(*position);
             if (entry.place->title) named->push_back({*position, *entry.place->title});
         }

@@ -64,7 +64,7 @@ TEST(RouteOrdering, LeavesAPlaceItDoesNotKnowWhereItWasComposed) {
     const auto& answer = *outcome.value;
     ASSERT_EQ(answer.size(), 5u);
     EXPECT_FALSE(answer[2]->id) << "an element without id keeps the composed stop";
-    EXPECT_EQ(answer[2]->coordinates, "43.7335 7.4200");
+    EXPECT_EQ(answer[2]->coordinates.text(), "43.7335 7.4200");
 }
 
 TEST(RouteOrdering, RefusesRoutesItCannotOrder) {

@@ -2,17 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBLoginRequest::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBLoginRequest>> DBLoginRequest::fromJson(const nlohmann::json& json,
-                                                                 std::string_view path) {
-    return decodeFields<DBLoginRequest>(json, path);
-}
+template struct JsonCodec<DBLoginRequest>;
 
 }  // namespace peregra

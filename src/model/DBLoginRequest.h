@@ -10,21 +10,18 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
 
 // Log-in credentials. The password is a secret: never shown or written to diagnostics.
-struct DBLoginRequest {
+struct DBLoginRequest : JsonCodec<DBLoginRequest> {
     std::string userName;
     std::string password;
 
     using Fields = RecordFields<Field<"userName", &DBLoginRequest::userName>,
                                 Field<"password", &DBLoginRequest::password>>;
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBLoginRequest>> fromJson(const nlohmann::json& json,
-                                                                                  std::string_view path = {});
 };
 
 }  // namespace peregra

@@ -10,12 +10,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
 
 // The answer of the log-in call. The keys keep the server's style.
-struct DBLoginResponse {
+struct DBLoginResponse : JsonCodec<DBLoginResponse> {
     std::string id;
     std::string auth_token;  // a secret, never shown or written to diagnostics
     std::int64_t expires_in = 0;
@@ -26,10 +27,6 @@ struct DBLoginResponse {
 
     DBLoginResponse() = default;
     DBLoginResponse(std::string id, std::string auth_token, std::int64_t expires_in);
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBLoginResponse>> fromJson(
-        const nlohmann::json& json, std::string_view path = {});
 };
 
 }  // namespace peregra

@@ -2,17 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBPlaceRouteResponse::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBPlaceRouteResponse>> DBPlaceRouteResponse::fromJson(const nlohmann::json& json,
-                                                                             std::string_view path) {
-    return decodeFields<DBPlaceRouteResponse>(json, path);
-}
+template struct JsonCodec<DBPlaceRouteResponse>;
 
 }  // namespace peregra

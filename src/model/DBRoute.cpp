@@ -7,13 +7,11 @@
 #include "model/DBPlace.h"
 #include "model/DBRouteInfo.h"
 #include "model/DBRouteLogin.h"
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
 
 namespace peregra {
-
-using platform::foundation::Result;
 
 DBRoute::DBRoute() = default;
 
@@ -27,15 +25,8 @@ DBRoute::DBRoute(std::vector<std::shared_ptr<PlaceRoute>> route_, std::optional<
       polylinePoints(std::move(polylinePoints_)),
       coordBounds(std::move(coordBounds_)) {}
 
-nlohmann::json DBRoute::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBRoute>> DBRoute::fromJson(const nlohmann::json& json, std::string_view path) {
-    return decodeFields<DBRoute>(json, path);
-}
-
-Result<std::shared_ptr<DBRoute>> DBRoute::fromJsonText(std::string_view text) {
-    return record_parser::parse<std::shared_ptr<DBRoute>>(text);
-}
+template struct JsonCodec<DBRoute>;
+template struct JsonTextCodec<DBRoute>;
 
 std::shared_ptr<DBRoute> DBRoute::copyOf(const DBRoute& route) {
     auto copy = std::make_shared<DBRoute>();

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "model/RouteLeg.h"
 #include "platform/foundation/Result.h"
 
@@ -23,7 +24,7 @@ struct DBRouteLogin;
 // A route: its stops in order, the two preferences for the route server, the user's rating and,
 // once drawn, the encoded walking path and its bounds (nullptr when absent), and the distance
 // and time of each leg when the directions service gave them.
-struct DBRoute {
+struct DBRoute : JsonTextCodec<DBRoute> {
     std::vector<std::shared_ptr<PlaceRoute>> route;
     std::optional<std::int64_t> ratingPriority;
     std::optional<std::int64_t> anglePriority;
@@ -45,12 +46,6 @@ struct DBRoute {
     DBRoute(std::vector<std::shared_ptr<PlaceRoute>> route, std::optional<std::int64_t> ratingPriority,
             std::optional<std::int64_t> anglePriority, std::optional<double> rating,
             std::optional<std::string> polylinePoints, std::shared_ptr<CoordinateBounds> coordBounds);
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJson(const nlohmann::json& json,
-                                                                           std::string_view path = {});
-    // Straight from JSON text in one pass; defined beside the nested records it reads.
-    static platform::foundation::Result<std::shared_ptr<DBRoute>> fromJsonText(std::string_view text);
 
     // A new route with the same values (the six fields and the legs): the list of stops is
     // copied, the stop objects and the bounds object are shared.

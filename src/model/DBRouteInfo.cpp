@@ -3,20 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "model/DBRoute.h"
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 #include "model/TimestampFormatter.h"
 #include "platform/foundation/DateFormatter.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBRouteInfo::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBRouteInfo>> DBRouteInfo::fromJson(const nlohmann::json& json,
-                                                           std::string_view path) {
-    return decodeFields<DBRouteInfo>(json, path);
-}
+template struct JsonCodec<DBRouteInfo>;
 
 std::shared_ptr<DBRouteInfo> DBRouteInfo::fromRoute(const DBRoute& route) {
     return fromRoute(route, std::chrono::system_clock::now());

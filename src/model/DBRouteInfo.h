@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -18,7 +19,7 @@ namespace peregra {
 struct DBRoute;
 
 // The summary of a stored route.
-struct DBRouteInfo {
+struct DBRouteInfo : JsonCodec<DBRouteInfo> {
     std::optional<std::string> id;
     std::optional<double> rating;
     std::optional<bool> access;
@@ -36,10 +37,6 @@ struct DBRouteInfo {
                      Field<"userId", &DBRouteInfo::userId>,
                      Field<"numberOfPlaces", &DBRouteInfo::numberOfPlaces>,
                      Field<"feedbacks", &DBRouteInfo::feedbacks>>;
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBRouteInfo>> fromJson(const nlohmann::json& json,
-                                                                               std::string_view path = {});
 
     // rating and number of stops of `route`, dateTime = now by timestampFormatter, description
     // "", feedbacks empty, every other field absent.

@@ -4,21 +4,11 @@
 
 #include "model/DBPlace.h"
 #include "model/DBRouteInfo.h"
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBRouteLogin::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBRouteLogin>> DBRouteLogin::fromJson(const nlohmann::json& json,
-                                                             std::string_view path) {
-    return decodeFields<DBRouteLogin>(json, path);
-}
-
-Result<std::shared_ptr<DBRouteLogin>> DBRouteLogin::fromJsonText(std::string_view text) {
-    return record_parser::parse<std::shared_ptr<DBRouteLogin>>(text);
-}
+template struct JsonCodec<DBRouteLogin>;
+template struct JsonTextCodec<DBRouteLogin>;
 
 }  // namespace peregra

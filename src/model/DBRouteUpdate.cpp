@@ -6,24 +6,14 @@
 #include "model/DBRoute.h"
 #include "model/DBRouteInfo.h"
 #include "model/DBUpdatePlace.h"
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBRouteUpdate::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJson(const nlohmann::json& json,
-                                                               std::string_view path) {
-    return decodeFields<DBRouteUpdate>(json, path);
-}
-
-Result<std::shared_ptr<DBRouteUpdate>> DBRouteUpdate::fromJsonText(std::string_view text) {
-    return record_parser::parse<std::shared_ptr<DBRouteUpdate>>(text);
-}
+template struct JsonCodec<DBRouteUpdate>;
+template struct JsonTextCodec<DBRouteUpdate>;
 
 std::shared_ptr<DBRouteUpdate> DBRouteUpdate::fromRoute(const DBRoute& route) {
     auto update = std::make_shared<DBRouteUpdate>();

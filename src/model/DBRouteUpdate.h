@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -19,18 +20,12 @@ struct DBRouteInfo;
 struct DBUpdatePlace;
 
 // A favourite route as sent to the route server.
-struct DBRouteUpdate {
+struct DBRouteUpdate : JsonTextCodec<DBRouteUpdate> {
     std::shared_ptr<DBRouteInfo> route;
     std::vector<std::shared_ptr<DBUpdatePlace>> places;
 
     using Fields =
         RecordFields<Field<"route", &DBRouteUpdate::route>, Field<"places", &DBRouteUpdate::places>>;
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBRouteUpdate>> fromJson(const nlohmann::json& json,
-                                                                                 std::string_view path = {});
-    // Straight from JSON text in one pass; defined beside the nested records it reads.
-    static platform::foundation::Result<std::shared_ptr<DBRouteUpdate>> fromJsonText(std::string_view text);
 
     // The summary of `route` and one update place per stop, in order; a stop picked in the place
     // picker ("GooglePlace") goes without any identifier (no type, no place id).

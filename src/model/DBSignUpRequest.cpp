@@ -2,17 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBSignUpRequest::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBSignUpRequest>> DBSignUpRequest::fromJson(const nlohmann::json& json,
-                                                                   std::string_view path) {
-    return decodeFields<DBSignUpRequest>(json, path);
-}
+template struct JsonCodec<DBSignUpRequest>;
 
 }  // namespace peregra

@@ -10,12 +10,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
 
 // The sign-up form. The password is a secret: never shown or written to diagnostics.
-struct DBSignUpRequest {
+struct DBSignUpRequest : JsonCodec<DBSignUpRequest> {
     std::string userName;
     std::string password;
     std::string email;
@@ -26,10 +27,6 @@ struct DBSignUpRequest {
         RecordFields<Field<"userName", &DBSignUpRequest::userName>,
                      Field<"password", &DBSignUpRequest::password>, Field<"email", &DBSignUpRequest::email>,
                      Field<"name", &DBSignUpRequest::name>, Field<"surname", &DBSignUpRequest::surname>>;
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBSignUpRequest>> fromJson(
-        const nlohmann::json& json, std::string_view path = {});
 };
 
 }  // namespace peregra

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -18,7 +19,7 @@ struct DBPlace;
 struct DBRoute;
 
 // The created account as the server returns it; only the success of decoding matters.
-struct DBSignUpResponse {
+struct DBSignUpResponse : JsonTextCodec<DBSignUpResponse> {
     std::string userName;
     std::optional<std::string> name;
     std::optional<std::string> surname;
@@ -45,13 +46,6 @@ struct DBSignUpResponse {
                      Field<"lockoutEnd", &DBSignUpResponse::lockoutEnd>,
                      Field<"lockoutEnabled", &DBSignUpResponse::lockoutEnabled>,
                      Field<"accessFailedCount", &DBSignUpResponse::accessFailedCount>>;
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJson(
-        const nlohmann::json& json, std::string_view path = {});
-    // Straight from JSON text in one pass; defined beside the nested records it reads.
-    static platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> fromJsonText(
-        std::string_view text);
 };
 
 }  // namespace peregra

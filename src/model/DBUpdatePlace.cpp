@@ -3,22 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "model/DBPlace.h"
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBUpdatePlace::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBUpdatePlace>> DBUpdatePlace::fromJson(const nlohmann::json& json,
-                                                               std::string_view path) {
-    return decodeFields<DBUpdatePlace>(json, path);
-}
-
-Result<std::shared_ptr<DBUpdatePlace>> DBUpdatePlace::fromJsonText(std::string_view text) {
-    return record_parser::parse<std::shared_ptr<DBUpdatePlace>>(text);
-}
+template struct JsonCodec<DBUpdatePlace>;
+template struct JsonTextCodec<DBUpdatePlace>;
 
 std::shared_ptr<DBUpdatePlace> DBUpdatePlace::forPlace(std::shared_ptr<DBPlace> place) {
     auto update = std::make_shared<DBUpdatePlace>();

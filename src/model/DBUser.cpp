@@ -9,22 +9,13 @@
 #include "model/DBRouteInfo.h"
 #include "model/DBRouteLogin.h"
 #include "model/DBUserLogin.h"
-#include "model/Json.h"
+#include "model/JsonCodecDefinitions.h"
 #include "model/PlaceRoute.h"
 
 namespace peregra {
 
-using platform::foundation::Result;
-
-nlohmann::json DBUser::toJson() const { return encodeFields(*this); }
-
-Result<std::shared_ptr<DBUser>> DBUser::fromJson(const nlohmann::json& json, std::string_view path) {
-    return decodeFields<DBUser>(json, path);
-}
-
-Result<std::shared_ptr<DBUser>> DBUser::fromJsonText(std::string_view text) {
-    return record_parser::parse<std::shared_ptr<DBUser>>(text);
-}
+template struct JsonCodec<DBUser>;
+template struct JsonTextCodec<DBUser>;
 
 std::shared_ptr<DBUser> DBUser::fromUserLogin(const DBUserLogin& login) {
     auto user = std::make_shared<DBUser>();

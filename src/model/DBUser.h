@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -19,7 +20,7 @@ struct DBRoute;
 struct DBUserLogin;
 
 // The signed-in user, one instance shared by every screen that shows or changes it.
-struct DBUser {
+struct DBUser : JsonTextCodec<DBUser> {
     std::optional<std::string> name;
     std::optional<std::string> surname;
     // The server's "yyyy-MM-dd'T'HH:mm:ss" form or the profile editor's display form.
@@ -39,12 +40,6 @@ struct DBUser {
                      Field<"places", &DBUser::places>, Field<"routes", &DBUser::routes>,
                      Field<"userName", &DBUser::userName>, Field<"email", &DBUser::email>,
                      Field<"token", &DBUser::token>, Field<"sex", &DBUser::sex>>;
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBUser>> fromJson(const nlohmann::json& json,
-                                                                          std::string_view path = {});
-    // Straight from JSON text in one pass; defined beside the nested records it reads.
-    static platform::foundation::Result<std::shared_ptr<DBUser>> fromJsonText(std::string_view text);
 
     // Texts copied; places by PlaceRoute::fromDBPlace and routes by DBRoute::fromRouteLogin, in
     // order (a place without coordinates is skipped); token empty.

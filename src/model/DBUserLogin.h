@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/JsonCodec.h"
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -18,7 +19,7 @@ struct DBPlace;
 struct DBRouteLogin;
 
 // The user as the profile endpoint returns it.
-struct DBUserLogin {
+struct DBUserLogin : JsonTextCodec<DBUserLogin> {
     std::optional<std::string> name;
     std::optional<std::string> surname;
     std::optional<std::string> birthDate;
@@ -35,12 +36,6 @@ struct DBUserLogin {
                      Field<"favoriteTags", &DBUserLogin::favoriteTags>, Field<"places", &DBUserLogin::places>,
                      Field<"routes", &DBUserLogin::routes>, Field<"userName", &DBUserLogin::userName>,
                      Field<"email", &DBUserLogin::email>, Field<"sex", &DBUserLogin::sex>>;
-
-    nlohmann::json toJson() const;
-    static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJson(const nlohmann::json& json,
-                                                                               std::string_view path = {});
-    // Straight from JSON text in one pass; defined beside the nested records it reads.
-    static platform::foundation::Result<std::shared_ptr<DBUserLogin>> fromJsonText(std::string_view text);
 };
 
 }  // namespace peregra

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,26 @@ struct FieldKey {
     char text[N];
     constexpr FieldKey(const char (&key)[N]) { std::copy_n(key, N, text); }  // NOLINT: implicit on purpose
     constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// A value that travels as a JSON string but is held typed inside the app: `fromText` reads it
+// (nothing for a text that is not one) and `text()` gives what to write.
+template <class T>
+concept TextCoded = requires(const T& value, std::string text) {
+    { T::fromText(std::move(text)) } -> std::same_as<std::optional<T>>;
+    { value.text() } -> std::convertible_to<std::string>;
+};
+
+// What a required field's text that its TextCoded type does not read fails with; an optional
+// field's such text is read as absent, so that one unreadable value (a place's position that
+// no map can use) costs that value and not the whole list it came in.
+inline constexpr const char* kUnreadableText = "expected two numbers";
+
+// A record may settle what its sources write in several ways once all its fields are read
+// (`void settleDecoded()`); both decoders call it.
+template <class R>
+concept SettlesDecoded = requires(R& record) {
+    record.settleDecoded();
 };
 
 namespace fields_detail {
@@ -70,9 +91,24 @@ struct RecordFields {
     }
 };
 
+// One record's field list made of others, in the order given: records that share a set of
+// fields (the shapes of a place) list the shared set once.
+template <class... Lists>
+struct JoinFields;
+template <class... F>
+struct JoinFields<RecordFields<F...>> {
+    using type = RecordFields<F...>;
+};
+template <class... F, class... G, class... Rest>
+struct JoinFields<RecordFields<F...>, RecordFields<G...>, Rest...> {
+    using type = typename JoinFields<RecordFields<F..., G...>, Rest...>::type;
+};
+template <class... Lists>
+using JoinedFields = typename JoinFields<Lists...>::type;
+
 // Copies every field that `target`'s record names alike (same key, same type) in `source`'s
-// record: the conversions between the shapes of a place copy what both shapes carry this way and
-// set the rest by hand.
+// record: a conversion between two records copies what both carry this way and sets the rest by
+// hand.
 template <class Source, class Target>
 void copyFieldsNamedAlike(const Source& source, Target& target) {
     Target::Fields::forEach([&]<class TargetField>(TargetField) {

@@ -70,15 +70,28 @@ nlohmann::json encodeValue(const T& value) {
         return encodeRequired(value);
     } else if constexpr (IsRecordList<T>::value) {
         return encodeArray(value);
+    } else if constexpr (TextCoded<T>) {
+        return nlohmann::json(value.text());
     } else {
         return nlohmann::json(value);
     }
 }
 
+// A required text-coded value from the text read under `key`; a text it does not read fails there.
+template <TextCoded T>
+T readText(platform::foundation::JsonReader& reader, std::string_view key, std::string text) {
+    if (!reader.ok()) return T{};
+    auto value = T::fromText(std::move(text));
+    if (!value) reader.fail(reader.memberPath(key), kUnreadableText);
+    return value.value_or(T{});
+}
+
 // Reads one required value of type T under `key`: a missing or null key fails.
 template <class T>
 T readValue(platform::foundation::JsonReader& reader, std::string_view key) {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (TextCoded<T>) {
+        return readText<T>(reader, key, reader.requiredString(key));
+    } else if constexpr (std::is_same_v<T, std::string>) {
         return reader.requiredString(key);
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
         return reader.requiredInt64(key);
@@ -98,7 +111,11 @@ T readValue(platform::foundation::JsonReader& reader, std::string_view key) {
 
 template <class T>
 std::optional<T> readOptionalValue(platform::foundation::JsonReader& reader, std::string_view key) {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (TextCoded<T>) {
+        // A text it does not read is no value, as a missing key is.
+        auto text = reader.optionalString(key);
+        return text ? T::fromText(std::move(*text)) : std::nullopt;
+    } else if constexpr (std::is_same_v<T, std::string>) {
         return reader.optionalString(key);
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
         return reader.optionalInt64(key);
@@ -155,6 +172,7 @@ platform::foundation::Result<std::shared_ptr<R>> decodeFields(const nlohmann::js
         }
     });
     if (!reader.ok()) return reader.failure();
+    if constexpr (SettlesDecoded<R>) record->settleDecoded();
     return record;
 }
 

@@ -1,10 +1,7 @@
 #include "model/PlaceRoute.h"
 
-#include <charconv>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "model/CoordinateText.h"
 #include "model/DBPlace.h"
 #include "model/DBPlaceRouteResponse.h"
 #include "model/Json.h"
@@ -15,41 +12,31 @@ namespace peregra {
 
 using platform::foundation::Result;
 
-namespace {
-
-// The whole piece as a finite decimal number, or nothing ("12abc", "nan" and "" are not).
-std::optional<double> decimalNumber(std::string_view piece) {
-    // from_chars takes a leading minus but not a plus, which a decimal number may carry.
-    if (!piece.empty() && piece.front() == '+') {
-        piece.remove_prefix(1);
-        if (!piece.empty() && (piece.front() == '+' || piece.front() == '-')) return std::nullopt;
-    }
-    double value = 0.0;
-    const auto result = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (result.ec != std::errc{} || result.ptr != piece.data() + piece.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+nlohmann::json PlaceRoute::toJson() const {
+    nlohmann::json json = encodeFields(*this);
+    // A picked place has always been sent with its rating, 0 standing for none.
+    if (!rating && placeType() == PlaceTypes::GooglePlace) json["rating"] = 0.0;
+    return json;
 }
-
-}  // namespace
-
-nlohmann::json PlaceRoute::toJson() const { return encodeFields(*this); }
 
 Result<std::shared_ptr<PlaceRoute>> PlaceRoute::fromJson(const nlohmann::json& json, std::string_view path) {
     return decodeFields<PlaceRoute>(json, path);
 }
 
+void PlaceRoute::settleDecoded() {
+    if (rating == 0.0 && placeType() == PlaceTypes::GooglePlace) rating.reset();
+}
+
 std::shared_ptr<PlaceRoute> PlaceRoute::fromPickedPlace(const platform::maps::PickedPlace& place) {
     auto stop = std::make_shared<PlaceRoute>();
-    const std::string position = coordinateText(place.coordinate.latitude, place.coordinate.longitude);
+    stop->coordinates = PlaceCoordinates(place.coordinate);
     stop->type = kPlaceStopKind;
-    stop->id = position;
+    stop->id = stop->coordinates->text();
     stop->title = place.name;
     stop->address = place.formattedAddress;
-    stop->coordinates = position;
     stop->contacts = place.phoneNumber;
-    stop->rating = static_cast<double>(place.rating);
+    // The provider reports 0 when it has no rating.
+    if (place.rating != 0.0F) stop->rating = static_cast<double>(place.rating);
     stop->trueType = toText(PlaceTypes::GooglePlace);
     stop->trueID = place.placeID;
     return stop;
@@ -58,16 +45,17 @@ std::shared_ptr<PlaceRoute> PlaceRoute::fromPickedPlace(const platform::maps::Pi
 namespace {
 
 // A server place becomes a place stop the same way whether it came as a `DBPlace` or in a route
-// or search answer: the fields the records name alike are copied, the stop's identities set.
-template <class ServerPlace>
-std::shared_ptr<PlaceRoute> serverPlaceStop(const ServerPlace& place, const std::string& coordinates) {
+// or search answer: the fields every shape carries are copied, the stop's identities set; the
+// server's key for the stop is the position's text as the server wrote it.
+std::shared_ptr<PlaceRoute> serverPlaceStop(const PlaceFields& place, const std::optional<std::string>& id,
+                                            const PlaceCoordinates& coordinates) {
     auto stop = std::make_shared<PlaceRoute>();
-    copyFieldsNamedAlike(place, *stop);
+    static_cast<PlaceFields&>(*stop) = place;
     stop->type = kPlaceStopKind;
-    stop->id = coordinates;
+    stop->id = coordinates.text();
     stop->coordinates = coordinates;
     stop->trueType = toText(PlaceTypes::PlaceModel);
-    stop->trueID = place.id.value_or(coordinates);
+    stop->trueID = id.value_or(coordinates.text());
     return stop;
 }
 
@@ -76,30 +64,11 @@ std::shared_ptr<PlaceRoute> serverPlaceStop(const ServerPlace& place, const std:
 std::shared_ptr<PlaceRoute> PlaceRoute::fromDBPlace(const DBPlace& place) {
     // Without a position the server cannot place the stop: the item is skipped.
     if (!place.coordinates) return nullptr;
-    return serverPlaceStop(place, *place.coordinates);
+    return serverPlaceStop(place, place.id, *place.coordinates);
 }
 
 std::shared_ptr<PlaceRoute> PlaceRoute::fromRouteResponse(const DBPlaceRouteResponse& place) {
-    return serverPlaceStop(place, place.coordinates);
-}
-
-std::optional<std::pair<double, double>> PlaceRoute::coordinatePair() const {
-    if (!coordinates) return std::nullopt;
-    std::string_view text = *coordinates;
-    std::optional<double> numbers[2];
-    std::size_t found = 0;
-    while (found < 2) {
-        const std::size_t start = text.find_first_not_of(' ');
-        if (start == std::string_view::npos) break;
-        text.remove_prefix(start);
-        const std::size_t end = text.find(' ');
-        numbers[found] = decimalNumber(text.substr(0, end));
-        if (!numbers[found]) return std::nullopt;
-        ++found;
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
-    }
-    if (found < 2) return std::nullopt;
-    return std::pair{*numbers[0], *numbers[1]};
+    return serverPlaceStop(place, place.id, place.coordinates);
 }
 
 }  // namespace peregra

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include <utility>
-
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/Fields.h"
+#include "model/PlaceCoordinates.h"
+#include "model/PlaceFields.h"
 #include "model/PlaceTypes.h"
 #include "platform/foundation/Result.h"
 
@@ -28,36 +28,17 @@ struct DBPlaceRouteResponse;
 // coordinates text for a place, "category" with the tag's id for a tag); `trueType` and
 // `trueID` say what the stop is ("PlaceModel", "GooglePlace", "Tag") and which object it
 // stands for.
-struct PlaceRoute {
+struct PlaceRoute : PlaceFields {
     std::string type;
     std::string id;
-    std::optional<std::string> title;
-    std::optional<std::string> address;
-    std::optional<std::string> coordinates;
-    std::optional<std::string> source;
-    std::optional<std::string> tags;
-    std::optional<std::string> englishTags;
-    std::optional<std::string> description;
-    std::optional<std::string> contacts;
-    std::optional<double> rating;
-    std::optional<std::string> limitations;
-    std::optional<std::string> dateTime;
-    std::optional<std::vector<std::string>> feedbacks;
-    // A picture address, or for a tag the name of an image asset.
-    std::optional<std::string> pictureLink;
+    std::optional<PlaceCoordinates> coordinates;
     std::string trueType;
     std::string trueID;
 
-    using Fields =
-        RecordFields<Field<"type", &PlaceRoute::type>, Field<"id", &PlaceRoute::id>,
-                     Field<"title", &PlaceRoute::title>, Field<"address", &PlaceRoute::address>,
-                     Field<"coordinates", &PlaceRoute::coordinates>, Field<"source", &PlaceRoute::source>,
-                     Field<"tags", &PlaceRoute::tags>, Field<"englishTags", &PlaceRoute::englishTags>,
-                     Field<"description", &PlaceRoute::description>, Field<"contacts", &PlaceRoute::contacts>,
-                     Field<"rating", &PlaceRoute::rating>, Field<"limitations", &PlaceRoute::limitations>,
-                     Field<"dateTime", &PlaceRoute::dateTime>, Field<"feedbacks", &PlaceRoute::feedbacks>,
-                     Field<"pictureLink", &PlaceRoute::pictureLink>, Field<"trueType", &PlaceRoute::trueType>,
-                     Field<"trueID", &PlaceRoute::trueID>>;
+    using Fields = JoinedFields<
+        RecordFields<Field<"type", &PlaceRoute::type>, Field<"id", &PlaceRoute::id>>, PlaceFields::Leading,
+        RecordFields<Field<"coordinates", &PlaceRoute::coordinates>>, PlaceFields::Trailing,
+        RecordFields<Field<"trueType", &PlaceRoute::trueType>, Field<"trueID", &PlaceRoute::trueID>>>;
 
     nlohmann::json toJson() const;
     static platform::foundation::Result<std::shared_ptr<PlaceRoute>> fromJson(const nlohmann::json& json,
@@ -70,10 +51,13 @@ struct PlaceRoute {
     static std::shared_ptr<PlaceRoute> fromDBPlace(const DBPlace& place);
     static std::shared_ptr<PlaceRoute> fromRouteResponse(const DBPlaceRouteResponse& place);
 
-    // (latitude, longitude) read from `coordinates` (pieces split at spaces, empty pieces
-    // dropped, further pieces ignored); nothing when absent, fewer than two pieces, or a piece
-    // that is not wholly a decimal number.
-    std::optional<std::pair<double, double>> coordinatePair() const;
+    // The stop's position; nothing when it has none.
+    std::optional<platform::maps::Coordinate> coordinatePair() const {
+        return coordinates ? std::optional(coordinates->coordinate()) : std::nullopt;
+    }
+
+    // A place picked on the map writes "no rating" as 0; the stop holds none.
+    void settleDecoded();
 
     // What the stop really is, read from trueType; nothing for a text that names no kind.
     std::optional<PlaceTypes> placeType() const { return placeTypesFromText(trueType); }

@@ -195,6 +195,10 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T>
+struct IsOptionalTextCoded : std::false_type {};
+template <TextCoded T>
+struct IsOptionalTextCoded<std::optional<T>> : std::true_type {};
+template <class T>
 struct IsShared : std::false_type {};
 template <class T>
 struct IsShared<std::shared_ptr<T>> : std::true_type {};
@@ -213,7 +217,12 @@ class ListFrame;
 template <class T>
 struct Read {
     static const char* scalar(Scalar& value, T& into) {
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (TextCoded<T>) {
+            if (value.token != Token::String) return "expected a string";
+            auto read = T::fromText(std::move(*value.text));
+            if (!read) return kUnreadableText;
+            into = std::move(*read);
+        } else if constexpr (std::is_same_v<T, std::string>) {
             if (value.token != Token::String) return "expected a string";
             into = std::move(*value.text);
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
@@ -277,7 +286,7 @@ struct Read {
         }
     }
     static const char* problem() {
-        if constexpr (std::is_same_v<T, std::string>) {
+        if constexpr (std::is_same_v<T, std::string> || TextCoded<T>) {
             return "expected a string";
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
             return "expected an integer";
@@ -408,6 +417,9 @@ public:
         });
         Frame* parent = parent_;
         const std::size_t slot = slot_;
+        if constexpr (SettlesDecoded<R>) {
+            if (!failure) record_.settleDecoded();
+        }
         parser.pop();  // this frame ends here
         if (failure) report(parser, parent, slot, std::move(*failure));
     }
@@ -438,6 +450,13 @@ private:
                 state = State::Null;
             }
             return;
+        }
+        if constexpr (IsOptionalTextCoded<T>::value) {
+            if (value.token == Token::String) {
+                member = T::value_type::fromText(std::move(*value.text));
+                state = State::Present;
+                return;
+            }
         }
         const char* problem = nullptr;
         if constexpr (IsOptional<T>::value) {

@@ -41,7 +41,7 @@ std::optional<RouteFigures> RouteFigures::fromPath(const std::string& encodedPat
     for (const auto& stop : stops) {
         const auto pair = stop ? stop->coordinatePair() : std::nullopt;
         if (!pair) return std::nullopt;
-        positions.push_back({pair->first, pair->second});
+        positions.push_back(*pair);
     }
     auto path = maps::EncodedPath::decode(encodedPath);
     if (!path.ok() || path->empty()) return std::nullopt;

@@ -65,9 +65,7 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
     showTexts(tagNames::stopTitle(place), tagNames::stopDescription(place));
     ui.adressOfPlace->setText(text(place.address));
     const std::optional<PlaceTypes> kind = placeTypesFromText(place.trueType);
-    // A picker place without a rating reports 0.
-    std::optional<double> rating = place.rating;
-    if (kind == PlaceTypes::GooglePlace && rating && *rating == 0) rating.reset();
+    const std::optional<double>& rating = place.rating;
     const std::string shown =
         rating ? platform::foundation::fixedText(*rating, *rating >= 10 ? 0 : 1) : std::string();
     ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, shown);
@@ -87,12 +85,10 @@ void PlaceCardViewCell::configure(const PlaceRoute& place) {
 void PlaceCardViewCell::configure(const PlaceModel& place) {
     showTexts(place.title(), place.descript());
     ui.adressOfPlace->setText(text(place.address()));
-    // The store keeps -1 for a place without rating.
-    const double value = place.rating();
-    const std::optional<double> rating = value == -1 ? std::nullopt : std::optional<double>(value);
-    ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, platform::foundation::fixedText(value, 1));
-    setAccessibleName(spokenName(
-        place.title(), rating ? platform::foundation::fixedText(value, 1) : std::string(), place.address()));
+    const std::optional<double> rating = place.rating();
+    const std::string shown = rating ? platform::foundation::fixedText(*rating, 1) : std::string();
+    ratingColor_ = RatingBadge::apply(*ui.ratingOfPlace, rating, shown);
+    setAccessibleName(spokenName(place.title(), shown, place.address()));
 
     startedDownload_ = false;
     setPicture(platform::ui::Image::named("default_place"));

@@ -139,7 +139,7 @@ void PlaceDescriptionViewController::viewDidLoad() {
             // A place whose coordinates are no two numbers cannot be shown on a map: the area
             // stays plain.
             if (const auto pair = placeRoute->coordinatePair()) {
-                const platform::maps::Coordinate at{pair->first, pair->second};
+                const platform::maps::Coordinate at = *pair;
                 auto* map = new mapview::MapView(shown.gMapView->bounds(),
                                                  mapview::CameraPosition::make(at.latitude, at.longitude, 15),
                                                  shown.gMapView);  // owned by the map area

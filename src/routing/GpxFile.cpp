@@ -73,7 +73,7 @@ QByteArray GpxFile::text(const Stops& stops, const std::vector<maps::Coordinate>
     for (const auto& stop : stops) {
         const auto pair = stop ? stop->coordinatePair() : std::nullopt;
         if (!pair) continue;
-        writePoint(xml, "wpt", {pair->first, pair->second});
+        writePoint(xml, "wpt", *pair);
         if (stop->title) xml.writeTextElement("name", QString::fromStdString(*stop->title));
         if (stop->address) xml.writeTextElement("desc", QString::fromStdString(*stop->address));
         xml.writeEndElement();

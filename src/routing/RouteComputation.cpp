@@ -26,7 +26,7 @@ using platform::foundation::Result;
 std::optional<std::string> coordinateParameter(const PlaceRoute& stop) {
     const auto pair = stop.coordinatePair();
     if (!pair) return std::nullopt;
-    return coordinateNumberText(pair->first) + "," + coordinateNumberText(pair->second);
+    return coordinateNumberText(pair->latitude) + "," + coordinateNumberText(pair->longitude);
 }
 
 std::string encodeQueryText(std::string_view text) {
@@ -115,7 +115,7 @@ void addRouteMarkers(mapview::MapView& map, const Stops& stops) {
         const auto pair = stop->coordinatePair();
         if (!pair) return;
         const std::string number = std::to_string(index + 1);
-        auto marker = std::make_shared<mapview::Marker>(maps::Coordinate{pair->first, pair->second});
+        auto marker = std::make_shared<mapview::Marker>(*pair);
         marker->title = stop->title && !stop->title->empty() ? number + ". " + *stop->title : number;
         marker->snippet = stop->address.value_or("");
         marker->icon = mapview::Marker::markerImage(color, QString::fromStdString(number));
@@ -154,8 +154,8 @@ maps::CoordinateRect withStops(maps::CoordinateRect rect, const Stops& stops) {
     for (const auto& stop : stops) {
         const auto pair = stop ? stop->coordinatePair() : std::nullopt;
         if (!pair) continue;
-        rect = maps::CoordinateRect::enclosing(std::vector<maps::Coordinate>{
-            rect.northEast, rect.southWest, maps::Coordinate{pair->first, pair->second}});
+        rect = maps::CoordinateRect::enclosing(
+            std::vector<maps::Coordinate>{rect.northEast, rect.southWest, *pair});
     }
     return rect;
 }

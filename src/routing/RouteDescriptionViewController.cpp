@@ -68,7 +68,7 @@ void RouteDescriptionViewController::viewDidLoad() {
     }
     if (route && !route->route.empty() && route->route.front()) {
         if (const auto pair = route->route.front()->coordinatePair()) {
-            camera = mapview::CameraPosition::make(pair->first, pair->second, zoomLevel);
+            camera = mapview::CameraPosition::make(pair->latitude, pair->longitude, zoomLevel);
         }
     }
     auto* map = new mapview::MapView(preview->bounds(), camera);

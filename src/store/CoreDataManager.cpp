@@ -47,7 +47,7 @@ constexpr CatalogueTag kTagCatalogue[] = {
 
 // The values of a new cached place in the entity's order, each text copied from `place` or, when
 // it is a temporary, moved out of it. Nothing reads the object in between, so an absent
-// englishTags is stored as "None" and an absent rating as -1 at once.
+// englishTags is stored as "None" and an absent rating as kStoredNoRating at once.
 template <class Place>
 std::vector<os::AttributeValue> placeValues(Place&& place) {
     using Key = PlaceModel::Key;
@@ -57,7 +57,7 @@ std::vector<os::AttributeValue> placeValues(Place&& place) {
     };
     put(PlaceModel::positionOf(Key::id), std::forward<Place>(place).id);
     put(PlaceModel::positionOf(Key::title), std::forward<Place>(place).title);
-    put(PlaceModel::positionOf(Key::coordinates), std::forward<Place>(place).coordinates);
+    if (place.coordinates) values[PlaceModel::positionOf(Key::coordinates)] = place.coordinates->text();
     put(PlaceModel::positionOf(Key::address), std::forward<Place>(place).address);
     put(PlaceModel::positionOf(Key::descript), std::forward<Place>(place).description);
     put(PlaceModel::positionOf(Key::contacts), std::forward<Place>(place).contacts);
@@ -66,7 +66,7 @@ std::vector<os::AttributeValue> placeValues(Place&& place) {
     put(PlaceModel::positionOf(Key::russianTags), std::forward<Place>(place).tags);
     if (place.feedbacks) values[PlaceModel::positionOf(Key::feedbacks)] = joinFeedbacks(*place.feedbacks);
     put(PlaceModel::positionOf(Key::limitations), std::forward<Place>(place).limitations);
-    values[PlaceModel::positionOf(Key::rating)] = place.rating.value_or(-1.0);
+    values[PlaceModel::positionOf(Key::rating)] = place.rating.value_or(kStoredNoRating);
     put(PlaceModel::positionOf(Key::imageURL), std::forward<Place>(place).pictureLink);
     put(PlaceModel::positionOf(Key::dateTime), std::forward<Place>(place).dateTime);
     return values;

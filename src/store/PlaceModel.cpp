@@ -1,5 +1,6 @@
 #include "store/PlaceModel.h"
 
+#include "model/PlaceCoordinates.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
 #include "platform/objectstore/ManagedObject.h"
@@ -11,7 +12,10 @@ PlaceModel::PlaceModel(std::shared_ptr<platform::objectstore::ManagedObject> obj
 
 std::optional<std::string> PlaceModel::id() const { return object_->text(Key::id); }
 std::optional<std::string> PlaceModel::title() const { return object_->text(Key::title); }
-std::optional<std::string> PlaceModel::coordinates() const { return object_->text(Key::coordinates); }
+std::optional<PlaceCoordinates> PlaceModel::coordinates() const {
+    auto text = object_->text(Key::coordinates);
+    return text ? PlaceCoordinates::fromText(std::move(*text)) : std::nullopt;
+}
 std::optional<std::string> PlaceModel::address() const { return object_->text(Key::address); }
 std::optional<std::string> PlaceModel::descript() const { return object_->text(Key::descript); }
 std::optional<std::string> PlaceModel::contacts() const { return object_->text(Key::contacts); }
@@ -21,7 +25,10 @@ std::optional<std::string> PlaceModel::feedbacks() const { return object_->text(
 std::optional<std::string> PlaceModel::limitations() const { return object_->text(Key::limitations); }
 // The attribute is never absent once saved; before that only a caller's explicit absent could
 // empty it, and the default stands in for it.
-double PlaceModel::rating() const { return object_->number(Key::rating).value_or(-1.0); }
+std::optional<double> PlaceModel::rating() const {
+    const auto value = object_->number(Key::rating);
+    return value == kStoredNoRating ? std::nullopt : value;
+}
 std::optional<std::string> PlaceModel::imageURL() const { return object_->text(Key::imageURL); }
 std::optional<std::string> PlaceModel::dateTime() const { return object_->text(Key::dateTime); }
 
@@ -29,8 +36,8 @@ void PlaceModel::setId(std::optional<std::string> value) { object_->setText(Key:
 void PlaceModel::setTitle(std::optional<std::string> value) {
     object_->setText(Key::title, std::move(value));
 }
-void PlaceModel::setCoordinates(std::optional<std::string> value) {
-    object_->setText(Key::coordinates, std::move(value));
+void PlaceModel::setCoordinates(const std::optional<PlaceCoordinates>& value) {
+    object_->setText(Key::coordinates, value ? std::optional(value->text()) : std::nullopt);
 }
 void PlaceModel::setAddress(std::optional<std::string> value) {
     object_->setText(Key::address, std::move(value));
@@ -53,7 +60,9 @@ void PlaceModel::setFeedbacks(std::optional<std::string> value) {
 void PlaceModel::setLimitations(std::optional<std::string> value) {
     object_->setText(Key::limitations, std::move(value));
 }
-void PlaceModel::setRating(double value) { object_->setNumber(Key::rating, value); }
+void PlaceModel::setRating(std::optional<double> value) {
+    object_->setNumber(Key::rating, value.value_or(kStoredNoRating));
+}
 void PlaceModel::setImageURL(std::optional<std::string> value) {
     object_->setText(Key::imageURL, std::move(value));
 }
@@ -87,7 +96,7 @@ std::shared_ptr<PlaceRoute> fromPlaceModel(const PlaceModel& place) {
     if (!coordinates || !id) return nullptr;
     auto stop = std::make_shared<PlaceRoute>();
     stop->type = kPlaceStopKind;
-    stop->id = *coordinates;
+    stop->id = coordinates->text();
     stop->title = place.title();
     stop->address = place.address();
     stop->coordinates = coordinates;

@@ -13,7 +13,11 @@ class ManagedObject;
 
 namespace peregra {
 
+class PlaceCoordinates;
 struct PlaceRoute;
+
+// What the store writes for a place without rating.
+inline constexpr double kStoredNoRating = -1.0;
 
 // A cached place: a typed view of a "PlaceModel" object of the store. Copies view the same
 // object; two views are equal when they view the same object.
@@ -56,7 +60,8 @@ public:
 
     std::optional<std::string> id() const;
     std::optional<std::string> title() const;
-    std::optional<std::string> coordinates() const;
+    // The stored text read as a position; nothing when it is absent or not two numbers.
+    std::optional<PlaceCoordinates> coordinates() const;
     std::optional<std::string> address() const;
     std::optional<std::string> descript() const;
     std::optional<std::string> contacts() const;
@@ -65,13 +70,15 @@ public:
     // The feedback texts joined with ";".
     std::optional<std::string> feedbacks() const;
     std::optional<std::string> limitations() const;
-    double rating() const;
+    // The store keeps -1 for "no rating" (the attribute is required and sorted by); that -1
+    // never leaves the store: it reads as none.
+    std::optional<double> rating() const;
     std::optional<std::string> imageURL() const;
     std::optional<std::string> dateTime() const;
 
     void setId(std::optional<std::string> value);
     void setTitle(std::optional<std::string> value);
-    void setCoordinates(std::optional<std::string> value);
+    void setCoordinates(const std::optional<PlaceCoordinates>& value);
     void setAddress(std::optional<std::string> value);
     void setDescript(std::optional<std::string> value);
     void setContacts(std::optional<std::string> value);
@@ -79,7 +86,8 @@ public:
     void setRussianTags(std::optional<std::string> value);
     void setFeedbacks(std::optional<std::string> value);
     void setLimitations(std::optional<std::string> value);
-    void setRating(double value);
+    // None is stored as -1.
+    void setRating(std::optional<double> value);
     void setImageURL(std::optional<std::string> value);
     void setDateTime(std::optional<std::string> value);
 

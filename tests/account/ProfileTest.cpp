@@ -243,7 +243,7 @@ TEST_F(ProfileTest, AFavouriteOpenedFromTheProfileShowsItsFiguresThereAndOnItsCa
         stop->type = "unknown";
         stop->id = position;
         stop->title = position;
-        stop->coordinates = position;
+        stop->coordinates = PlaceCoordinates::fromText(position);
         stop->trueType = "PlaceModel";
         stop->trueID = position;
         favourite->route.push_back(stop);

@@ -379,8 +379,8 @@ protected:
         for (std::size_t i : {0U, 3U, 9U}) {
             auto stop = std::make_shared<PlaceRoute>();
             stop->type = "unknown";
-            stop->coordinates = std::to_string(walk[i].latitude) + " " + std::to_string(walk[i].longitude);
-            stop->id = *stop->coordinates;
+            stop->id = std::to_string(walk[i].latitude) + " " + std::to_string(walk[i].longitude);
+            stop->coordinates = PlaceCoordinates::fromText(stop->id);
             stop->title =
                 i == 3 ? "The Oceanographic Museum and Aquarium of the principality" : "Stop " + std::to_string(i);
             stop->address = "Avenue de la Costa";

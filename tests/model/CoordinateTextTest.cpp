@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "model/CoordinateText.h"
-#include "model/PlaceRoute.h"
+#include "model/PlaceCoordinates.h"
 
 namespace {
 
 using peregra::coordinateText;
-using peregra::PlaceRoute;
+using peregra::PlaceCoordinates;
 
 TEST(CoordinateTextTest, WritesEachNumberShortAndPlain) {
     struct Case {
@@ -73,9 +73,8 @@ TEST(CoordinateTextTest, CoordinatePairReadsTheFirstTwoNumbersOrNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coordinates.value_or("<absent>"));
-        PlaceRoute stop;
-        stop.coordinates = c.coordinates;
-        EXPECT_EQ(stop.coordinatePair(), c.expected);
+        const auto read = c.coordinates ? PlaceCoordinates::fromText(*c.coordinates) : std::nullopt;
+        EXPECT_EQ(read ? Pair(std::pair(read->latitude(), read->longitude())) : std::nullopt, c.expected);
     }
 }
 
@@ -83,10 +82,11 @@ TEST(CoordinateTextTest, WrittenTextReadsBackAsTheSamePosition) {
     const std::pair<double, double> positions[] = {
         {55.75, 37.62}, {-33.8688, -151.2093}, {1e-05, -0.5}, {89.9999999, 179.1}};
     for (const auto& [latitude, longitude] : positions) {
-        PlaceRoute stop;
-        stop.coordinates = coordinateText(latitude, longitude);
-        SCOPED_TRACE(*stop.coordinates);
-        EXPECT_EQ(stop.coordinatePair(), std::pair(latitude, longitude));
+        const std::string text = coordinateText(latitude, longitude);
+        SCOPED_TRACE(text);
+        const auto read = PlaceCoordinates::fromText(text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(std::pair(read->latitude(), read->longitude()), std::pair(latitude, longitude));
     }
 }
 

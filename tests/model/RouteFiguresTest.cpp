@@ -20,8 +20,8 @@ using nlohmann::json;
 std::shared_ptr<PlaceRoute> stopAt(double latitude, double longitude) {
     auto stop = std::make_shared<PlaceRoute>();
     stop->type = "unknown";
-    stop->coordinates = std::to_string(latitude) + " " + std::to_string(longitude);
-    stop->id = *stop->coordinates;
+    stop->id = std::to_string(latitude) + " " + std::to_string(longitude);
+    stop->coordinates = PlaceCoordinates::fromText(stop->id);
     stop->trueType = "PlaceModel";
     stop->trueID = stop->id;
     return stop;

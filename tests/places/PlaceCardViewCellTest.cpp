@@ -20,6 +20,7 @@
 #include "places/UserInfoTableViewCell.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/maps/EncodedPath.h"
+#include "platform/maps/PickedPlace.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -55,7 +56,9 @@ TEST_F(CardTest, RatingBadgeTextAndColourByRecord) {
         {"server place 0", [](auto& c) { c.configure(*stop("PlaceModel", 0)); }, "0.0", kRed},
         {"server place without rating", [](auto& c) { c.configure(*stop("PlaceModel", std::nullopt)); }, "--",
          kWhite},
-        {"picker place 0", [](auto& c) { c.configure(*stop("GooglePlace", 0)); }, "--", kWhite},
+        {"picker place 0",
+         [](auto& c) { c.configure(*PlaceRoute::fromPickedPlace(platform::maps::PickedPlace{})); }, "--",
+         kWhite},
         {"picker place 4.4", [](auto& c) { c.configure(*stop("GooglePlace", 4.4)); }, "4.4",
          RatingBadge::colorFor(4.4)},
         {"stored place 10", [](auto& c) { c.configure(storedPlace(10)); }, "10.0", kGreen},
@@ -254,7 +257,7 @@ TEST_F(CardTest, RouteCardShowsTheTotalDistanceAndTimeOnceKnown) {
         for (const char* position : {"43.73 7.42", "43.735 7.4201", "43.74 7.42"}) {
             auto stop = std::make_shared<PlaceRoute>();
             stop->title = position;
-            stop->coordinates = position;
+            stop->coordinates = PlaceCoordinates::fromText(position);
             route.route.push_back(stop);
         }
         route.rating = 8;

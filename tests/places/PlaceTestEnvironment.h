@@ -47,7 +47,7 @@ protected:
         DBPlace place;
         place.id = "7";
         place.title = "Tretyakov Gallery";
-        place.coordinates = "55.74 37.62";
+        place.coordinates = PlaceCoordinates::fromText("55.74 37.62");
         place.address = "Lavrushinsky lane, 10";
         place.description = "Russian art";
         place.rating = rating;

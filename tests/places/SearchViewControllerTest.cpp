@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QWheelEvent>
+#include <nlohmann/json.hpp>
 
 #include "BrowsingTestEnvironment.h"
 #include "places/PlaceCardViewCell.h"
@@ -290,6 +291,32 @@ TEST_F(SearchTest, AddPutsAPlaceInOnceAndATagAsOftenAsAsked) {
     EXPECT_EQ(tabs->routePlaces->route[1]->trueType, "Tag");
     EXPECT_EQ(tabs->routePlaces->route[2]->title, "Food");
     EXPECT_EQ(editor->tableView().numberOfRowsInSection(0), 3);
+}
+
+TEST_F(SearchTest, APlaceWithoutRatingShowsNoneInTheListAndAsAStopInTheEditor) {
+    // The store keeps -1 for the missing rating; neither card may show it.
+    server.answerTarget("/api/places/20/1",
+                        StubAnswer::json(R"([{"id":"p1","title":"Bench","coordinates":"55.7 37.6"}])"));
+    open();
+    awaitPage(1);
+    ASSERT_EQ(rows(), 1);
+    auto* listed = dynamic_cast<PlaceCardViewCell*>(table().cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->ui.ratingOfPlace->text(), "--");
+
+    swipeAndTapAdd(table(), 0);
+    ASSERT_EQ(routeIDs(), (std::vector<std::string>{"p1"}));
+    EXPECT_EQ(tabs->routePlaces->route[0]->rating, std::nullopt);
+    EXPECT_FALSE(tabs->routePlaces->route[0]->toJson().contains("rating")) << "no -1 travels with the stop";
+
+    tabs->userSelectTab(PeregraTabBarViewController::editorTab);
+    test::drainEvents();
+    auto* stop = dynamic_cast<PlaceCardViewCell*>(editor->tableView().cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->ui.nameOfPlace->text(), "Bench");
+    EXPECT_EQ(stop->ui.ratingOfPlace->text(), "--");
+    EXPECT_EQ(stop->ratingColor(), QColor(Qt::white));
+    EXPECT_FALSE(stop->accessibleName().contains("-1")) << stop->accessibleName().toStdString();
 }
 
 TEST_F(SearchTest, APickedPlaceJoinsTheRouteOnceAndACancelJoinsNothing) {

@@ -92,8 +92,9 @@ protected:
         std::vector<std::string> out;
         for (const auto& stop : list) {
             const auto pair = stop->coordinatePair();
-            out.push_back(stop->title.value_or("-") + " | " + stop->address.value_or("-") + " | " +
-                          (pair ? std::to_string(pair->first) + " " + std::to_string(pair->second) : "?"));
+            out.push_back(
+                stop->title.value_or("-") + " | " + stop->address.value_or("-") + " | " +
+                (pair ? std::to_string(pair->latitude) + " " + std::to_string(pair->longitude) : "?"));
         }
         return out;
     }

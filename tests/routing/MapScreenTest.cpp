@@ -461,7 +461,7 @@ TEST_F(MapScreenTest, TheHandOffOpensOnlySecureOrLoopbackLinks) {
 TEST_F(MapScreenTest, CoordinatesTravelAsTheirNumbersNeverAsRawText) {
     // Two numbers with text after them: the numbers go, the rest cannot reach the query.
     auto odd = cityStop("Odd", 43.731, 7.411);
-    odd->coordinates = "43.7310 7.4110 &mode=driving";
+    odd->coordinates = PlaceCoordinates::fromText("43.7310 7.4110 &mode=driving");
     buildWith({odd, cityStop("B", 43.732, 7.412)}, nlohmann::json::array(), directionsAnswer(shortPath));
     EXPECT_EQ(directionsTarget(),
               "/maps/api/directions/"

@@ -62,8 +62,8 @@ public:
 inline std::shared_ptr<PlaceRoute> cityStop(const std::string& title, double latitude, double longitude) {
     auto stop = std::make_shared<PlaceRoute>();
     stop->type = "unknown";
-    stop->coordinates = std::to_string(latitude) + " " + std::to_string(longitude);
-    stop->id = *stop->coordinates;
+    stop->id = std::to_string(latitude) + " " + std::to_string(longitude);
+    stop->coordinates = PlaceCoordinates::fromText(stop->id);
     stop->title = title;
     stop->address = title + " street";
     stop->trueType = "PlaceModel";

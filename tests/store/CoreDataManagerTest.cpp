@@ -150,7 +150,8 @@ TEST_F(CoreDataManagerTest, PlacesListIsSortedByRatingDescending) {
     auto list = manager().makeFetchedResultsController("PlaceModel", "rating");
     ASSERT_FALSE(list->performFetch().has_value());
     std::vector<double> ratings;
-    for (const auto& object : list->fetchedObjects()) ratings.push_back(PlaceModel(object).rating());
+    for (const auto& object : list->fetchedObjects())
+        ratings.push_back(object->number(PlaceModel::Key::rating).value_or(0));
     EXPECT_EQ(ratings, (std::vector<double>{9.0, 4.5, -1.0}));
 }
 
@@ -158,7 +159,7 @@ TEST_F(CoreDataManagerTest, InsertingAPlaceMapsTheServerFields) {
     DBPlace full;
     full.id = "42";
     full.title = "Cafe Pushkin";
-    full.coordinates = "55.7539 37.6208";
+    full.coordinates = PlaceCoordinates::fromText("55.7539 37.6208");
     full.address = "Tverskoy Blvd 26";
     full.description = "Russian cuisine";
     full.contacts = "+7 495 739-00-33";
@@ -179,7 +180,7 @@ TEST_F(CoreDataManagerTest, InsertingAPlaceMapsTheServerFields) {
         SCOPED_TRACE(name);
         EXPECT_EQ(stored.id(), "42");
         EXPECT_EQ(stored.title(), "Cafe Pushkin");
-        EXPECT_EQ(stored.coordinates(), "55.7539 37.6208");
+        EXPECT_EQ(stored.object()->text(PlaceModel::Key::coordinates), "55.7539 37.6208");
         EXPECT_EQ(stored.address(), "Tverskoy Blvd 26");
         EXPECT_EQ(stored.descript(), "Russian cuisine");
         EXPECT_EQ(stored.contacts(), "+7 495 739-00-33");
@@ -218,7 +219,7 @@ TEST_F(CoreDataManagerTest, InsertingAPlaceMapsTheServerFields) {
         PlaceModel model = manager().insertPlaceModel(place);
         EXPECT_EQ(model.feedbacks(), c.storedFeedbacks);
         EXPECT_EQ(model.englishTags(), c.storedEnglishTags);
-        EXPECT_EQ(model.rating(), c.storedRating);
+        EXPECT_EQ(model.object()->number(PlaceModel::Key::rating), c.storedRating);
         EXPECT_EQ(model.id(), std::nullopt);
     }
 

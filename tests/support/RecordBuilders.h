@@ -33,7 +33,7 @@ inline std::shared_ptr<PlaceRoute> placeStop(const std::string& title,
                                              std::optional<std::string> trueID = std::nullopt) {
     auto place = stop("unknown", coordinates, std::string(toText(trueType)), trueID.value_or(title));
     place->title = title;
-    place->coordinates = coordinates;
+    place->coordinates = PlaceCoordinates::fromText(coordinates);
     return place;
 }
 

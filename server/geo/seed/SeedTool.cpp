@@ -279,7 +279,7 @@ int run(const std::map<std::string, std::string>& options) {
         record.id = "osm-" + osmId;
         record.title = place.tags.at("name");
         record.coordinates =
-            peregra::coordinateText(roundTo7(place.position.lat), roundTo7(place.position.lng));
+            peregra::PlaceCoordinates({roundTo7(place.position.lat), roundTo7(place.position.lng)});
         record.address = addressFromTags(place.tags);
         if (!record.address) record.address = nearestStreet(place.position, collector.streets);
         record.description = place.description;

@@ -115,8 +115,8 @@ TEST(SeedPlacesTest, GeneratedPlacesDecodeAsTheAppsRecordsAndCoverTheCatalogue) 
                     place->description && place->englishTags && place->tags)
             << place->toJson().dump();
         EXPECT_TRUE(ids.insert(*place->id).second) << *place->id;
-        const auto position = parseCoordinatesText(*place->coordinates);
-        ASSERT_TRUE(position) << *place->coordinates;
+        const auto position = parseCoordinatesText(place->coordinates->text());
+        ASSERT_TRUE(position) << place->coordinates->text();
         EXPECT_TRUE(position->lat > 43.723 && position->lat < 43.752 && position->lng > 7.405 &&
                     position->lng < 7.442)
             << *place->title;

@@ -329,9 +329,9 @@ TEST_F(JourneyTest, FromSignUpToAFavouriteRouteReadBackInTheProfile) {
     ASSERT_EQ(mapView.markers().size(), 5U);
     for (std::size_t i = 0; i < route.size(); ++i) {
         SCOPED_TRACE(i);
-        double latitude = 0;
-        double longitude = 0;
-        std::istringstream(route[i]->coordinates.value_or("")) >> latitude >> longitude;
+        const auto position = route[i]->coordinatePair().value_or(platform::maps::Coordinate{});
+        const double latitude = position.latitude;
+        const double longitude = position.longitude;
         const auto& markers = mapView.markers();
         const auto marker = std::find_if(markers.begin(), markers.end(), [&](const auto& m) {
             return std::abs(m->position.latitude - latitude) < 1e-6 &&
