@@ -294,7 +294,8 @@ TEST(CityBaseMapTest, ATileFinerThanTheFileDrawsOnlyTheStreetsThatReachItWithThe
                 SCOPED_TRACE(testing::Message() << place.name << " at zoom " << zoom << ", scale " << scale);
                 const maps::WorldPoint at = maps::WebMercator::project({place.latitude, place.longitude});
                 const double tiles = std::exp2(zoom);
-                const TileKey key{zoom, static_cast<int>(at.x * tiles), static_cast<int>(at.y * tiles), scale};
+                const TileKey key{zoom, static_cast<int>(at.x * tiles), static_cast<int>(at.y * tiles),
+                                  scale};
                 const auto cut = painter.draw(key);
                 const auto whole = painter.draw(key, BaseMapTilePainter::Lines::whole);
                 ASSERT_TRUE(cut.problems.empty());
