@@ -272,7 +272,9 @@ std::vector<BaseMapTilePainter::Source> BaseMapTilePainter::sourcesFor(const Til
 BaseMapTilePainter::Picture BaseMapTilePainter::draw(const TileKey& key, Lines lines) const {
     Picture picture;
     const int pixels = static_cast<int>(std::ceil(tilePoints * key.scale));
-    picture.image = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    // Opaque (the land fills it first): a frame then copies a picture's rows instead of
+    // blending each of its pixels over what lies under it.
+    picture.image = QImage(pixels, pixels, QImage::Format_RGB32);
     picture.image.setDevicePixelRatio(key.scale);
     picture.image.fill(land);
     const double side = std::exp2(-key.zoom);
