@@ -56,7 +56,7 @@ public:
     ~BaseMapTilePainter();
 
     // How a picture draws the streets of a file tile larger than it: only the stretches that
-    // reach it (the same pixels, much sooner), or each street whole.
+    // reach it (the same pixels, sooner), or each street whole.
     enum class Lines { cutToTile, whole };
     Picture draw(const TileKey& key, Lines lines = Lines::cutToTile) const;
     // The bytes of the picture of a tile drawn at `scale`.
