@@ -12,9 +12,10 @@
 // frames the event loop runs, as it would under a window (the cached frames are paced alike).
 // Each frame's time is the paint alone, by the clock and as this thread's processor time (the
 // clock's figure on a busy machine also holds the time other programs had the processor).
-// Printed per zoom: the cached frame's median, the pan's median, 95th percentile and slowest
-// frame, the last two as multiples of the cached median, and the frames over 2x and 3x, once by
-// the clock and once by processor time.
+// Printed per zoom: the cached frame's median and slowest frame and its frames over 3x its own
+// median (what the machine's jitter alone makes of a frame that does the same work each time),
+// the pan's median, 95th percentile and slowest frame, the last two as multiples of the cached
+// median, and the pan's frames over 2x and 3x, once by the clock and once by processor time.
 // Figures are reported, never asserted.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -169,16 +170,17 @@ void panAtZoom(float zoom, double seconds) {
         const double median = quantile(still, 0.5);
         const double p95 = quantile(moving, 0.95);
         const double slowest = *std::max_element(moving.begin(), moving.end());
-        const auto over = [&](double times) {
+        const auto over = [&](double times, const std::vector<double>& values = {}) {
+            const std::vector<double>& of = values.empty() ? moving : values;
             return static_cast<long>(
-                std::count_if(moving.begin(), moving.end(), [&](double ms) { return ms > times * median; }));
+                std::count_if(of.begin(), of.end(), [&](double ms) { return ms > times * median; }));
         };
         std::printf(
-            "zoom %2.0f %s  cached median %5.2f ms (max %5.2f) | pan median %5.2f  p95 %6.2f (%5.2fx)"
-            "  max %6.2f (%5.2fx)  over 2x %3ld, over 3x %3ld of %d\n",
+            "zoom %2.0f %s  cached median %5.2f ms (max %5.2f, over 3x %2ld of %d)"
+            " | pan median %5.2f  p95 %6.2f (%5.2fx)  max %6.2f (%5.2fx)  over 2x %3ld, over 3x %3ld of %d\n",
             static_cast<double>(zoom), wall ? "wall" : "cpu ", median,
-            *std::max_element(still.begin(), still.end()), quantile(moving, 0.5), p95, p95 / median, slowest,
-            slowest / median, over(2), over(3), frames);
+            *std::max_element(still.begin(), still.end()), over(3, still), cachedFrames, quantile(moving, 0.5),
+            p95, p95 / median, slowest, slowest / median, over(2), over(3), frames);
     }
     std::fflush(stdout);
 }

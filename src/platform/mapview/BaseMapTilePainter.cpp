@@ -91,33 +91,83 @@ struct Pieces {
     std::array<std::vector<Piece>, maps::baseMapClassCount> lines;
 };
 
-Pieces piecesIn(const std::vector<maps::BaseMapFeature>& features, const QRectF& view, double reach) {
+bool isDashed(BaseMapClass featureClass) { return !lineStyle(featureClass).dashes.isEmpty(); }
+
+// A rectangle grown point by point (QRectF's union would skip a flat one, a straight line's).
+struct Extent {
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+
+    void take(const maps::WorldPoint& p) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    QRectF rect() const { return {QPointF(left, top), QPointF(right, bottom)}; }
+};
+
+// Adds to `path` the runs of the line whose segments reach `near`, each run a subpath, and
+// widens `covered` by their points. With round caps and joins a stroke is the union of its
+// segments' strokes, so a segment whose rectangle misses `near` paints nothing there: dropping
+// it spares stroking the long stretches of a coarser file tile's streets that pass far outside
+// a finer tile.
+void addRunsNear(QPainterPath& path, Extent& covered, const std::vector<maps::WorldPoint>& ring,
+                 const QRectF& near) {
+    bool open = false;
+    for (std::size_t i = 1; i < ring.size(); ++i) {
+        const maps::WorldPoint& a = ring[i - 1];
+        const maps::WorldPoint& b = ring[i];
+        const bool reaches = std::min(a.x, b.x) <= near.right() && std::max(a.x, b.x) >= near.left() &&
+                             std::min(a.y, b.y) <= near.bottom() && std::max(a.y, b.y) >= near.top();
+        if (!reaches) {
+            open = false;
+            continue;
+        }
+        if (!open) {
+            path.moveTo(a.x, a.y);
+            covered.take(a);
+            open = true;
+        }
+        path.lineTo(b.x, b.y);
+        covered.take(b);
+    }
+}
+
+Pieces piecesIn(const std::vector<maps::BaseMapFeature>& features, const QRectF& view, double reach,
+                BaseMapTilePainter::Lines lines) {
     Pieces pieces;
     const QRectF near = view.adjusted(-reach, -reach, reach, reach);
     for (const maps::BaseMapFeature& feature : features) {
-        double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+        Extent extent;
         for (const auto& ring : feature.rings) {
-            for (const maps::WorldPoint& p : ring) {
-                left = std::min(left, p.x);
-                right = std::max(right, p.x);
-                top = std::min(top, p.y);
-                bottom = std::max(bottom, p.y);
-            }
+            for (const maps::WorldPoint& p : ring) extent.take(p);
         }
         // A straight line's rectangle may be flat: compare edges, not areas.
         const QRectF& against = feature.area ? view : near;
-        if (left > against.right() || right < against.left() || top > against.bottom() ||
-            bottom < against.top()) {
+        if (extent.left > against.right() || extent.right < against.left() || extent.top > against.bottom() ||
+            extent.bottom < against.top()) {
             continue;
         }
         Piece piece;
-        piece.bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
         piece.path.setFillRule(Qt::OddEvenFill);
-        for (const auto& ring : feature.rings) {
-            if (ring.empty()) continue;
-            piece.path.moveTo(ring[0].x, ring[0].y);
-            for (std::size_t i = 1; i < ring.size(); ++i) piece.path.lineTo(ring[i].x, ring[i].y);
-            if (feature.area) piece.path.closeSubpath();
+        // A dash pattern runs on from a line's start: a line cut into runs would restart it.
+        const bool cut = !feature.area && lines == BaseMapTilePainter::Lines::cutToTile &&
+                         !isDashed(feature.featureClass) &&
+                         !(extent.left >= near.left() && extent.right <= near.right() &&
+                           extent.top >= near.top() && extent.bottom <= near.bottom());
+        if (cut) {
+            Extent covered;
+            for (const auto& ring : feature.rings) addRunsNear(piece.path, covered, ring, near);
+            if (piece.path.isEmpty()) continue;
+            piece.bounds = covered.rect();
+        } else {
+            piece.bounds = extent.rect();
+            for (const auto& ring : feature.rings) {
+                if (ring.empty()) continue;
+                piece.path.moveTo(ring[0].x, ring[0].y);
+                for (std::size_t i = 1; i < ring.size(); ++i) piece.path.lineTo(ring[i].x, ring[i].y);
+                if (feature.area) piece.path.closeSubpath();
+            }
         }
         const auto which = static_cast<std::size_t>(feature.featureClass);
         (feature.area ? pieces.areas[which] : pieces.lines[which]).push_back(std::move(piece));
@@ -219,10 +269,12 @@ std::vector<BaseMapTilePainter::Source> BaseMapTilePainter::sourcesFor(const Til
     return sources;
 }
 
-BaseMapTilePainter::Picture BaseMapTilePainter::draw(const TileKey& key) const {
+BaseMapTilePainter::Picture BaseMapTilePainter::draw(const TileKey& key, Lines lines) const {
     Picture picture;
     const int pixels = static_cast<int>(std::ceil(tilePoints * key.scale));
-    picture.image = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    // Opaque (the land fills it first): a frame then copies a picture's rows instead of
+    // blending each of its pixels over what lies under it.
+    picture.image = QImage(pixels, pixels, QImage::Format_RGB32);
     picture.image.setDevicePixelRatio(key.scale);
     picture.image.fill(land);
     const double side = std::exp2(-key.zoom);
@@ -248,7 +300,7 @@ BaseMapTilePainter::Picture BaseMapTilePainter::draw(const TileKey& key) const {
             painter.setClipRect(
                 QRectF(static_cast<double>(x) * square, static_cast<double>(y) * square, square, square));
         }
-        drawPieces(painter, piecesIn(features.value(), view, reach), key.zoom, pointsPerWorld, view);
+        drawPieces(painter, piecesIn(features.value(), view, reach, lines), key.zoom, pointsPerWorld, view);
     }
     painter.end();
     return picture;

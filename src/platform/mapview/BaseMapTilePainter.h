@@ -55,7 +55,10 @@ public:
     explicit BaseMapTilePainter(std::shared_ptr<const maps::BaseMapFile> file);
     ~BaseMapTilePainter();
 
-    Picture draw(const TileKey& key) const;
+    // How a picture draws the streets of a file tile larger than it: only the stretches that
+    // reach it (the same pixels, sooner), or each street whole.
+    enum class Lines { cutToTile, whole };
+    Picture draw(const TileKey& key, Lines lines = Lines::cutToTile) const;
     // The bytes of the picture of a tile drawn at `scale`.
     static qint64 pictureBytes(qreal scale);
 

@@ -3,10 +3,14 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "BaseMapData.h"
 #include "platform/maps/BaseMapFile.h"
+#include "platform/maps/WebMercator.h"
+#include "platform/mapview/BaseMapTilePainter.h"
 #include "platform/mapview/MapView.h"
 #include "platform/mapview/VectorBaseMap.h"
 #include "support/Screenshots.h"
@@ -245,6 +249,63 @@ TEST(CityBaseMapTest, NewTilesStandInFromACoarserLevelUntilTheirOwnPicturesArriv
     EXPECT_TRUE(fresh->lastFrameComplete());
     EXPECT_TRUE(arrived == atOnce);
     EXPECT_FALSE(arrived == standIn);
+}
+
+// The largest difference of any channel of any pixel, and how many pixels differ at all.
+struct ImageDifference {
+    int largest = 0;
+    int pixels = 0;
+};
+
+ImageDifference differenceOf(const QImage& a, const QImage& b) {
+    ImageDifference difference;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int largest = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            difference.largest = std::max(difference.largest, largest);
+            if (largest > 0) ++difference.pixels;
+        }
+    }
+    return difference;
+}
+
+TEST(CityBaseMapTest, ATileFinerThanTheFileDrawsOnlyTheStreetsThatReachItWithTheSamePixels) {
+    const auto file = cityFile();
+    ASSERT_NE(file, nullptr);
+    const BaseMapTilePainter painter(file);
+    struct Place {
+        const char* name;
+        double latitude;
+        double longitude;
+    };
+    // Busy streets, hairpins, steps and the harbour's edge, where long streets of the file's
+    // tiles pass in and out of a finer tile.
+    const std::vector<Place> places{
+        {"the city centre", 43.7370, 7.4230},
+        {"the square before the palace", 43.7314, 7.4197},
+        {"the harbour's quay", 43.7355, 7.4240},
+        {"the hairpins above the town", 43.7420, 7.4260},
+    };
+    for (const Place& place : places) {
+        for (const int zoom : {16, 17, 18}) {
+            for (const qreal scale : {1.0, 3.0}) {
+                SCOPED_TRACE(testing::Message() << place.name << " at zoom " << zoom << ", scale " << scale);
+                const maps::WorldPoint at = maps::WebMercator::project({place.latitude, place.longitude});
+                const double tiles = std::exp2(zoom);
+                const TileKey key{zoom, static_cast<int>(at.x * tiles), static_cast<int>(at.y * tiles),
+                                  scale};
+                const auto cut = painter.draw(key);
+                const auto whole = painter.draw(key, BaseMapTilePainter::Lines::whole);
+                ASSERT_TRUE(cut.problems.empty());
+                ASSERT_EQ(cut.image.size(), whole.image.size());
+                ASSERT_FALSE(whole.image == QImage(whole.image.size(), whole.image.format()));
+                const ImageDifference difference = differenceOf(cut.image, whole.image);
+                EXPECT_EQ(difference.pixels, 0) << "by up to " << difference.largest << " in a channel";
+            }
+        }
+    }
 }
 
 TEST(CityBaseMapTest, APanFindsTheTilesAroundTheViewDrawnAlready) {
