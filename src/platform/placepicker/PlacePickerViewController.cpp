@@ -38,7 +38,10 @@ mapview::CameraPosition& defaultCamera() {
 
 }  // namespace
 
-PlacePickerViewController::PlacePickerViewController() { setModalInPresentation(true); }
+PlacePickerViewController::PlacePickerViewController(std::shared_ptr<mapview::MapLayer> baseMap)
+    : baseMap_(std::move(baseMap)) {
+    setModalInPresentation(true);
+}
 
 PlacePickerViewController::~PlacePickerViewController() {
     if (map_ != nullptr) map_->setDelegate(nullptr);
@@ -89,6 +92,7 @@ void PlacePickerViewController::viewDidLoad() {
     error_->setNumberOfLines(0);
     map_ = new mapview::MapView(QRectF(), defaultCamera(), &root);  // owned by the view
     map_->setDelegate(this);
+    map_->setBaseMap(baseMap_);
     pick_ = new ui::Button(&root);
     pick_->setTitle(tr("Pick").toStdString());
     pick_->setBold(true);

@@ -45,7 +45,8 @@ class PlacePickerViewController : public ui::ViewController, public mapview::Map
     Q_OBJECT
 
 public:
-    PlacePickerViewController();
+    // The map draws `baseMap` under the pin (none: the plain background).
+    explicit PlacePickerViewController(std::shared_ptr<mapview::MapLayer> baseMap = nullptr);
     ~PlacePickerViewController() override;
 
     // Not owned: must outlive the picker or be cleared.
@@ -82,6 +83,7 @@ private:
     void layoutForm();
 
     PlacePickerDelegate* delegate_ = nullptr;
+    std::shared_ptr<mapview::MapLayer> baseMap_;
     // Owned by the view.
     ui::Label* title_ = nullptr;
     ui::TextField* name_ = nullptr;
