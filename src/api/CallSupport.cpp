@@ -38,6 +38,8 @@ platform::foundation::Result<std::string> encodeBody(const nlohmann::json& body)
     }
 }
 
+QUrl serverAddress(const std::string& text) { return QUrl(QString::fromStdString(text), QUrl::StrictMode); }
+
 std::string address(const QUrl& server, std::string_view path) {
     std::string text = server.toEncoded().toStdString();
     text += path;

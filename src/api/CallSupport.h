@@ -23,6 +23,9 @@ platform::foundation::Result<std::string> encodeBody(const nlohmann::json& body)
 // missing, its list empty).
 std::optional<std::string> joinedErrorTexts(std::string_view body, std::string_view key);
 
+// A server's address given as text, as a settings file writes it.
+QUrl serverAddress(const std::string& text);
+
 // The address of a call: the server's address with `path` appended character for character (a
 // path may begin with two slashes, which resolving against the address would lose).
 std::string address(const QUrl& server, std::string_view path);
