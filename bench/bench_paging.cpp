@@ -82,7 +82,8 @@ public:
     }
     std::unique_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, ui::IndexPath path) override {
         ++cellsMade;
-        auto card = std::make_unique<peregra::PlaceCardViewCell>(peregra::platform::net::HttpClient::shared());
+        auto card =
+            std::make_unique<peregra::PlaceCardViewCell>(peregra::platform::net::HttpClient::shared());
         if (auto object = places->objectAtIndexPath({0, path.row}))
             card->configure(peregra::PlaceModel(object));
         return card;

@@ -199,15 +199,19 @@ void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceRespons
 
 void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
                       PlaceResponsesCompletion completion) {
-    fetchPlacesByTag(HttpClient::shared(), callSupport::serverAddress(baseURL), category, std::move(completion));
+    fetchPlacesByTag(HttpClient::shared(), callSupport::serverAddress(baseURL), category,
+                     std::move(completion));
 }
 
-void fetchPlacesByTitle(const std::string& baseURL, const std::string& text, PlaceResponsesCompletion completion) {
-    fetchPlacesByTitle(HttpClient::shared(), callSupport::serverAddress(baseURL), text, std::move(completion));
+void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
+                        PlaceResponsesCompletion completion) {
+    fetchPlacesByTitle(HttpClient::shared(), callSupport::serverAddress(baseURL), text,
+                       std::move(completion));
 }
 
 void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion) {
-    fetchPlacesPage(HttpClient::shared(), callSupport::serverAddress(baseURL), position, std::move(completion));
+    fetchPlacesPage(HttpClient::shared(), callSupport::serverAddress(baseURL), position,
+                    std::move(completion));
 }
 
 void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,

@@ -69,7 +69,8 @@ void addFavoriteRoute(platform::net::HttpClient& client, const QUrl& server, con
 void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion);
 void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
                       PlaceResponsesCompletion completion);
-void fetchPlacesByTitle(const std::string& baseURL, const std::string& text, PlaceResponsesCompletion completion);
+void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
+                        PlaceResponsesCompletion completion);
 void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion);
 void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,
                          PlaceUpdate update, FavoriteCompletion completion);

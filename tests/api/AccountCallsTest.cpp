@@ -115,7 +115,10 @@ TEST(LoginCall, OutcomeIsJudgedByAnswerThenStatusThenRecord) {
          std::nullopt},
     };
     checkMessages<DBLoginResponse>(
-        cases, [](const std::string& base, auto done) { requestLogin(client(), address(base), "anna", "secret", done); },
+        cases,
+        [](const std::string& base, auto done) {
+            requestLogin(client(), address(base), "anna", "secret", done);
+        },
         [](const DBLoginResponse& login) {
             EXPECT_EQ(login.auth_token, "tok");
             EXPECT_EQ(login.expires_in, 7200);
@@ -153,7 +156,8 @@ TEST(ProfileFetch, OutcomeIsJudgedByAnswerThenStatusThenRecord) {
         {"success", withStatus(200, aProfile), std::nullopt},
     };
     checkMessages<DBUserLogin>(
-        cases, [](const std::string& base, auto done) { fetchUserProfile(client(), address(base), "tok", done); },
+        cases,
+        [](const std::string& base, auto done) { fetchUserProfile(client(), address(base), "tok", done); },
         [](const DBUserLogin& profile) {
             EXPECT_EQ(profile.name, "Анна");
             EXPECT_FALSE(profile.surname.has_value());
@@ -214,7 +218,10 @@ TEST(SignUpCall, OutcomeIsTheCreatedAccountOrTheDuplicateNameTexts) {
         {"created, whatever the status", withStatus(400, aCreatedAccount), std::nullopt},
     };
     checkMessages<DBSignUpResponse>(
-        cases, [](const std::string& base, auto done) { createAccount(client(), address(base), signUpForm(), done); },
+        cases,
+        [](const std::string& base, auto done) {
+            createAccount(client(), address(base), signUpForm(), done);
+        },
         [](const DBSignUpResponse& account) { EXPECT_EQ(account.id, "u-1"); });
 }
 

@@ -46,7 +46,8 @@ protected:
     }
 
     RouteOutcome route(const DBRoute& r, const std::string& base) {
-        auto outcome = awaitCompletion<RouteOutcome>([&](auto done) { requestRoute(client(), address(base), r, done); });
+        auto outcome =
+            awaitCompletion<RouteOutcome>([&](auto done) { requestRoute(client(), address(base), r, done); });
         return outcome.value_or(RouteOutcome{});
     }
 };
@@ -207,8 +208,8 @@ TEST_F(RouteServerCallsTest, TitleThatIsEmptyOrWouldNameAnotherAddressIsNotSent)
 
 TEST_F(RouteServerCallsTest, PlacePageOfAnotherShapeIsUndecodable) {
     server.enqueue(StubAnswer::json(R"([{"title": 5}])"));
-    auto outcome =
-        awaitCompletion<PlacesOutcome>([&](auto done) { fetchPlacesPage(client(), address(server.baseURL()), 1, done); });
+    auto outcome = awaitCompletion<PlacesOutcome>(
+        [&](auto done) { fetchPlacesPage(client(), address(server.baseURL()), 1, done); });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, CallStatus::undecodable);
 }
@@ -223,8 +224,9 @@ protected:
     }
 
     FavoriteOutcome placeUpdate(const DBUser& u, PlaceUpdate update) {
-        return awaitCompletion<FavoriteOutcome>(
-                   [&](auto done) { updateFavoritePlace(client(), address(server.baseURL()), u, *serverPlace(), update, done); })
+        return awaitCompletion<FavoriteOutcome>([&](auto done) {
+                   updateFavoritePlace(client(), address(server.baseURL()), u, *serverPlace(), update, done);
+               })
             .value_or(FavoriteOutcome{});
     }
     FavoriteOutcome routeUpdate(const DBUser& u) {
@@ -314,7 +316,8 @@ TEST_F(FavoriteCallsTest, PlaceThatCannotBeEncodedSendsNothing) {
     auto place = serverPlace();
     place->rating = std::numeric_limits<double>::quiet_NaN();
     auto outcome = awaitCompletion<FavoriteOutcome>([&](auto done) {
-        updateFavoritePlace(client(), address(server.baseURL()), user("t"), *place, PlaceUpdate::addplace, done);
+        updateFavoritePlace(client(), address(server.baseURL()), user("t"), *place, PlaceUpdate::addplace,
+                            done);
     });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, CallStatus::encodingFailed);

@@ -66,8 +66,8 @@ TEST_F(AppDelegateTest, LaunchHandsOverBothKeysAndWritesTheDocumentsDirectory) {
     maps::PlacesClient::provideAPIKey("stale");
 
     const AppSettings settings = testSettings();
-    platform::ui::Application& application =
-        platform::ui::Application::makeShared(std::make_unique<AppDelegate>(settings, CoreDataManager::shared()));
+    platform::ui::Application& application = platform::ui::Application::makeShared(
+        std::make_unique<AppDelegate>(settings, CoreDataManager::shared()));
     test::DiagnosticLines lines;
     // The platform calls this before it loads the main interface, so the keys are in place
     // before the first screen (and any map view or place picker on it) exists.
@@ -109,8 +109,8 @@ TEST_F(AppDelegateTest, ContainerIsCreatedOnFirstUseAndThenKept) {
 }
 
 TEST_F(AppDelegateTest, LifeCycleCallbacksSaveNothing) {
-    platform::ui::Application& application =
-        platform::ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings(), CoreDataManager::shared()));
+    platform::ui::Application& application = platform::ui::Application::makeShared(
+        std::make_unique<AppDelegate>(testSettings(), CoreDataManager::shared()));
     // The container the delegate handed to the local store.
     auto* provider = dynamic_cast<objectstore::PersistentContainerProvider*>(
         platform::ui::Application::shared()->delegate());

@@ -42,14 +42,13 @@ using test::StubHttpServer;
 struct SideWindow {
     SideWindow(const std::string& userName, ui::Application& application) {
         server.answerTarget("/api/auth/login",
-                            StubAnswer::json(nlohmann::json{{"id", userName},
-                                                             {"auth_token", userName + "-token"},
-                                                             {"expires_in", 7200}}
+                            StubAnswer::json(nlohmann::json{
+                                {"id", userName}, {"auth_token", userName + "-token"}, {"expires_in", 7200}}
                                                  .dump()));
         server.answerTarget("/api/profile/home",
                             StubAnswer::json(nlohmann::json{{"userName", userName},
-                                                             {"places", nlohmann::json::array()},
-                                                             {"routes", nlohmann::json::array()}}
+                                                            {"places", nlohmann::json::array()},
+                                                            {"routes", nlohmann::json::array()}}
                                                  .dump()));
         server.answerTarget("/api/places/20/1",
                             StubAnswer::json(nlohmann::json::array({{{"id", userName + "-place"},

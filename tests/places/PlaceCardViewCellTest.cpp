@@ -361,10 +361,11 @@ TEST_F(PictureDownloadTest, ThePictureIsHandedOverOnTheMainThread) {
     QObject owner;
     std::optional<bool> onMainThread;
     platform::ui::Image shown;
-    ASSERT_TRUE(loadImage(pictures(), server.baseURL() + "/main.png", owner, [&](const platform::ui::Image& image) {
-        onMainThread = platform::foundation::isMainThread();
-        shown = image;
-    }));
+    ASSERT_TRUE(
+        loadImage(pictures(), server.baseURL() + "/main.png", owner, [&](const platform::ui::Image& image) {
+            onMainThread = platform::foundation::isMainThread();
+            shown = image;
+        }));
     EXPECT_FALSE(onMainThread.has_value());  // never inside the call
     ASSERT_TRUE(test::waitUntil([&] { return onMainThread.has_value(); }));
     EXPECT_TRUE(*onMainThread);

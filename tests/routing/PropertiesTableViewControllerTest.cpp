@@ -19,13 +19,13 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Button.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteToolbar.h"
 #include "shell/AppDelegate.h"
@@ -59,7 +59,8 @@ class EditorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!ui::Application::shared())
-            ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}, CoreDataManager::shared()));
+            ui::Application::makeShared(
+                std::make_unique<AppDelegate>(AppSettings{}, CoreDataManager::shared()));
         ui::View::setAnimationsEnabled(false);
     }
 

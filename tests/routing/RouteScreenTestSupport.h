@@ -184,7 +184,9 @@ protected:
     }
 
     // What the system answers when a screen opens a link.
-    void useLinkOpener(std::function<bool(const std::string&)> opener) { services->openLink = std::move(opener); }
+    void useLinkOpener(std::function<bool(const std::string&)> opener) {
+        services->openLink = std::move(opener);
+    }
 
     // Before the map screen is made: none, so that the map stays on its first camera.
     virtual void chooseLocationSource() { platform::location::LocationManager::useNoSource(); }
