@@ -21,7 +21,6 @@
 #include "platform/mapview/RasterTileLayer.h"
 #include "platform/mapview/VectorBaseMap.h"
 #include "platform/net/HttpClient.h"
-#include "platform/placepicker/PlacePickerViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -164,10 +163,6 @@ std::shared_ptr<ui::SegueRegistry> makeMainSegues(const Services& services) {
 }
 
 void loadMainInterface(ui::Application& application, const Services& services) {
-    if (const auto& camera = services->settings.mapCamera) {
-        platform::placepicker::PlacePickerViewController::setDefaultCamera(
-            platform::mapview::CameraPosition::make(camera->latitude, camera->longitude, camera->zoom));
-    }
     auto login = std::make_shared<LoginViewController>(services);
     login->setSegueRegistry(makeMainSegues(services));
     ui::Window& window = application.window();

@@ -409,7 +409,12 @@ void SearchViewController::addRowToRoute(ui::IndexPath indexPath) {
 }
 
 void SearchViewController::pickPlace() {
-    auto picker = std::make_shared<platform::placepicker::PlacePickerViewController>(services_->baseMap);
+    std::optional<platform::mapview::CameraPosition> camera;
+    if (const auto& configured = services_->settings.mapCamera) {
+        camera = platform::mapview::CameraPosition::make(configured->latitude, configured->longitude,
+                                                         configured->zoom);
+    }
+    auto picker = std::make_shared<platform::placepicker::PlacePickerViewController>(services_->baseMap, camera);
     picker->setDelegate(this);
     present(picker, true);
 }

@@ -39,8 +39,7 @@ protected:
 TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     PEREGRA_SHOTS_OR_SKIP(directory);
     services->baseMap = makeBaseMap(AppSettings{});
-    platform::placepicker::PlacePickerViewController::setDefaultCamera(
-        platform::mapview::CameraPosition::make(43.7384, 7.4246, 15));
+    services->settings.mapCamera = AppSettings::MapCamera{43.7384, 7.4246, 15};
     server.answerTarget("/api/places/20/1", StubAnswer::json(kOddPlaces));
     server.answerTarget("/api/places/tag/food", StubAnswer::json(kOddPlaces));
     open();
