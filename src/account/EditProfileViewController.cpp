@@ -1,7 +1,5 @@
 #include "account/EditProfileViewController.h"
 
-#include "shell/AppServices.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 
 namespace peregra {

@@ -19,7 +19,6 @@ class Toolbar;
 namespace peregra {
 
 struct AppServices;
-
 struct DBUser;
 
 // Edits the signed-in user's first name, last name and birth date (a date picker with a done
@@ -86,7 +85,6 @@ private:
 
     QPointer<platform::ui::Toolbar> toolbar_;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

@@ -1,7 +1,5 @@
 #include "account/LoginViewController.h"
 
-#include "shell/AppServices.h"
-
 #include <QCoreApplication>
 #include <QLabel>
 #include <optional>
@@ -20,6 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ShowAlert.h"

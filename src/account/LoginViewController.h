@@ -14,7 +14,6 @@ class Label;
 namespace peregra {
 
 struct AppServices;
-
 struct DBLoginResponse;
 struct DBUser;
 
@@ -66,7 +65,6 @@ private:
     // log-in gets back the route that was being composed when the last run ended.
     bool loggedInByStoredToken_ = false;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

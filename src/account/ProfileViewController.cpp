@@ -1,7 +1,5 @@
 #include "account/ProfileViewController.h"
 
-#include "shell/AppServices.h"
-
 #include <QVBoxLayout>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -33,6 +31,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteDescriptionViewController.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ShowAlert.h"

@@ -18,7 +18,6 @@ class LayoutConstraint;
 namespace peregra {
 
 struct AppServices;
-
 class ProfileView;
 struct DBRoute;
 
@@ -94,7 +93,6 @@ private:
 
     std::shared_ptr<DBUser> user_;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

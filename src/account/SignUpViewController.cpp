@@ -1,7 +1,5 @@
 #include "account/SignUpViewController.h"
 
-#include "shell/AppServices.h"
-
 #include <QCoreApplication>
 #include <QLabel>
 #include <optional>
@@ -18,6 +16,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/ShowAlert.h"
 

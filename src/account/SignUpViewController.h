@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -72,7 +71,6 @@ private:
     void setFormBusy();
     void restoreForm();
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

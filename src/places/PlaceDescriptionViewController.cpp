@@ -1,7 +1,5 @@
 #include "places/PlaceDescriptionViewController.h"
 
-#include "shell/AppServices.h"
-
 #include <QString>
 
 #include "model/DBRoute.h"
@@ -25,6 +23,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/AppServices.h"
 #include "shell/MainTabBar.h"
 #include "shell/ProfileScreen.h"
 

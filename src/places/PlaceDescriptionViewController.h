@@ -13,7 +13,6 @@ class BarButtonItem;
 namespace peregra {
 
 struct AppServices;
-
 class CollapsingView;
 class PlaceDetailCell;
 class ProfileScreen;
@@ -79,7 +78,6 @@ private:
     void resetBarLooks();
     std::unique_ptr<PlaceDetailCell> detailCell(platform::ui::TableView& table, int row) const;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

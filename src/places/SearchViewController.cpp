@@ -1,7 +1,5 @@
 #include "places/SearchViewController.h"
 
-#include "shell/AppServices.h"
-
 #include <QString>
 #include <algorithm>
 
@@ -25,6 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/MainTabBar.h"
 #include "store/CoreDataManager.h"

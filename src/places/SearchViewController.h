@@ -21,7 +21,6 @@ class SegmentedControl;
 namespace peregra {
 
 struct AppServices;
-
 struct DBRoute;
 struct PlaceRoute;
 struct LoadFailure;
@@ -136,7 +135,6 @@ private:
     // gesture: the wheel keeps reporting the end at every turn.
     std::optional<std::int64_t> askedAtEndInGesture_;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

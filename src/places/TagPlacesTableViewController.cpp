@@ -1,7 +1,5 @@
 #include "places/TagPlacesTableViewController.h"
 
-#include "shell/AppServices.h"
-
 #include "api/RouteServerCalls.h"
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
@@ -16,6 +14,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/MainTabBar.h"
 

@@ -10,7 +10,6 @@
 namespace peregra {
 
 struct AppServices;
-
 struct DBRoute;
 struct PlaceRoute;
 
@@ -58,7 +57,6 @@ private:
 
     bool loading_ = false;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

@@ -1,7 +1,5 @@
 #include "routing/MyMapViewController.h"
 
-#include "shell/AppServices.h"
-
 #include <algorithm>
 #include <charconv>
 
@@ -32,6 +30,7 @@
 #include "routing/RouteBuildFailure.h"
 #include "routing/RouteProgressView.h"
 #include "routing/RoutingLog.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ProfileScreen.h"

@@ -21,7 +21,6 @@
 namespace peregra {
 
 struct AppServices;
-
 struct DBRoute;
 struct PlaceRoute;
 struct RouteFigures;
@@ -132,7 +131,6 @@ private:
     QPointer<platform::ui::Button> exportButton_;
     QPointer<RouteSummaryBar> summaryBar_;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

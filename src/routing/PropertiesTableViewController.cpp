@@ -1,7 +1,5 @@
 #include "routing/PropertiesTableViewController.h"
 
-#include "shell/AppServices.h"
-
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +22,7 @@
 #include "platform/ui/Switch.h"
 #include "routing/GpxTransfer.h"
 #include "routing/RouteToolbar.h"
+#include "shell/AppServices.h"
 #include "shell/MainTabBar.h"
 
 namespace peregra {

@@ -17,7 +17,6 @@ class AlertController;
 namespace peregra {
 
 struct AppServices;
-
 struct DBRoute;
 class RouteToolbar;
 
@@ -102,7 +101,6 @@ private:
     std::optional<std::int64_t> shownAngle_;
     QPointer<RouteToolbar> toolbar_;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

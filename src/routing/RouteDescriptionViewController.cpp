@@ -1,7 +1,5 @@
 #include "routing/RouteDescriptionViewController.h"
 
-#include "shell/AppServices.h"
-
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
@@ -16,6 +14,7 @@
 #include "routing/RouteComputation.h"
 #include "routing/RoutingLog.h"
 #include "routing/StopNumberBadge.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 

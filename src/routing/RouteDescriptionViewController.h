@@ -17,7 +17,6 @@ class BarButtonItem;
 namespace peregra {
 
 struct AppServices;
-
 struct DBRoute;
 
 // A stored route (a favourite opened from the profile): a fixed map preview of its path and
@@ -76,7 +75,6 @@ private:
     QPointer<RouteSummaryBar> summaryBar_;
     QPointer<platform::ui::Button> exportButton_;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };

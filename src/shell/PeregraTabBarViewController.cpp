@@ -1,7 +1,5 @@
 #include "shell/PeregraTabBarViewController.h"
 
-#include "shell/AppServices.h"
-
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
@@ -10,6 +8,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewController.h"
+#include "shell/AppServices.h"
 #include "shell/GoViewController.h"
 #include "shell/ProfileScreen.h"
 #include "shell/RouteMapScreen.h"

@@ -12,7 +12,6 @@
 namespace peregra {
 
 struct AppServices;
-
 struct DBRoute;
 struct PlaceRoute;
 class RouteMapScreen;
@@ -81,7 +80,6 @@ private:
     std::optional<std::string> keptFor_;
     bool restoreKept_ = false;
 
-private:
     // What this screen works with, handed on to the screens it opens.
     std::shared_ptr<const AppServices> services_;
 };
