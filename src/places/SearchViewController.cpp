@@ -413,7 +413,8 @@ void SearchViewController::pickPlace() {
         camera = platform::mapview::CameraPosition::make(configured->latitude, configured->longitude,
                                                          configured->zoom);
     }
-    auto picker = std::make_shared<platform::placepicker::PlacePickerViewController>(services_->baseMap, camera);
+    auto picker =
+        std::make_shared<platform::placepicker::PlacePickerViewController>(services_->baseMap, camera);
     picker->setDelegate(this);
     present(picker, true);
 }

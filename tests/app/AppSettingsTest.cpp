@@ -66,10 +66,11 @@ TEST(AppSettingsTest, TheRouteServersAddressIsParsedOnceAndCallsKeepItAsWritten)
         const char* host;
         int port;
     };
-    for (const Case& c : {Case{"https://routes.example.org", "routes.example.org", -1},
-                          Case{"https://routes.example.org:8443", "routes.example.org", 8443},
-                          Case{"http://127.0.0.1:8080", "127.0.0.1", 8080},
-                          Case{"http://[::1]:8080", "::1", 8080}, Case{"http://localhost:9", "localhost", 9}}) {
+    for (const Case& c :
+         {Case{"https://routes.example.org", "routes.example.org", -1},
+          Case{"https://routes.example.org:8443", "routes.example.org", 8443},
+          Case{"http://127.0.0.1:8080", "127.0.0.1", 8080}, Case{"http://[::1]:8080", "::1", 8080},
+          Case{"http://localhost:9", "localhost", 9}}) {
         SCOPED_TRACE(c.address);
         nlohmann::json json = goodSettings();
         json["routeServerBaseURL"] = c.address;

@@ -94,8 +94,8 @@ TEST_F(PlacePickerTest, APickedPlaceCarriesTheValuesOfThePointAndCloses) {
 }
 
 TEST_F(PlacePickerTest, ATapOnTheMapPinsThePointAndFillsItIn) {
-    auto picker =
-        std::make_shared<PlacePickerViewController>(nullptr, mapview::CameraPosition::make(43.7384, 7.4246, 15));
+    auto picker = std::make_shared<PlacePickerViewController>(
+        nullptr, mapview::CameraPosition::make(43.7384, 7.4246, 15));
     picker->setDelegate(&listener);
     host->present(picker, true);
     drainEvents();
