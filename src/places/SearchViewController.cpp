@@ -262,34 +262,34 @@ void SearchViewController::searchPlacesByTitle(const std::string& title) {
     startFooterIndicator();
     filteredPlaces.clear();
     std::weak_ptr<ViewController> weak = weak_from_this();
-    fetchPlacesByTitle(services_->http, services_->settings.routeServer, title,
-                       [weak, title](CallOutcome<PlaceResponses> outcome) {
-                           auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
-                           if (!self) return;
-                           if (!outcome.succeeded()) {
-                               diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
-                               // Shown only for the text still searched, as an answer would be.
-                               if (self->searchText() != title || !self->didEnteredTitle) return;
-                               self->titleFailure_ =
-                                   std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
-                               self->updateFailureRow();
-                               return;
-                           }
-                           if (outcome.value->empty()) {
-                               self->stopFooterIndicator();
-                               return;
-                           }
-                           // An answer to a text the user has changed since is dropped.
-                           if (self->searchText() != title) return;
-                           self->filteredPlaces.clear();
-                           for (const auto& found : *outcome.value) {
-                               if (!found) continue;
-                               if (auto stop = PlaceRoute::fromRouteResponse(*found))
-                                   self->filteredPlaces.push_back(std::move(stop));
-                           }
-                           self->stopFooterIndicator();
-                           self->tableView->reloadData();
-                       });
+    const QUrl& server = services_->settings.routeServer;
+    fetchPlacesByTitle(
+        services_->http, server, title, [weak, title](CallOutcome<PlaceResponses> outcome) {
+            auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
+            if (!self) return;
+            if (!outcome.succeeded()) {
+                diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
+                // Shown only for the text still searched, as an answer would be.
+                if (self->searchText() != title || !self->didEnteredTitle) return;
+                self->titleFailure_ = std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
+                self->updateFailureRow();
+                return;
+            }
+            if (outcome.value->empty()) {
+                self->stopFooterIndicator();
+                return;
+            }
+            // An answer to a text the user has changed since is dropped.
+            if (self->searchText() != title) return;
+            self->filteredPlaces.clear();
+            for (const auto& found : *outcome.value) {
+                if (!found) continue;
+                if (auto stop = PlaceRoute::fromRouteResponse(*found))
+                    self->filteredPlaces.push_back(std::move(stop));
+            }
+            self->stopFooterIndicator();
+            self->tableView->reloadData();
+        });
 }
 
 void SearchViewController::segmentedValueChanged() {
