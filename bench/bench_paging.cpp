@@ -24,6 +24,7 @@
 #include "BenchStore.h"
 #include "model/DBPlace.h"
 #include "places/PlaceCardViewCell.h"
+#include "platform/net/HttpClient.h"
 #include "platform/objectstore/FetchedResultsController.h"
 #include "platform/objectstore/PersistentContainer.h"
 #include "platform/objectstore/PersistentContainerProvider.h"
@@ -82,7 +83,8 @@ public:
     }
     std::unique_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, ui::IndexPath path) override {
         ++cellsMade;
-        auto card = std::make_unique<peregra::PlaceCardViewCell>();
+        auto card =
+            std::make_unique<peregra::PlaceCardViewCell>(peregra::platform::net::HttpClient::shared());
         if (auto object = places->objectAtIndexPath({0, path.row}))
             card->configure(peregra::PlaceModel(object));
         return card;

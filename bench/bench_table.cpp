@@ -12,6 +12,7 @@
 
 #include "model/PlaceRoute.h"
 #include "places/PlaceCardViewCell.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/View.h"
 
@@ -39,7 +40,7 @@ public:
     }
     int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(places.size()); }
     std::unique_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, IndexPath path) override {
-        auto cell = std::make_unique<PlaceCardViewCell>();
+        auto cell = std::make_unique<PlaceCardViewCell>(peregra::platform::net::HttpClient::shared());
         cell->configure(*places[static_cast<std::size_t>(path.row)]);
         return cell;
     }

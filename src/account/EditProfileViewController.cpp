@@ -20,6 +20,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 
 namespace peregra {
@@ -32,7 +33,10 @@ const char* const rowTitles[] = {QT_TRANSLATE_NOOP("peregra::EditProfileViewCont
                                  QT_TRANSLATE_NOOP("peregra::EditProfileViewController", "Date of Birth")};
 }
 
-EditProfileViewController::EditProfileViewController() { setTitle(tr("Edit Profile").toStdString()); }
+EditProfileViewController::EditProfileViewController(std::shared_ptr<const AppServices> services)
+    : services_(std::move(services)) {
+    setTitle(tr("Edit Profile").toStdString());
+}
 
 EditProfileViewController::~EditProfileViewController() {
     if (tableView != nullptr) {
@@ -191,7 +195,7 @@ void EditProfileViewController::saveButtonPressed() {
         DBUser sent = *user;
         if (sent.birthDate) sent.birthDate = birthDate::forServer(*sent.birthDate);
         std::shared_ptr<ViewController> keep = shared_from_this();
-        sendProfileEdit(AppSettings::current().routeServerBaseURL, sent,
+        sendProfileEdit(services_->http, services_->settings.routeServer, sent,
                         [keep](CallOutcome<std::shared_ptr<DBUser>> outcome) {
                             auto* editor = static_cast<EditProfileViewController*>(keep.get());
                             if (outcome.succeeded() && outcome.value) {

@@ -18,6 +18,7 @@ class Toolbar;
 
 namespace peregra {
 
+struct AppServices;
 struct DBUser;
 
 // Edits the signed-in user's first name, last name and birth date (a date picker with a done
@@ -33,7 +34,7 @@ class EditProfileViewController : public platform::ui::ViewController,
 public:
     static constexpr const char* profileSegue = "profileSegue";
 
-    EditProfileViewController();
+    explicit EditProfileViewController(std::shared_ptr<const AppServices> services);
     ~EditProfileViewController() override;
 
     std::shared_ptr<DBUser> user;
@@ -83,6 +84,9 @@ private:
     void applyEdits();
 
     QPointer<platform::ui::Toolbar> toolbar_;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

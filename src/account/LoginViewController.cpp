@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ShowAlert.h"
@@ -42,7 +43,8 @@ std::shared_ptr<LoginViewController> alive(const std::weak_ptr<ui::ViewControlle
 
 }  // namespace
 
-LoginViewController::LoginViewController() = default;
+LoginViewController::LoginViewController(std::shared_ptr<const AppServices> services)
+    : services_(std::move(services)) {}
 
 LoginViewController::~LoginViewController() = default;
 
@@ -75,7 +77,7 @@ void LoginViewController::viewDidLoad() {
     addUnwindAction(SignUpViewController::unwindSegue, [this](ui::Segue& segue) { unwindToLogin(segue); });
 
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    Keychain::shared().read(tokenName(), [weak](Result<std::optional<std::string>> stored) {
+    services_->keychain.read(tokenName(), [weak](Result<std::optional<std::string>> stored) {
         auto held = alive(weak);
         if (!held || !stored.ok() || !stored.value()) return;
         held->response = std::make_shared<DBLoginResponse>("", *stored.value(), 7200);
@@ -139,7 +141,7 @@ void LoginViewController::logIn() {
     loggedInByStoredToken_ = false;
     setFormBusy();
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    requestLogin(AppSettings::current().routeServerBaseURL, loginField->text(), passwordField->text(),
+    requestLogin(services_->http, services_->settings.routeServer, loginField->text(), passwordField->text(),
                  [weak](Result<std::shared_ptr<DBLoginResponse>> outcome) {
                      auto held = alive(weak);
                      if (!held) return;
@@ -149,17 +151,18 @@ void LoginViewController::logIn() {
                      }
                      held->response = outcome.value();
                      // The token is in the store before the profile is asked for.
-                     Keychain::shared().write(tokenName(), held->response->auth_token,
-                                              [weak](const Result<std::monostate>&) {
-                                                  if (auto screen = alive(weak)) screen->fetchProfile();
-                                              });
+                     held->services_->keychain.write(tokenName(), held->response->auth_token,
+                                                     [weak](const Result<std::monostate>&) {
+                                                         if (auto screen = alive(weak))
+                                                             screen->fetchProfile();
+                                                     });
                  });
 }
 
 void LoginViewController::fetchProfile() {
     if (!response) return;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    fetchUserProfile(AppSettings::current().routeServerBaseURL, response->auth_token,
+    fetchUserProfile(services_->http, services_->settings.routeServer, response->auth_token,
                      [weak](Result<std::shared_ptr<DBUserLogin>> outcome) {
                          auto held = alive(weak);
                          if (!held) return;

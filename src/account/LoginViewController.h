@@ -13,6 +13,7 @@ class Label;
 
 namespace peregra {
 
+struct AppServices;
 struct DBLoginResponse;
 struct DBUser;
 
@@ -28,7 +29,7 @@ public:
     static constexpr const char* signUpSegue = "signUpSegue";
     static constexpr const char* errorTitle = QT_TR_NOOP("Login error");
 
-    LoginViewController();
+    explicit LoginViewController(std::shared_ptr<const AppServices> services);
     ~LoginViewController() override;
 
     platform::ui::TextField* loginField = nullptr;
@@ -63,6 +64,9 @@ private:
     // Whether the current log-in came from the stored token rather than the form: only such a
     // log-in gets back the route that was being composed when the last run ended.
     bool loggedInByStoredToken_ = false;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

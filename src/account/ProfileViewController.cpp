@@ -31,6 +31,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteDescriptionViewController.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ShowAlert.h"
@@ -52,8 +53,9 @@ const char* const placesErrorMessage =
 bool hasToken(const DBUser& user) { return user.token && !user.token->empty(); }
 }  // namespace
 
-ProfileViewController::ProfileViewController()
-    : locationManager(std::make_unique<platform::location::LocationManager>()) {
+ProfileViewController::ProfileViewController(std::shared_ptr<const AppServices> services)
+    : locationManager(std::make_unique<platform::location::LocationManager>()),
+      services_(std::move(services)) {
     setTitle(tr("Profile").toStdString());
 }
 
@@ -118,7 +120,7 @@ void ProfileViewController::segmentedValueChanged() { tableView->reloadData(); }
 void ProfileViewController::editButtonPressed() { performSegue(editProfileSegue); }
 
 void ProfileViewController::logoutButtonPressed() {
-    platform::keychain::Keychain::shared().remove(std::string(toText(UserDefaultsKeys::token)));
+    services_->keychain.remove(std::string(toText(UserDefaultsKeys::token)));
     // A log-out ends with an empty route, and keeps none for the next log-in.
     if (routePlaces) routePlaces->clear();
     if (ui::TabBarController* tabs = tabBarController()) tabs->dismiss(true);
@@ -154,7 +156,7 @@ std::unique_ptr<ui::TableViewCell> ProfileViewController::cellForRowAtIndexPath(
                                                                                 ui::IndexPath indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (showsPlaces()) {
-        auto cell = std::make_unique<PlaceCardViewCell>();
+        auto cell = std::make_unique<PlaceCardViewCell>(services_->http);
         if (user_ && row < user_->places.size() && user_->places[row]) cell->configure(*user_->places[row]);
         return cell;
     }
@@ -244,7 +246,7 @@ void ProfileViewController::addFavoriteRoute(const std::shared_ptr<DBRoute>& rou
         return;
     }
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    peregra::addFavoriteRoute(AppSettings::current().routeServerBaseURL, *user_, *route,
+    peregra::addFavoriteRoute(services_->http, services_->settings.routeServer, *user_, *route,
                               [weak](CallOutcome<nlohmann::json> outcome) {
                                   auto held = std::static_pointer_cast<ProfileViewController>(weak.lock());
                                   if (held) {
@@ -258,7 +260,7 @@ void ProfileViewController::updateFavoritePlace(const std::shared_ptr<PlaceRoute
                                                 PlaceUpdate update) {
     if (!user_ || !place || !hasToken(*user_)) return;
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    peregra::updateFavoritePlace(AppSettings::current().routeServerBaseURL, *user_, *place, update,
+    peregra::updateFavoritePlace(services_->http, services_->settings.routeServer, *user_, *place, update,
                                  [weak](CallOutcome<nlohmann::json> outcome) {
                                      auto held = std::static_pointer_cast<ProfileViewController>(weak.lock());
                                      if (held) {

@@ -17,6 +17,7 @@ class LayoutConstraint;
 
 namespace peregra {
 
+struct AppServices;
 class ProfileView;
 struct DBRoute;
 
@@ -38,7 +39,7 @@ public:
     static constexpr const char* placeDescriptionSegue = "showPlaceDescription";
     static constexpr const char* profileSegue = "profileSegue";
 
-    ProfileViewController();
+    explicit ProfileViewController(std::shared_ptr<const AppServices> services);
     ~ProfileViewController() override;
 
     std::shared_ptr<DBUser> user() const override { return user_; }
@@ -91,6 +92,9 @@ private:
     void favoriteRequestFinished(bool failed, const std::string& title, const std::string& message);
 
     std::shared_ptr<DBUser> user_;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/ShowAlert.h"
 
@@ -51,7 +52,10 @@ ui::Label* makeValidationLabel(ui::View& content, double y) {
 
 }  // namespace
 
-SignUpViewController::SignUpViewController() { setTitle(tr("Sign Up").toStdString()); }
+SignUpViewController::SignUpViewController(std::shared_ptr<const AppServices> services)
+    : services_(std::move(services)) {
+    setTitle(tr("Sign Up").toStdString());
+}
 
 SignUpViewController::~SignUpViewController() = default;
 
@@ -191,7 +195,7 @@ void SignUpViewController::signUp() {
     request.name = "";
     request.surname = "";
     std::weak_ptr<ViewController> weak = weak_from_this();
-    createAccount(AppSettings::current().routeServerBaseURL, request,
+    createAccount(services_->http, services_->settings.routeServer, request,
                   [weak](platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> outcome) {
                       auto held = std::static_pointer_cast<SignUpViewController>(weak.lock());
                       if (!held) return;

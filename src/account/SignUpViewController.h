@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@ class Label;
 }  // namespace peregra::platform::ui
 
 namespace peregra {
+
+struct AppServices;
 
 // The sign-up form: user name, password, its confirmation and e-mail, each checked as the user
 // leaves it (the message beneath and a shake), and the register button that creates the
@@ -31,7 +34,7 @@ public:
     static constexpr std::size_t minimumPasswordLength = 8;
     static constexpr const char* unwindSegue = "unwingLoginSegue";
 
-    SignUpViewController();
+    explicit SignUpViewController(std::shared_ptr<const AppServices> services);
     ~SignUpViewController() override;
 
     platform::ui::TextField* loginField = nullptr;
@@ -67,6 +70,9 @@ private:
     void setRegisterButtonEnabled(bool enabled);
     void setFormBusy();
     void restoreForm();
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

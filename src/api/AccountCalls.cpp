@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QUrl>
+
 #include <nlohmann/json.hpp>
 
 #include "api/CallSupport.h"
@@ -47,8 +49,8 @@ bool answered(const HttpResponse& response) { return response.received && !respo
 
 }  // namespace
 
-void requestLogin(const std::string& baseURL, const std::string& userName, const std::string& password,
-                  AccountCompletion<DBLoginResponse> completion) {
+void requestLogin(platform::net::HttpClient& client, const QUrl& server, const std::string& userName,
+                  const std::string& password, AccountCompletion<DBLoginResponse> completion) {
     DBLoginRequest credentials;
     credentials.userName = userName;
     credentials.password = password;
@@ -57,54 +59,54 @@ void requestLogin(const std::string& baseURL, const std::string& userName, const
         failLater(std::move(completion), someProblemMessage);
         return;
     }
-    HttpClient::shared().send(
-        jsonPost(baseURL + std::string(routeServerPath::login), "content-type", std::move(body).value()),
-        [completion = std::move(completion)](const HttpResponse& response) {
-            using Outcome = Result<std::shared_ptr<DBLoginResponse>>;
-            if (!answered(response)) {
-                completion(Outcome::failure(connectionProblemsMessage));
-                return;
-            }
-            if (response.statusCode != 200) {
-                auto texts = callSupport::joinedErrorTexts(response.body, "login failure");
-                completion(Outcome::failure(texts ? *texts : generalErrorMessage));
-                return;
-            }
-            auto login = decodeJsonText<DBLoginResponse>(response.body);
-            completion(login.ok() ? std::move(login) : Outcome::failure(someProblemMessage));
-        });
+    client.send(jsonPost(callSupport::address(server, routeServerPath::login), "content-type",
+                         std::move(body).value()),
+                [completion = std::move(completion)](const HttpResponse& response) {
+                    using Outcome = Result<std::shared_ptr<DBLoginResponse>>;
+                    if (!answered(response)) {
+                        completion(Outcome::failure(connectionProblemsMessage));
+                        return;
+                    }
+                    if (response.statusCode != 200) {
+                        auto texts = callSupport::joinedErrorTexts(response.body, "login failure");
+                        completion(Outcome::failure(texts ? *texts : generalErrorMessage));
+                        return;
+                    }
+                    auto login = decodeJsonText<DBLoginResponse>(response.body);
+                    completion(login.ok() ? std::move(login) : Outcome::failure(someProblemMessage));
+                });
 }
 
-void fetchUserProfile(const std::string& baseURL, const std::string& token,
+void fetchUserProfile(platform::net::HttpClient& client, const QUrl& server, const std::string& token,
                       AccountCompletion<DBUserLogin> completion) {
     HttpRequest request;
-    request.url = baseURL + std::string(routeServerPath::profile);
+    request.url = callSupport::address(server, routeServerPath::profile);
     request.headers = {callSupport::bearer(token)};
-    HttpClient::shared().send(
-        std::move(request), [completion = std::move(completion)](const HttpResponse& response) {
-            using Outcome = Result<std::shared_ptr<DBUserLogin>>;
-            if (!answered(response)) {
-                completion(Outcome::failure(connectionProblemsMessage));
-                return;
-            }
-            if (response.statusCode != 200) {
-                completion(Outcome::failure(authorizationProblemsMessage));
-                return;
-            }
-            auto profile = decodeJsonText<DBUserLogin>(response.body);
-            completion(profile.ok() ? std::move(profile) : Outcome::failure(connectionProblemsMessage));
-        });
+    client.send(std::move(request), [completion = std::move(completion)](const HttpResponse& response) {
+        using Outcome = Result<std::shared_ptr<DBUserLogin>>;
+        if (!answered(response)) {
+            completion(Outcome::failure(connectionProblemsMessage));
+            return;
+        }
+        if (response.statusCode != 200) {
+            completion(Outcome::failure(authorizationProblemsMessage));
+            return;
+        }
+        auto profile = decodeJsonText<DBUserLogin>(response.body);
+        completion(profile.ok() ? std::move(profile) : Outcome::failure(connectionProblemsMessage));
+    });
 }
 
-void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
+void createAccount(platform::net::HttpClient& client, const QUrl& server, const DBSignUpRequest& request,
                    AccountCompletion<DBSignUpResponse> completion) {
     auto body = callSupport::encodeBody(request.toJson());
     if (!body.ok()) {
         failLater(std::move(completion), cannotSignUpMessage);
         return;
     }
-    HttpClient::shared().sendForJson(
-        jsonPost(baseURL + std::string(routeServerPath::accounts), "content-type", std::move(body).value()),
+    client.sendForJson(
+        jsonPost(callSupport::address(server, routeServerPath::accounts), "content-type",
+                 std::move(body).value()),
         [completion = std::move(completion)](Result<JsonAnswer> answer) {
             using Outcome = Result<std::shared_ptr<DBSignUpResponse>>;
             if (!answer.ok()) {
@@ -127,7 +129,7 @@ void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
         });
 }
 
-void sendProfileEdit(const std::string& baseURL, const DBUser& user,
+void sendProfileEdit(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
                      std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion) {
     using Outcome = CallOutcome<std::shared_ptr<DBUser>>;
     auto deliverLater = [&completion](Outcome outcome) {
@@ -143,22 +145,42 @@ void sendProfileEdit(const std::string& baseURL, const DBUser& user,
         deliverLater(Outcome::problem(CallStatus::encodingFailed, body.error()));
         return;
     }
-    HttpRequest request = jsonPost(baseURL + std::string(routeServerPath::profileEdit), "Content-Type",
+    HttpRequest request = jsonPost(callSupport::address(server, routeServerPath::profileEdit), "Content-Type",
                                    std::move(body).value());
     request.headers.push_back(callSupport::bearer(*user.token));
-    HttpClient::shared().sendForJson(
-        std::move(request), [completion = std::move(completion)](Result<JsonAnswer> answer) {
-            if (!answer.ok()) {
-                completion(Outcome::problem(CallStatus::failed, answer.error()));
-                return;
-            }
-            auto edited = DBUser::fromJson(answer->value);
-            if (!edited.ok()) {
-                completion(Outcome::problem(CallStatus::undecodable, edited.error()));
-                return;
-            }
-            completion(Outcome::success(std::move(edited).value()));
-        });
+    client.sendForJson(std::move(request), [completion = std::move(completion)](Result<JsonAnswer> answer) {
+        if (!answer.ok()) {
+            completion(Outcome::problem(CallStatus::failed, answer.error()));
+            return;
+        }
+        auto edited = DBUser::fromJson(answer->value);
+        if (!edited.ok()) {
+            completion(Outcome::problem(CallStatus::undecodable, edited.error()));
+            return;
+        }
+        completion(Outcome::success(std::move(edited).value()));
+    });
+}
+
+void requestLogin(const std::string& baseURL, const std::string& userName, const std::string& password,
+                  AccountCompletion<DBLoginResponse> completion) {
+    requestLogin(HttpClient::shared(), callSupport::serverAddress(baseURL), userName, password,
+                 std::move(completion));
+}
+
+void fetchUserProfile(const std::string& baseURL, const std::string& token,
+                      AccountCompletion<DBUserLogin> completion) {
+    fetchUserProfile(HttpClient::shared(), callSupport::serverAddress(baseURL), token, std::move(completion));
+}
+
+void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
+                   AccountCompletion<DBSignUpResponse> completion) {
+    createAccount(HttpClient::shared(), callSupport::serverAddress(baseURL), request, std::move(completion));
+}
+
+void sendProfileEdit(const std::string& baseURL, const DBUser& user,
+                     std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion) {
+    sendProfileEdit(HttpClient::shared(), callSupport::serverAddress(baseURL), user, std::move(completion));
 }
 
 }  // namespace peregra

@@ -8,6 +8,12 @@
 #include "api/CallOutcome.h"
 #include "platform/foundation/Result.h"
 
+class QUrl;
+
+namespace peregra::platform::net {
+class HttpClient;
+}
+
 namespace peregra {
 
 struct DBLoginResponse;
@@ -16,10 +22,11 @@ struct DBSignUpResponse;
 struct DBUser;
 struct DBUserLogin;
 
-// The route server's account calls. Like the other calls, each takes the base address, sends one
-// request and hands `completion` exactly one outcome on the main thread, never inside the call.
-// The failure message of log-in, profile fetch and sign-up is the exact text their alert shows,
-// which shows it translated (context "peregra::AccountCalls") where it is one of the texts below.
+// The route server's account calls. Like the other calls, each takes the client that sends it and
+// the server's address, sends one request and hands `completion` exactly one outcome on the main thread,
+// never inside the call. The failure message of log-in, profile fetch and sign-up is the exact text their
+// alert shows, which shows it translated (context "peregra::AccountCalls") where it is one of the texts
+// below.
 
 inline constexpr const char* connectionProblemsMessage =
     QT_TRANSLATE_NOOP("peregra::AccountCalls", "Internet connection problems");
@@ -38,24 +45,35 @@ using AccountCompletion = std::function<void(platform::foundation::Result<std::s
 // POST the credentials. Failure: "Internet connection problems" (no answer); for a status other
 // than 200 the "login failure" texts of the error body joined with "\n", else "General error
 // message"; "Some problem happened" when a 200 answer is not a log-in response.
-void requestLogin(const std::string& baseURL, const std::string& userName, const std::string& password,
-                  AccountCompletion<DBLoginResponse> completion);
+void requestLogin(platform::net::HttpClient& client, const QUrl& server, const std::string& userName,
+                  const std::string& password, AccountCompletion<DBLoginResponse> completion);
 
 // GET the profile with the bearer token. Failure: "Internet connection problems" (no answer, or
 // a 200 answer that is not a profile); "Authorization problems.\nPlease, try again later." for
 // any status other than 200.
-void fetchUserProfile(const std::string& baseURL, const std::string& token,
+void fetchUserProfile(platform::net::HttpClient& client, const QUrl& server, const std::string& token,
                       AccountCompletion<DBUserLogin> completion);
 
 // POST the sign-up form. Success when the answer decodes as a created account, whatever the
 // status; else the server's reason: the texts under "DuplicateUserName", "InvalidPassword" or
 // "InvalidUserName" (the first there) joined with "\n"; else "Cannot sign up.
 // \nPlease, try again later".
-void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
+void createAccount(platform::net::HttpClient& client, const QUrl& server, const DBSignUpRequest& request,
                    AccountCompletion<DBSignUpResponse> completion);
 
 // POST the whole user, token included, with the user's token as bearer. Success carries the
 // user decoded from the answer. Without a token nothing is sent (notSignedIn).
+void sendProfileEdit(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
+                     std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion);
+
+// The same calls for a caller that holds the server's address as text (the route server's own
+// tests): the text is taken as the address and the call goes through HttpClient::shared().
+void requestLogin(const std::string& baseURL, const std::string& userName, const std::string& password,
+                  AccountCompletion<DBLoginResponse> completion);
+void fetchUserProfile(const std::string& baseURL, const std::string& token,
+                      AccountCompletion<DBUserLogin> completion);
+void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
+                   AccountCompletion<DBSignUpResponse> completion);
 void sendProfileEdit(const std::string& baseURL, const DBUser& user,
                      std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion);
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QUrl>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/JsonReader.h"
@@ -34,6 +36,14 @@ platform::foundation::Result<std::string> encodeBody(const nlohmann::json& body)
         return platform::foundation::Result<std::string>::failure(
             "the request cannot be encoded: a text is not valid UTF-8");
     }
+}
+
+QUrl serverAddress(const std::string& text) { return QUrl(QString::fromStdString(text), QUrl::StrictMode); }
+
+std::string address(const QUrl& server, std::string_view path) {
+    std::string text = server.toEncoded().toStdString();
+    text += path;
+    return text;
 }
 
 std::optional<std::string> joinedErrorTexts(std::string_view body, std::string_view key) {

@@ -10,6 +10,8 @@
 
 #include "platform/foundation/Result.h"
 
+class QUrl;
+
 namespace peregra::callSupport {
 
 // The JSON text of a request body in UTF-8. Fails, rather than writing something else, when a
@@ -20,6 +22,13 @@ platform::foundation::Result<std::string> encodeBody(const nlohmann::json& body)
 // every value is a list of texts. Nothing for any other body (not JSON, another shape, the key
 // missing, its list empty).
 std::optional<std::string> joinedErrorTexts(std::string_view body, std::string_view key);
+
+// A server's address given as text, as a settings file writes it.
+QUrl serverAddress(const std::string& text);
+
+// The address of a call: the server's address with `path` appended character for character (a
+// path may begin with two slashes, which resolving against the address would lose).
+std::string address(const QUrl& server, std::string_view path);
 
 inline std::pair<std::string, std::string> bearer(const std::string& token) {
     return {"Authorization", "Bearer " + token};

@@ -1,6 +1,8 @@
 #include "api/RouteServerCalls.h"
 
 #include <optional>
+
+#include <QUrl>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -39,26 +41,26 @@ void deliverLater(std::function<void(CallOutcome<T>)> completion, CallOutcome<T>
 // Sends `request` as a JSON answer call and hands the answer to `decode`, which gives the
 // outcome of a received JSON answer.
 template <class T, class Decode>
-void send(HttpRequest request, std::function<void(CallOutcome<T>)> completion, Decode decode) {
-    HttpClient::shared().sendForJson(
-        std::move(request), [completion = std::move(completion),
-                             decode = std::move(decode)](platform::foundation::Result<JsonAnswer> answer) {
-            if (!answer.ok()) {
-                completion(CallOutcome<T>::problem(CallStatus::failed, answer.error()));
-                return;
-            }
-            completion(decode(answer.value()));
-        });
+void send(HttpClient& client, HttpRequest request, std::function<void(CallOutcome<T>)> completion,
+          Decode decode) {
+    client.sendForJson(std::move(request), [completion = std::move(completion), decode = std::move(decode)](
+                                               platform::foundation::Result<JsonAnswer> answer) {
+        if (!answer.ok()) {
+            completion(CallOutcome<T>::problem(CallStatus::failed, answer.error()));
+            return;
+        }
+        completion(decode(answer.value()));
+    });
 }
 
 // A call whose answer is a JSON array of records of type R, decoded straight from the text.
 // Only a failed decoding looks again at the text, to tell an answer that is not JSON (a failed
 // call) from one that holds no such records.
 template <class R>
-void sendForArray(HttpRequest request,
+void sendForArray(HttpClient& client, HttpRequest request,
                   std::function<void(CallOutcome<std::vector<std::shared_ptr<R>>>)> completion) {
     using Outcome = CallOutcome<std::vector<std::shared_ptr<R>>>;
-    HttpClient::shared().sendForJsonText(
+    client.sendForJsonText(
         std::move(request),
         [completion = std::move(completion)](platform::foundation::Result<platform::net::JsonText> answer) {
             if (!answer.ok()) {
@@ -79,15 +81,16 @@ void sendForArray(HttpRequest request,
         });
 }
 
-HttpRequest getRequest(const std::string& baseURL, const std::string& path) {
+HttpRequest getRequest(const QUrl& server, const std::string& path) {
     HttpRequest request;
-    request.url = baseURL + path;
+    request.url = callSupport::address(server, path);
     return request;
 }
 
 // A favourites call: POST `body` with the user's token; any JSON answer is success.
-void sendFavorite(const std::string& baseURL, const DBUser& user, std::string_view path,
-                  const std::optional<nlohmann::json>& body, FavoriteCompletion completion) {
+void sendFavorite(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
+                  std::string_view path, const std::optional<nlohmann::json>& body,
+                  FavoriteCompletion completion) {
     using Outcome = CallOutcome<nlohmann::json>;
     if (!user.token) {
         deliverLater(std::move(completion),
@@ -103,10 +106,10 @@ void sendFavorite(const std::string& baseURL, const DBUser& user, std::string_vi
     }
     HttpRequest request;
     request.method = "POST";
-    request.url = baseURL + std::string(path);
+    request.url = callSupport::address(server, path);
     request.headers = {jsonContent, callSupport::bearer(*user.token)};
     request.body = std::move(text).value();
-    send<nlohmann::json>(std::move(request), std::move(completion), [](const JsonAnswer& answer) {
+    send<nlohmann::json>(client, std::move(request), std::move(completion), [](const JsonAnswer& answer) {
         // Nothing is decoded, so the status is the only sign that the server stored nothing.
         if (answer.statusCode < 200 || answer.statusCode > 299) {
             return Outcome::problem(CallStatus::failed, "the server answered with HTTP status " +
@@ -118,7 +121,8 @@ void sendFavorite(const std::string& baseURL, const DBUser& user, std::string_vi
 
 }  // namespace
 
-void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion) {
+void requestRoute(platform::net::HttpClient& client, const QUrl& server, const DBRoute& route,
+                  PlaceResponsesCompletion completion) {
     nlohmann::json stops = nlohmann::json::array();
     bool complete = true;
     for (std::size_t i = 0; i < route.route.size(); ++i) {
@@ -143,19 +147,19 @@ void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceRespons
     }
     HttpRequest request;
     request.method = "POST";
-    request.url = baseURL + routeServerPath::route(route);
+    request.url = callSupport::address(server, routeServerPath::route(route));
     request.headers = {jsonContent};
     request.body = std::move(body).value();
-    sendForArray<DBPlaceRouteResponse>(std::move(request), std::move(completion));
+    sendForArray<DBPlaceRouteResponse>(client, std::move(request), std::move(completion));
 }
 
-void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
+void fetchPlacesByTag(platform::net::HttpClient& client, const QUrl& server, const std::string& category,
                       PlaceResponsesCompletion completion) {
-    sendForArray<DBPlaceRouteResponse>(getRequest(baseURL, routeServerPath::placesByTag(category)),
+    sendForArray<DBPlaceRouteResponse>(client, getRequest(server, routeServerPath::placesByTag(category)),
                                        std::move(completion));
 }
 
-void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
+void fetchPlacesByTitle(platform::net::HttpClient& client, const QUrl& server, const std::string& text,
                         PlaceResponsesCompletion completion) {
     // "/api/places/title/" alone is another request than a search.
     if (text.empty()) {
@@ -163,28 +167,63 @@ void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
                      CallOutcome<PlaceResponses>::problem(CallStatus::failed, "the search text is empty"));
         return;
     }
-    sendForArray<DBPlaceRouteResponse>(getRequest(baseURL, routeServerPath::placesByTitle(text)),
+    sendForArray<DBPlaceRouteResponse>(client, getRequest(server, routeServerPath::placesByTitle(text)),
                                        std::move(completion));
 }
 
+void fetchPlacesPage(platform::net::HttpClient& client, const QUrl& server, std::int64_t position,
+                     PlacesCompletion completion) {
+    sendForArray<DBPlace>(client, getRequest(server, routeServerPath::placesPage(position)),
+                          std::move(completion));
+}
+
+void updateFavoritePlace(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
+                         const PlaceRoute& place, PlaceUpdate update, FavoriteCompletion completion) {
+    const auto entry = DBUpdatePlace::forPlace(DBPlace::fromPlaceRoute(place));
+    std::optional<nlohmann::json> body;
+    if (entry) body = entry->toJson();
+    sendFavorite(client, server, user, routeServerPath::favoritePlace(update), body, std::move(completion));
+}
+
+void addFavoriteRoute(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
+                      const DBRoute& route, FavoriteCompletion completion) {
+    const auto update = DBRouteUpdate::fromRoute(route);
+    std::optional<nlohmann::json> body;
+    if (update) body = update->toJson();
+    sendFavorite(client, server, user, routeServerPath::favoriteRoute, body, std::move(completion));
+}
+
+void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion) {
+    requestRoute(HttpClient::shared(), callSupport::serverAddress(baseURL), route, std::move(completion));
+}
+
+void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
+                      PlaceResponsesCompletion completion) {
+    fetchPlacesByTag(HttpClient::shared(), callSupport::serverAddress(baseURL), category,
+                     std::move(completion));
+}
+
+void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
+                        PlaceResponsesCompletion completion) {
+    fetchPlacesByTitle(HttpClient::shared(), callSupport::serverAddress(baseURL), text,
+                       std::move(completion));
+}
+
 void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion) {
-    sendForArray<DBPlace>(getRequest(baseURL, routeServerPath::placesPage(position)), std::move(completion));
+    fetchPlacesPage(HttpClient::shared(), callSupport::serverAddress(baseURL), position,
+                    std::move(completion));
 }
 
 void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,
                          PlaceUpdate update, FavoriteCompletion completion) {
-    const auto entry = DBUpdatePlace::forPlace(DBPlace::fromPlaceRoute(place));
-    std::optional<nlohmann::json> body;
-    if (entry) body = entry->toJson();
-    sendFavorite(baseURL, user, routeServerPath::favoritePlace(update), body, std::move(completion));
+    updateFavoritePlace(HttpClient::shared(), callSupport::serverAddress(baseURL), user, place, update,
+                        std::move(completion));
 }
 
 void addFavoriteRoute(const std::string& baseURL, const DBUser& user, const DBRoute& route,
                       FavoriteCompletion completion) {
-    const auto update = DBRouteUpdate::fromRoute(route);
-    std::optional<nlohmann::json> body;
-    if (update) body = update->toJson();
-    sendFavorite(baseURL, user, routeServerPath::favoriteRoute, body, std::move(completion));
+    addFavoriteRoute(HttpClient::shared(), callSupport::serverAddress(baseURL), user, route,
+                     std::move(completion));
 }
 
 }  // namespace peregra

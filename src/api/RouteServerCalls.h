@@ -10,6 +10,12 @@
 
 #include "api/CallOutcome.h"
 
+class QUrl;
+
+namespace peregra::platform::net {
+class HttpClient;
+}
+
 namespace peregra {
 
 struct DBPlace;
@@ -19,8 +25,9 @@ struct DBUser;
 struct PlaceRoute;
 enum class PlaceUpdate;
 
-// The route server's calls for places, route ordering and favourites. Each takes the server's
-// base address (the settings' value; the path is appended to it as it is), sends one request
+// The route server's calls for places, route ordering and favourites. Each takes the client that
+// sends it and the server's address (the settings' value, checked as it was read; the path is
+// appended to it as it is), sends one request
 // and hands `completion` exactly one outcome, on the main thread and never inside the call.
 // The HTTP status is not examined: an error status with a JSON body normally ends undecodable.
 // The favourites calls, which decode nothing, are the exception: a status outside 2xx fails.
@@ -33,25 +40,40 @@ using PlacesCompletion = std::function<void(CallOutcome<std::vector<std::shared_
 using FavoriteCompletion = std::function<void(CallOutcome<nlohmann::json>)>;
 
 // POST the stops with their positions; the answer's element i stands for the i-th stop.
-void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion);
+void requestRoute(platform::net::HttpClient& client, const QUrl& server, const DBRoute& route,
+                  PlaceResponsesCompletion completion);
 
-void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
+void fetchPlacesByTag(platform::net::HttpClient& client, const QUrl& server, const std::string& category,
                       PlaceResponsesCompletion completion);
 
 // `text` as the user typed it; it travels as one percent-encoded path segment. An empty text,
 // and one that is exactly "." or ".." (it would name another address), fails without sending.
-void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
+void fetchPlacesByTitle(platform::net::HttpClient& client, const QUrl& server, const std::string& text,
                         PlaceResponsesCompletion completion);
 
 // The page of 20 places starting at `position` (counted from 1).
-void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion);
+void fetchPlacesPage(platform::net::HttpClient& client, const QUrl& server, std::int64_t position,
+                     PlacesCompletion completion);
 
 // Adds or removes `place` among the user's favourites. Without a token in `user` nothing is
 // sent and the outcome is notSignedIn; an answer with a status outside 2xx is a failure.
-void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,
-                         PlaceUpdate update, FavoriteCompletion completion);
+void updateFavoritePlace(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
+                         const PlaceRoute& place, PlaceUpdate update, FavoriteCompletion completion);
 
 // Stores `route` among the user's favourite routes; notSignedIn as above.
+void addFavoriteRoute(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
+                      const DBRoute& route, FavoriteCompletion completion);
+
+// The same calls for a caller that holds the server's address as text (the route server's own
+// tests): the text is taken as the address and the call goes through HttpClient::shared().
+void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion);
+void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
+                      PlaceResponsesCompletion completion);
+void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
+                        PlaceResponsesCompletion completion);
+void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion);
+void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,
+                         PlaceUpdate update, FavoriteCompletion completion);
 void addFavoriteRoute(const std::string& baseURL, const DBUser& user, const DBRoute& route,
                       FavoriteCompletion completion);
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "app/MainScreens.h"
-#include "app/WindowPlacement.h"
 #include "app/Translations.h"
+#include "app/WindowPlacement.h"
 #include "platform/foundation/DataDirectory.h"
 #include "platform/location/LocationManager.h"
 #include "platform/ui/Application.h"
@@ -20,6 +20,7 @@
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
+#include "store/CoreDataManager.h"
 
 namespace peregra {
 
@@ -179,7 +180,7 @@ int runApplication(int argc, char** argv) {
         std::fprintf(stderr, "peregra: %s\n", settings.error().c_str());
         return badUsageStatus;
     }
-    AppSettings::setCurrent(std::move(settings).value());
+    const AppSettings& loaded = settings.value();
 
     // Before anything can open the store.
     if (!options.dataDirectory) options.dataDirectory = environmentPath("PEREGRA_DATA_DIR");
@@ -188,7 +189,7 @@ int runApplication(int argc, char** argv) {
     }
 
     if (!options.locationReplay) options.locationReplay = environmentPath("PEREGRA_LOCATION_REPLAY");
-    if (!options.locationReplay) options.locationReplay = AppSettings::current().locationReplayFile;
+    if (!options.locationReplay) options.locationReplay = loaded.locationReplayFile;
     if (options.locationReplay) platform::location::LocationManager::useReplay(*options.locationReplay);
 
     platform::ui::keyboard::setSimulated(options.simulatedKeyboard);
@@ -196,9 +197,9 @@ int runApplication(int argc, char** argv) {
     // For timing a start: PEREGRA_QUIT_AFTER_FIRST_PAINT ends the run once the window has been
     // painted the first time, with status 0.
     const bool quitAfterFirstPaint = environmentPath("PEREGRA_QUIT_AFTER_FIRST_PAINT").has_value();
-    return loop.run([] { return std::make_unique<AppDelegate>(AppSettings::current()); },
-                    [quitAfterFirstPaint](platform::ui::Application& application) {
-                        loadMainInterface(application);
+    return loop.run([&loaded] { return std::make_unique<AppDelegate>(loaded, CoreDataManager::shared()); },
+                    [quitAfterFirstPaint, &loaded](platform::ui::Application& application) {
+                        loadMainInterface(application, makeAppServices(loaded, application));
                         // An offscreen run shows no window to the user: it neither takes nor
                         // leaves a size and position.
                         if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {

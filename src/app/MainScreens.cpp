@@ -15,11 +15,12 @@
 #include "places/PlacesSegues.h"
 #include "places/SearchViewController.h"
 #include "platform/foundation/Diagnostic.h"
+#include "platform/keychain/Keychain.h"
 #include "platform/maps/BaseMapFile.h"
 #include "platform/mapview/MapView.h"
 #include "platform/mapview/RasterTileLayer.h"
 #include "platform/mapview/VectorBaseMap.h"
-#include "platform/placepicker/PlacePickerViewController.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
@@ -32,15 +33,19 @@
 #include "routing/RouteDescriptionViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppLog.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/GoViewController.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "store/CoreDataManager.h"
 
 namespace peregra {
 
 namespace ui = platform::ui;
 
 namespace {
+
+using Services = std::shared_ptr<const AppServices>;
 
 void setTab(ui::ViewController& tab, const std::string& title, const std::string& image) {
     tab.tabBarItem().setTitle(title);
@@ -54,12 +59,12 @@ std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewControll
     return navigation;
 }
 
-std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
-    auto tabs = std::make_shared<PeregraTabBarViewController>();
+std::shared_ptr<PeregraTabBarViewController> makeMainTabBar(const Services& services) {
+    auto tabs = std::make_shared<PeregraTabBarViewController>(services);
     auto profile =
-        stack(std::make_shared<ProfileViewController>(),
+        stack(std::make_shared<ProfileViewController>(services),
               QCoreApplication::translate("peregra::MainScreens", "Profile").toStdString(), "tab_profile");
-    auto searchScreen = std::make_shared<SearchViewController>();
+    auto searchScreen = std::make_shared<SearchViewController>(services);
     searchScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Search").toStdString());
     auto search =
         stack(searchScreen, QCoreApplication::translate("peregra::MainScreens", "Search").toStdString(),
@@ -68,11 +73,11 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
     go->tabBarItem().setAccessibleName("Play");
-    auto mapScreen = std::make_shared<MyMapViewController>();
+    auto mapScreen = std::make_shared<MyMapViewController>(services);
     mapScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Map").toStdString());
     auto map =
         stack(mapScreen, QCoreApplication::translate("peregra::MainScreens", "Map").toStdString(), "tab_map");
-    auto routeEditor = std::make_shared<PropertiesTableViewController>();
+    auto routeEditor = std::make_shared<PropertiesTableViewController>(services);
     routeEditor->setTitle(QCoreApplication::translate("peregra::MainScreens", "Route").toStdString());
     auto editor = stack(
         routeEditor, QCoreApplication::translate("peregra::MainScreens", "Route").toStdString(), "tab_route");
@@ -84,23 +89,25 @@ std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
 
 }  // namespace
 
-void registerAccountSegues(ui::SegueRegistry& segues) {
+void registerAccountSegues(ui::SegueRegistry& segues, const Services& services) {
     segues.registerSegue<LoginViewController>(LoginViewController::loginSegue, ui::SegueKind::presentModally,
-                                              [] { return makeMainTabBar(); });
+                                              [services] { return makeMainTabBar(services); });
     segues.registerSegue<LoginViewController>(
-        LoginViewController::signUpSegue, ui::SegueKind::presentModally, [] {
-            auto form = std::make_shared<ui::NavigationController>(std::make_shared<SignUpViewController>());
+        LoginViewController::signUpSegue, ui::SegueKind::presentModally, [services] {
+            auto form =
+                std::make_shared<ui::NavigationController>(std::make_shared<SignUpViewController>(services));
             form->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
             return form;
         });
-    segues.registerSegue<ProfileViewController>(ProfileViewController::editProfileSegue, ui::SegueKind::show,
-                                                [] { return std::make_shared<EditProfileViewController>(); });
+    segues.registerSegue<ProfileViewController>(
+        ProfileViewController::editProfileSegue, ui::SegueKind::show,
+        [services] { return std::make_shared<EditProfileViewController>(services); });
     segues.registerSegue<ProfileViewController>(
         ProfileViewController::placeDescriptionSegue, ui::SegueKind::show,
-        [] { return std::make_shared<PlaceDescriptionViewController>(); });
+        [services] { return std::make_shared<PlaceDescriptionViewController>(services); });
     segues.registerSegue<ProfileViewController>(
         ProfileViewController::routeDescriptionSegue, ui::SegueKind::show,
-        [] { return std::make_shared<RouteDescriptionViewController>(); });
+        [services] { return std::make_shared<RouteDescriptionViewController>(services); });
 }
 
 std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
@@ -131,24 +138,35 @@ std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& sett
         file.value(), QCoreApplication::translate("peregra::MainScreens", "© OpenStreetMap contributors"));
 }
 
-void loadMainInterface(ui::Application& application) {
-    platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings::current()));
-    if (const auto& camera = AppSettings::current().mapCamera) {
-        platform::placepicker::PlacePickerViewController::setDefaultCamera(
-            platform::mapview::CameraPosition::make(camera->latitude, camera->longitude, camera->zoom));
-    }
-    registerPlacesSegues();
-    registerAccountSegues(ui::SegueRegistry::shared());
-    ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
-        "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
+std::shared_ptr<const AppServices> makeAppServices(AppSettings settings, ui::Application& application) {
+    auto baseMap = makeBaseMap(settings);
+    return std::make_shared<const AppServices>(
+        AppServices{std::move(settings), platform::net::HttpClient::shared(),
+                    platform::keychain::Keychain::shared(), CoreDataManager::shared(), std::move(baseMap),
+                    [&application](const std::string& link) { return application.openURL(link); }});
+}
+
+std::shared_ptr<ui::SegueRegistry> makeMainSegues(const Services& services) {
+    auto segues = std::make_shared<ui::SegueRegistry>();
+    registerPlacesSegues(*segues, services);
+    registerAccountSegues(*segues, services);
+    segues->registerSegue<PropertiesTableViewController>("placeSegue", ui::SegueKind::show, [services] {
+        return std::make_shared<PlaceDescriptionViewController>(services);
+    });
     for (const auto& registerFrom : {&ui::SegueRegistry::registerSegue<MyMapViewController>,
                                      &ui::SegueRegistry::registerSegue<RouteDescriptionViewController>}) {
-        (ui::SegueRegistry::shared().*registerFrom)("placeDescriptionSegue", ui::SegueKind::show, [] {
-            return std::make_shared<PlaceDescriptionViewController>();
+        ((*segues).*registerFrom)("placeDescriptionSegue", ui::SegueKind::show, [services] {
+            return std::make_shared<PlaceDescriptionViewController>(services);
         });
     }
+    return segues;
+}
+
+void loadMainInterface(ui::Application& application, const Services& services) {
+    auto login = std::make_shared<LoginViewController>(services);
+    login->setSegueRegistry(makeMainSegues(services));
     ui::Window& window = application.window();
-    window.setRootViewController(std::make_shared<LoginViewController>());
+    window.setRootViewController(std::move(login));
     if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;
 }
 

@@ -39,7 +39,7 @@ bool isDownloadablePictureAddress(const std::string& address) {
     return scheme == "http" || scheme == "https";
 }
 
-bool loadImage(const std::string& address, QObject& owner,
+bool loadImage(platform::net::HttpClient& client, const std::string& address, QObject& owner,
                std::function<void(const platform::ui::Image&)> show, const std::string& fallback) {
     if (!isDownloadablePictureAddress(address)) return false;
     platform::net::HttpRequest request;
@@ -48,7 +48,7 @@ bool loadImage(const std::string& address, QObject& owner,
     // The guard is only read on the main thread; the background work just carries it along.
     auto guard = std::make_shared<QPointer<QObject>>(&owner);
     auto shared = std::make_shared<std::function<void(const platform::ui::Image&)>>(std::move(show));
-    platform::net::HttpClient::shared().send(
+    client.send(
         std::move(request), [guard, shared, fallback](const platform::net::HttpResponse& answer) {
             // The answer is handed over by value: the background work must not borrow it.
             auto response = std::make_shared<platform::net::HttpResponse>(answer);

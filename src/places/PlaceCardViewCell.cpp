@@ -43,7 +43,7 @@ platform::ui::Image assetOrPlaceholder(const std::optional<std::string>& name) {
 
 }  // namespace
 
-PlaceCardViewCell::PlaceCardViewCell() {
+PlaceCardViewCell::PlaceCardViewCell(platform::net::HttpClient& pictures) : pictures_(pictures) {
     ui.setupUi(contentView());
     RatingBadge::style(*ui.ratingOfPlace);
     setSize(width(), static_cast<int>(height));
@@ -107,8 +107,8 @@ void PlaceCardViewCell::configure(const TagModel& tag) {
 
 void PlaceCardViewCell::startDownload(const std::optional<std::string>& address) {
     if (!address) return;
-    startedDownload_ =
-        loadImage(*address, *this, [this](const platform::ui::Image& image) { setPicture(image); });
+    startedDownload_ = loadImage(pictures_, *address, *this,
+                                 [this](const platform::ui::Image& image) { setPicture(image); });
 }
 
 void PlaceCardViewCell::setPicture(const platform::ui::Image& image) {

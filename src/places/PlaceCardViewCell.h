@@ -8,6 +8,10 @@
 #include "platform/ui/TableViewCell.h"
 #include "ui_PlaceCardViewCell.h"
 
+namespace peregra::platform::net {
+class HttpClient;
+}
+
 namespace peregra {
 
 struct PlaceRoute;
@@ -22,8 +26,8 @@ public:
     // The row height the layout is drawn for.
     static constexpr double height = 108;
 
-    // A card laid out by the layout "PlaceCardViewCell".
-    PlaceCardViewCell();
+    // A card laid out by the layout "PlaceCardViewCell", downloading its pictures through `pictures`.
+    explicit PlaceCardViewCell(platform::net::HttpClient& pictures);
     ~PlaceCardViewCell() override;
 
     // A stop of a route, a search result or a favourite.
@@ -55,6 +59,7 @@ private:
     void startDownload(const std::optional<std::string>& address);
     void showTexts(const std::optional<std::string>& name, const std::optional<std::string>& description);
 
+    platform::net::HttpClient& pictures_;
     platform::ui::Image picture_;
     QColor ratingColor_;
     bool startedDownload_ = false;

@@ -23,6 +23,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/AppServices.h"
 #include "shell/MainTabBar.h"
 #include "shell/ProfileScreen.h"
 
@@ -45,7 +46,8 @@ std::string spacedTags(const std::string& tags) {
 
 }  // namespace
 
-PlaceDescriptionViewController::PlaceDescriptionViewController() = default;
+PlaceDescriptionViewController::PlaceDescriptionViewController(std::shared_ptr<const AppServices> services)
+    : services_(std::move(services)) {}
 
 PlaceDescriptionViewController::~PlaceDescriptionViewController() {
     if (placeDescriptionView != nullptr) {
@@ -123,7 +125,7 @@ void PlaceDescriptionViewController::viewDidLoad() {
             if (placeRoute->pictureLink) {
                 QPointer<ui::ImageView> picture(shown.imageView);
                 loadImage(
-                    *placeRoute->pictureLink, *this,
+                    services_->http, *placeRoute->pictureLink, *this,
                     [picture](const ui::Image& image) {
                         if (picture) picture->setImage(image);
                     },
@@ -143,6 +145,7 @@ void PlaceDescriptionViewController::viewDidLoad() {
                 auto* map = new mapview::MapView(shown.gMapView->bounds(),
                                                  mapview::CameraPosition::make(at.latitude, at.longitude, 15),
                                                  shown.gMapView);  // owned by the map area
+                map->setBaseMap(services_->baseMap);
                 map->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
                 map->setScrollGestures(false);
                 map->setZoomGestures(false);

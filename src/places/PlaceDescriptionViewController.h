@@ -12,6 +12,7 @@ class BarButtonItem;
 
 namespace peregra {
 
+struct AppServices;
 class CollapsingView;
 class PlaceDetailCell;
 class ProfileScreen;
@@ -31,7 +32,7 @@ class PlaceDescriptionViewController : public platform::ui::ViewController,
 public:
     static constexpr int numberOfRows = 5;
 
-    PlaceDescriptionViewController();
+    explicit PlaceDescriptionViewController(std::shared_ptr<const AppServices> services);
     ~PlaceDescriptionViewController() override;
 
     // Set by the screen that opens this one, before the view loads.
@@ -76,6 +77,9 @@ private:
     bool isInRoute() const;
     void resetBarLooks();
     std::unique_ptr<PlaceDetailCell> detailCell(platform::ui::TableView& table, int row) const;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

@@ -9,12 +9,13 @@ namespace peregra {
 
 namespace ui = platform::ui;
 
-void registerPlacesSegues() {
-    auto& segues = ui::SegueRegistry::shared();
-    const auto description = [] { return std::make_shared<PlaceDescriptionViewController>(); };
+void registerPlacesSegues(ui::SegueRegistry& segues, std::shared_ptr<const AppServices> services) {
+    const auto description = [services] {
+        return std::make_shared<PlaceDescriptionViewController>(services);
+    };
     segues.registerSegue<SearchViewController>("showPlaceDescription", ui::SegueKind::show, description);
-    segues.registerSegue<SearchViewController>("tagPlacesSegue", ui::SegueKind::show, [] {
-        return std::make_shared<TagPlacesTableViewController>();
+    segues.registerSegue<SearchViewController>("tagPlacesSegue", ui::SegueKind::show, [services] {
+        return std::make_shared<TagPlacesTableViewController>(services);
     });
     segues.registerSegue<TagPlacesTableViewController>("placeDescription", ui::SegueKind::show, description);
 }

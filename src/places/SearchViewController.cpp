@@ -23,6 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegmentedControl.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/MainTabBar.h"
 #include "store/CoreDataManager.h"
@@ -44,17 +45,18 @@ constexpr double kSwitcherHeight = 32;
 // Russian names are the ids.
 const char* shownTagName() { return tagNames::shownInRussian() ? TagModel::Key::id : TagModel::Key::title; }
 
-std::unique_ptr<os::FetchedResultsController> allTags() {
-    return CoreDataManager::shared().makeFetchedResultsController(TagModel::entityName, shownTagName());
+std::unique_ptr<os::FetchedResultsController> allTags(CoreDataManager& store) {
+    return store.makeFetchedResultsController(TagModel::entityName, shownTagName());
 }
 
-std::unique_ptr<os::FetchedResultsController> allPlaces() {
-    return CoreDataManager::shared().makeFetchedResultsController(PlaceModel::entityName, "rating");
+std::unique_ptr<os::FetchedResultsController> allPlaces(CoreDataManager& store) {
+    return store.makeFetchedResultsController(PlaceModel::entityName, "rating");
 }
 
 }  // namespace
 
-SearchViewController::SearchViewController() : searchController(std::make_unique<ui::SearchController>()) {}
+SearchViewController::SearchViewController(std::shared_ptr<const AppServices> services)
+    : searchController(std::make_unique<ui::SearchController>()), services_(std::move(services)) {}
 
 SearchViewController::~SearchViewController() {
     if (tableView != nullptr) {
@@ -92,8 +94,8 @@ void SearchViewController::viewDidLoad() {
     navigationItem().rightBarButtonItems().front()->setAccessibleName("Pick a place");
     // Made here rather than with the screen, so that the store opens only once the screen is
     // used.
-    tagsFetchedResultsController = allTags();
-    placesFetchedResultsController = allPlaces();
+    tagsFetchedResultsController = allTags(services_->store);
+    placesFetchedResultsController = allPlaces(services_->store);
     tableView->setDataSource(this);
     tableView->setDelegate(this);
     installFooterIndicator();
@@ -173,7 +175,7 @@ void SearchViewController::loadNextPage() {
     startFooterIndicator();
     isNowLoadingData = true;
     std::weak_ptr<ViewController> weak = weak_from_this();
-    fetchPlacesPage(AppSettings::current().routeServerBaseURL, currentObjectNumber,
+    fetchPlacesPage(services_->http, services_->settings.routeServer, currentObjectNumber,
                     [weak](CallOutcome<std::vector<std::shared_ptr<DBPlace>>> outcome) {
                         auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
                         if (!self) return;
@@ -187,10 +189,10 @@ void SearchViewController::loadNextPage() {
                             self->stopFooterIndicator();
                         } else {
                             for (const auto& place : *outcome.value) {
-                                if (place) CoreDataManager::shared().insertPlaceModel(*place);
+                                if (place) self->services_->store.insertPlaceModel(*place);
                                 ++self->currentObjectNumber;
                             }
-                            CoreDataManager::shared().saveContext();
+                            self->services_->store.saveContext();
                             self->performFetches();
                             self->tableView->reloadData();
                         }
@@ -226,11 +228,11 @@ void SearchViewController::filterContentForSearchText(const std::string& text) {
     updateFailureRow();
     if (switcher->selectedSegmentIndex() != tagsSegment) return;
     if (text.empty()) {
-        tagsFetchedResultsController = allTags();
+        tagsFetchedResultsController = allTags(services_->store);
     } else {
         auto predicate = os::Predicate::fromFormat(std::string(shownTagName()) + " CONTAINS[cd] %@",
                                                    QString::fromStdString(text).toLower().toStdString());
-        tagsFetchedResultsController = CoreDataManager::shared().makeFetchedResultsController(
+        tagsFetchedResultsController = services_->store.makeFetchedResultsController(
             TagModel::entityName, shownTagName(),
             predicate ? std::optional(predicate.value()) : std::nullopt);
     }
@@ -242,7 +244,7 @@ void SearchViewController::searchButtonPressed() {
     if (switcher->selectedSegmentIndex() != placesSegment) return;
     const std::string text = searchText();
     if (text.empty()) {
-        placesFetchedResultsController = allPlaces();
+        placesFetchedResultsController = allPlaces(services_->store);
         performFetches();
         tableView->reloadData();
         updateFailureRow();
@@ -260,8 +262,9 @@ void SearchViewController::searchPlacesByTitle(const std::string& title) {
     startFooterIndicator();
     filteredPlaces.clear();
     std::weak_ptr<ViewController> weak = weak_from_this();
+    const QUrl& server = services_->settings.routeServer;
     fetchPlacesByTitle(
-        AppSettings::current().routeServerBaseURL, title, [weak, title](CallOutcome<PlaceResponses> outcome) {
+        services_->http, server, title, [weak, title](CallOutcome<PlaceResponses> outcome) {
             auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
             if (!self) return;
             if (!outcome.succeeded()) {
@@ -350,7 +353,7 @@ double SearchViewController::heightForRowAtIndexPath(ui::TableView&, ui::IndexPa
 
 std::unique_ptr<ui::TableViewCell> SearchViewController::cellForRowAtIndexPath(ui::TableView&,
                                                                                ui::IndexPath indexPath) {
-    auto card = std::make_unique<PlaceCardViewCell>();
+    auto card = std::make_unique<PlaceCardViewCell>(services_->http);
     const auto row = static_cast<std::size_t>(indexPath.row);
     switch (shown()) {
         case Shown::tags:
@@ -405,7 +408,13 @@ void SearchViewController::addRowToRoute(ui::IndexPath indexPath) {
 }
 
 void SearchViewController::pickPlace() {
-    auto picker = std::make_shared<platform::placepicker::PlacePickerViewController>();
+    std::optional<platform::mapview::CameraPosition> camera;
+    if (const auto& configured = services_->settings.mapCamera) {
+        camera = platform::mapview::CameraPosition::make(configured->latitude, configured->longitude,
+                                                         configured->zoom);
+    }
+    auto picker =
+        std::make_shared<platform::placepicker::PlacePickerViewController>(services_->baseMap, camera);
     picker->setDelegate(this);
     present(picker, true);
 }

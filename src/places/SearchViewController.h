@@ -20,6 +20,7 @@ class SegmentedControl;
 
 namespace peregra {
 
+struct AppServices;
 struct DBRoute;
 struct PlaceRoute;
 struct LoadFailure;
@@ -43,7 +44,7 @@ public:
     static constexpr int tagsSegment = 1;
     static constexpr std::int64_t pageSize = 20;
 
-    SearchViewController();
+    explicit SearchViewController(std::shared_ptr<const AppServices> services);
     ~SearchViewController() override;
 
     // Owned by the view; made when it loads.
@@ -133,6 +134,9 @@ private:
     // The position already asked for at the end of the list in the user's current scrolling
     // gesture: the wheel keeps reporting the end at every turn.
     std::optional<std::int64_t> askedAtEndInGesture_;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

@@ -14,6 +14,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/MainTabBar.h"
 
@@ -22,7 +23,8 @@ namespace peregra {
 namespace ui = platform::ui;
 using platform::foundation::diagnostic;
 
-TagPlacesTableViewController::TagPlacesTableViewController() = default;
+TagPlacesTableViewController::TagPlacesTableViewController(std::shared_ptr<const AppServices> services)
+    : services_(std::move(services)) {}
 
 TagPlacesTableViewController::~TagPlacesTableViewController() = default;
 
@@ -59,7 +61,8 @@ void TagPlacesTableViewController::loadPlaces() {
     loading_ = true;
     std::weak_ptr<ViewController> weak = weak_from_this();
     fetchPlacesByTag(
-        AppSettings::current().routeServerBaseURL, *category, [weak](CallOutcome<PlaceResponses> outcome) {
+        services_->http, services_->settings.routeServer, *category,
+        [weak](CallOutcome<PlaceResponses> outcome) {
             auto self = std::static_pointer_cast<TagPlacesTableViewController>(weak.lock());
             if (!self) return;
             self->loading_ = false;
@@ -96,7 +99,7 @@ double TagPlacesTableViewController::heightForRowAtIndexPath(ui::TableView&, ui:
 
 std::unique_ptr<ui::TableViewCell> TagPlacesTableViewController::cellForRowAtIndexPath(
     ui::TableView&, ui::IndexPath indexPath) {
-    auto card = std::make_unique<PlaceCardViewCell>();
+    auto card = std::make_unique<PlaceCardViewCell>(services_->http);
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row < places.size() && places[row]) card->configure(*places[row]);
     return card;

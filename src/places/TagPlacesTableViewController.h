@@ -9,6 +9,7 @@
 
 namespace peregra {
 
+struct AppServices;
 struct DBRoute;
 struct PlaceRoute;
 
@@ -19,7 +20,7 @@ class TagPlacesTableViewController : public platform::ui::TableViewController {
     Q_OBJECT
 
 public:
-    TagPlacesTableViewController();
+    explicit TagPlacesTableViewController(std::shared_ptr<const AppServices> services);
     ~TagPlacesTableViewController() override;
 
     // The tag's English title, e.g. "Trending"; set before the view loads. Without one the
@@ -55,6 +56,9 @@ private:
     void stopFooterIndicator();
 
     bool loading_ = false;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

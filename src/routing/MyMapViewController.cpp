@@ -30,6 +30,7 @@
 #include "routing/RouteBuildFailure.h"
 #include "routing/RouteProgressView.h"
 #include "routing/RoutingLog.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ProfileScreen.h"
@@ -49,9 +50,9 @@ constexpr double handOffWidth = 128;
 constexpr double handOffHeight = 40;
 }  // namespace
 
-MyMapViewController::MyMapViewController()
-    : googleDirectionAPIKey(AppSettings::current().googleDirectionAPIKey) {
-    if (const auto& camera = AppSettings::current().mapCamera) {
+MyMapViewController::MyMapViewController(std::shared_ptr<const AppServices> services)
+    : googleDirectionAPIKey(services->settings.googleDirectionAPIKey), services_(std::move(services)) {
+    if (const auto& camera = services_->settings.mapCamera) {
         defaultLocation = {camera->latitude, camera->longitude};
     }
 }
@@ -77,10 +78,11 @@ void MyMapViewController::viewDidLoad() {
     }
 
     ui::View& root = *view();
-    const auto& configured = AppSettings::current().mapCamera;
+    const auto& configured = services_->settings.mapCamera;
     const mapview::CameraPosition camera = mapview::CameraPosition::make(
         defaultLocation.latitude, defaultLocation.longitude, configured ? configured->zoom : zoomLevel);
     auto* map = new mapview::MapView(root.bounds(), camera);
+    map->setBaseMap(services_->baseMap);
     map->setMyLocationButton(true);
     map->setMyLocationEnabled(true);
     map->myLocationButton()->setAccessibleName("My location");
@@ -243,7 +245,7 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
     }
     startLoading();
     std::weak_ptr<ViewController> weak = weak_from_this();
-    requestRoute(AppSettings::current().routeServerBaseURL, *composed,
+    requestRoute(services_->http, services_->settings.routeServer, *composed,
                  [this, weak, build = ++buildNumber_](CallOutcome<PlaceResponses> outcome) {
                      if (weak.expired() || !isCurrentBuild(build)) return;
                      if (!outcome.succeeded()) {
@@ -301,7 +303,8 @@ void MyMapViewController::requestDirections(const Stops& stops) {
     std::weak_ptr<ViewController> weak = weak_from_this();
     const std::uint64_t build = buildNumber_;
     peregra::requestDirections(
-        stops, [this, weak, build, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+        *services_, stops,
+        [this, weak, build, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
             if (weak.expired() || !isCurrentBuild(build)) return;
             if (!answer.ok()) {
                 failBuild(answer.error());
@@ -447,10 +450,10 @@ void MyMapViewController::saveRatedRoute(ui::PickerView& picker) {
 void MyMapViewController::googleButtonPressed(ui::Button&) {
     if (!responseRoute || responseRoute->route.size() < 2) return;
     if (responseRoute->route.size() > maxStopsPerLink) {
-        present(navigationPartsSheet(*this, responseRoute->route), true);
+        present(navigationPartsSheet(*this, services_, responseRoute->route), true);
         return;
     }
-    handOffNavigation(*this, responseRoute->route);
+    handOffNavigation(*this, *services_, responseRoute->route);
 }
 
 // --- Map and segues

@@ -20,6 +20,7 @@
 
 namespace peregra {
 
+struct AppServices;
 struct DBRoute;
 struct PlaceRoute;
 struct RouteFigures;
@@ -39,7 +40,7 @@ class MyMapViewController : public platform::ui::ViewController,
     Q_OBJECT
 
 public:
-    MyMapViewController();
+    explicit MyMapViewController(std::shared_ptr<const AppServices> services);
     ~MyMapViewController() override;
 
     std::string googleDirectionAPIKey;
@@ -129,6 +130,9 @@ private:
     std::uint64_t buildNumber_ = 0;
     QPointer<platform::ui::Button> exportButton_;
     QPointer<RouteSummaryBar> summaryBar_;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

@@ -7,16 +7,15 @@
 #include "platform/foundation/Diagnostic.h"
 #include "platform/net/Loopback.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Application.h"
 #include "routing/RoutingLog.h"
-#include "shell/AppSettings.h"
+#include "shell/AppServices.h"
 
 namespace peregra {
 
 namespace ui = platform::ui;
 
-std::optional<std::string> navigationLinkToOpen(const Stops& stops) {
-    auto link = navigationLink(stops, AppSettings::current().navigationLinkBaseURL);
+std::optional<std::string> navigationLinkToOpen(const Stops& stops, const std::string& baseURL) {
+    auto link = navigationLink(stops, baseURL);
     if (!link) return std::nullopt;
     const QUrl url(QString::fromStdString(*link), QUrl::StrictMode);
     const bool secure = url.scheme() == "https";
@@ -41,20 +40,24 @@ std::string breakable(const std::string& link) {
     return shown;
 }
 
-bool openWithSystem(const std::string& link) {
-    ui::Application* application = ui::Application::shared();
-    return application != nullptr && application->openURL(link);
+bool openWithSystem(const AppServices& services, const std::string& link) {
+    return services.openLink && services.openLink(link);
 }
+
+std::optional<std::string> linkOf(const AppServices& services, const Stops& stops) {
+    return navigationLinkToOpen(stops, services.settings.navigationLinkBaseURL);
+}
+
 }  // namespace
 
-bool openNavigation(const Stops& stops) {
-    const auto link = navigationLinkToOpen(stops);
-    return link && openWithSystem(*link);
+bool openNavigation(const AppServices& services, const Stops& stops) {
+    const auto link = linkOf(services, stops);
+    return link && openWithSystem(services, *link);
 }
 
-void handOffNavigation(ui::ViewController& presenter, const Stops& stops) {
-    const auto link = navigationLinkToOpen(stops);
-    if (!link || openWithSystem(*link)) return;
+void handOffNavigation(ui::ViewController& presenter, const AppServices& services, const Stops& stops) {
+    const auto link = linkOf(services, stops);
+    if (!link || openWithSystem(services, *link)) return;
     platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
                                      "Error: the system could not open the navigation link");
     auto alert = ui::AlertController::make(

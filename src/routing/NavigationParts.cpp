@@ -26,7 +26,9 @@ std::vector<NavigationPart> navigationParts(const Stops& stops) {
     return parts;
 }
 
-std::shared_ptr<ui::AlertController> navigationPartsSheet(ui::ViewController& presenter, const Stops& stops) {
+std::shared_ptr<ui::AlertController> navigationPartsSheet(ui::ViewController& presenter,
+                                                          std::shared_ptr<const AppServices> services,
+                                                          const Stops& stops) {
     const int most = static_cast<int>(maxStopsPerLink);  // a plain number for the translation's plural
     auto sheet = ui::AlertController::make(
         QCoreApplication::translate("peregra::navigationParts", "Navigate").toStdString(),
@@ -39,8 +41,8 @@ std::shared_ptr<ui::AlertController> navigationPartsSheet(ui::ViewController& pr
         ui::AlertController::Style::actionSheet);
     for (NavigationPart& part : navigationParts(stops)) {
         sheet->addAction({part.title, ui::AlertAction::Style::defaultStyle,
-                          [&presenter, stops = std::move(part.stops)](const ui::AlertAction&) {
-                              handOffNavigation(presenter, stops);
+                          [&presenter, services, stops = std::move(part.stops)](const ui::AlertAction&) {
+                              handOffNavigation(presenter, *services, stops);
                           }});
     }
     sheet->addAction({QCoreApplication::translate("peregra::navigationParts", "Cancel").toStdString(),

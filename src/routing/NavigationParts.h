@@ -14,6 +14,8 @@ class ViewController;
 
 namespace peregra {
 
+struct AppServices;
+
 // A navigation link takes an origin, a destination and at most nine waypoints between them.
 constexpr std::size_t maxStopsPerLink = 11;
 
@@ -29,9 +31,9 @@ struct NavigationPart {
 std::vector<NavigationPart> navigationParts(const Stops& stops);
 
 // The choice of parts for a route too long for one link: one action per part, which hands its
-// link off as the single link is (an alert on `presenter` when nothing can open it), and "Cancel".
-// The sheet is presented by `presenter`, which outlives it.
-std::shared_ptr<platform::ui::AlertController> navigationPartsSheet(platform::ui::ViewController& presenter,
-                                                                    const Stops& stops);
+// link off through `services` as the single link is (an alert on `presenter` when nothing can
+// open it), and "Cancel". The sheet is presented by `presenter`, which outlives it.
+std::shared_ptr<platform::ui::AlertController> navigationPartsSheet(
+    platform::ui::ViewController& presenter, std::shared_ptr<const AppServices> services, const Stops& stops);
 
 }  // namespace peregra

@@ -22,6 +22,7 @@
 #include "platform/ui/Switch.h"
 #include "routing/GpxTransfer.h"
 #include "routing/RouteToolbar.h"
+#include "shell/AppServices.h"
 #include "shell/MainTabBar.h"
 
 namespace peregra {
@@ -54,7 +55,8 @@ ui::Slider* makePrioritySlider(const QRectF& frame, float minimum, std::function
 
 }  // namespace
 
-PropertiesTableViewController::PropertiesTableViewController() = default;
+PropertiesTableViewController::PropertiesTableViewController(std::shared_ptr<const AppServices> services)
+    : services_(std::move(services)) {}
 
 PropertiesTableViewController::~PropertiesTableViewController() = default;
 
@@ -148,7 +150,7 @@ int PropertiesTableViewController::numberOfRowsInSection(ui::TableView& table, i
 
 std::unique_ptr<ui::TableViewCell> PropertiesTableViewController::cellForRowAtIndexPath(
     ui::TableView&, ui::IndexPath indexPath) {
-    auto card = std::make_unique<PlaceCardViewCell>();
+    auto card = std::make_unique<PlaceCardViewCell>(services_->http);
     // Another screen may have changed the stops without reloading yet; such a row stays empty.
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= route->route.size() || !route->route[row]) return card;

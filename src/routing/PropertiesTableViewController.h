@@ -16,6 +16,7 @@ class AlertController;
 
 namespace peregra {
 
+struct AppServices;
 struct DBRoute;
 class RouteToolbar;
 
@@ -26,7 +27,7 @@ class RouteToolbar;
 class PropertiesTableViewController : public platform::ui::TableViewController {
     Q_OBJECT
 public:
-    PropertiesTableViewController();
+    explicit PropertiesTableViewController(std::shared_ptr<const AppServices> services);
     ~PropertiesTableViewController() override;
 
     // The tab bar's route under composition; set in viewDidLoad.
@@ -99,6 +100,9 @@ private:
     std::optional<std::int64_t> shownRating_;
     std::optional<std::int64_t> shownAngle_;
     QPointer<RouteToolbar> toolbar_;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

@@ -15,7 +15,7 @@
 #include "platform/mapview/Polyline.h"
 #include "platform/net/HttpClient.h"
 #include "routing/RouteBuildFailure.h"
-#include "shell/AppSettings.h"
+#include "shell/AppServices.h"
 
 namespace peregra {
 
@@ -248,9 +248,9 @@ Result<std::vector<DirectionsRoute>> readDirectionsResponse(const platform::net:
     return readDirections(parsed.value());
 }
 
-void requestDirections(const Stops& stops,
+void requestDirections(const AppServices& services, const Stops& stops,
                        std::function<void(Result<std::vector<DirectionsRoute>>)> completion) {
-    const AppSettings& settings = AppSettings::current();
+    const AppSettings& settings = services.settings;
     const auto address =
         directionsAddress(stops, settings.directionsServiceBaseURL, settings.googleDirectionAPIKey);
     if (!address) {
@@ -262,11 +262,10 @@ void requestDirections(const Stops& stops,
     }
     platform::net::HttpRequest request;
     request.url = *address;
-    platform::net::HttpClient::shared().send(
-        std::move(request),
-        [completion = std::move(completion)](const platform::net::HttpResponse& response) {
-            completion(readDirectionsResponse(response));
-        });
+    services.http.send(std::move(request),
+                       [completion = std::move(completion)](const platform::net::HttpResponse& response) {
+                           completion(readDirectionsResponse(response));
+                       });
 }
 
 }  // namespace peregra

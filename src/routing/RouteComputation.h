@@ -23,6 +23,7 @@ struct HttpResponse;
 
 namespace peregra {
 
+struct AppServices;
 struct DBRoute;
 struct PlaceRoute;
 
@@ -98,10 +99,11 @@ platform::foundation::Result<std::vector<DirectionsRoute>> readDirections(const 
 platform::foundation::Result<std::vector<DirectionsRoute>> readDirectionsResponse(
     const platform::net::HttpResponse& response);
 
-// Asks the directions service for the walking path through `stops` and reads the response.
-// Fails at once, sending nothing, when a stop has no coordinates.
+// Asks the directions service of `services` (its address and key in the settings, sent through
+// its HTTP client) for the walking path through `stops` and reads the response. Fails at once,
+// sending nothing, when a stop has no coordinates.
 void requestDirections(
-    const Stops& stops,
+    const AppServices& services, const Stops& stops,
     std::function<void(platform::foundation::Result<std::vector<DirectionsRoute>>)> completion);
 
 }  // namespace peregra

@@ -14,6 +14,7 @@
 #include "routing/RouteComputation.h"
 #include "routing/RoutingLog.h"
 #include "routing/StopNumberBadge.h"
+#include "shell/AppServices.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
 
@@ -22,8 +23,8 @@ namespace peregra {
 namespace ui = platform::ui;
 namespace mapview = platform::mapview;
 
-RouteDescriptionViewController::RouteDescriptionViewController()
-    : googleDirectionAPIKey(AppSettings::current().googleDirectionAPIKey) {}
+RouteDescriptionViewController::RouteDescriptionViewController(std::shared_ptr<const AppServices> services)
+    : googleDirectionAPIKey(services->settings.googleDirectionAPIKey), services_(std::move(services)) {}
 
 RouteDescriptionViewController::~RouteDescriptionViewController() {
     if (auto* table = tableView.data()) {
@@ -63,7 +64,7 @@ void RouteDescriptionViewController::viewDidLoad() {
     // The first stop, else the settings' camera, else the middle of nowhere.
     mapview::CameraPosition camera;
     camera.zoom = zoomLevel;
-    if (const auto& configured = AppSettings::current().mapCamera) {
+    if (const auto& configured = services_->settings.mapCamera) {
         camera = mapview::CameraPosition::make(configured->latitude, configured->longitude, zoomLevel);
     }
     if (route && !route->route.empty() && route->route.front()) {
@@ -72,6 +73,7 @@ void RouteDescriptionViewController::viewDidLoad() {
         }
     }
     auto* map = new mapview::MapView(preview->bounds(), camera);
+    map->setBaseMap(services_->baseMap);
     map->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     map->setAllGesturesEnabled(false);
     preview->addSubview(map);
@@ -98,7 +100,7 @@ void RouteDescriptionViewController::drawRoute() {
     }
     if (canBeWalked(route->route)) addRouteMarkers(*map, route->route);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    requestDirections(route->route,
+    requestDirections(*services_, route->route,
                       [this, weak](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
                           if (weak.expired()) return;
                           if (!answer.ok()) {
@@ -152,7 +154,7 @@ std::unique_ptr<ui::TableViewCell> RouteDescriptionViewController::cellForRowAtI
         if (figures_ && index < figures_->legs.size()) leg->configure(figures_->legs[index]);
         return leg;
     }
-    auto card = std::make_unique<PlaceCardViewCell>();
+    auto card = std::make_unique<PlaceCardViewCell>(services_->http);
     if (route->route[*stop]) card->configure(*route->route[*stop]);
     // The number its marker carries, over the picture's corner.
     auto* badge = new StopNumberBadge(static_cast<int>(*stop) + 1,

@@ -16,6 +16,7 @@ class BarButtonItem;
 
 namespace peregra {
 
+struct AppServices;
 struct DBRoute;
 
 // A stored route (a favourite opened from the profile): a fixed map preview of its path and
@@ -31,7 +32,7 @@ public:
     // The preview's height at the top of the screen.
     static constexpr double previewHeight = 260;
 
-    RouteDescriptionViewController();
+    explicit RouteDescriptionViewController(std::shared_ptr<const AppServices> services);
     ~RouteDescriptionViewController() override;
 
     QPointer<platform::ui::View> contentView;
@@ -73,6 +74,9 @@ private:
     std::optional<RouteFigures> figures_;
     QPointer<RouteSummaryBar> summaryBar_;
     QPointer<platform::ui::Button> exportButton_;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

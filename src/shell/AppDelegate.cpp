@@ -14,12 +14,13 @@ namespace peregra {
 namespace foundation = platform::foundation;
 namespace objectstore = platform::objectstore;
 
-AppDelegate::AppDelegate(AppSettings settings) : settings_(std::move(settings)) {
+AppDelegate::AppDelegate(AppSettings settings, CoreDataManager& store)
+    : settings_(std::move(settings)), store_(store) {
     // The store works on this delegate's container from launch on; it opens on first use.
-    CoreDataManager::shared().usePersistentContainer(this);
+    store_.usePersistentContainer(this);
 }
 
-AppDelegate::~AppDelegate() { CoreDataManager::shared().releasePersistentContainer(*this); }
+AppDelegate::~AppDelegate() { store_.releasePersistentContainer(*this); }
 
 bool AppDelegate::didFinishLaunching(platform::ui::Application&) {
     // Before any map view or place picker exists: the first screen may already show one.

@@ -10,13 +10,15 @@ class QWidget;
 
 namespace peregra {
 
+class CoreDataManager;
+
 // The application's delegate: hands the map kit its keys at launch and owns the local store's
-// persistent container "Model", which it hands to the store as it is made (at launch) and opens
+// persistent container "Model", which it hands to `store` as it is made (at launch) and opens
 // on first use.
 class AppDelegate : public platform::ui::ApplicationDelegate,
                     public platform::objectstore::PersistentContainerProvider {
 public:
-    explicit AppDelegate(AppSettings settings = AppSettings::current());
+    AppDelegate(AppSettings settings, CoreDataManager& store);
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -38,6 +40,7 @@ public:
 private:
     std::unique_ptr<platform::objectstore::PersistentContainer> persistentContainer_;
     AppSettings settings_;
+    CoreDataManager& store_;
 };
 
 }  // namespace peregra

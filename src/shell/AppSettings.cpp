@@ -21,11 +21,6 @@ namespace {
 
 constexpr qint64 kMaxSettingsFileBytes = 1024 * 1024;
 
-AppSettings& installed() {
-    static AppSettings settings;
-    return settings;
-}
-
 // Line and column (both from 1) of a byte offset, for parse errors.
 std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
     std::size_t line = 1;
@@ -134,10 +129,6 @@ std::string readMapOptions(const nlohmann::json& document, const fs::path& file,
 
 }  // namespace
 
-const AppSettings& AppSettings::current() { return installed(); }
-
-void AppSettings::setCurrent(AppSettings settings) { installed() = std::move(settings); }
-
 std::string AppSettings::addressProblem(std::string_view address) {
     if (address.empty()) return "empty value";
     for (char c : address) {
@@ -234,6 +225,7 @@ Result<AppSettings> AppSettings::parse(std::string_view text, const fs::path& fi
         }
         settings.*entry.field = std::move(value);
     }
+    settings.routeServer = QUrl(QString::fromStdString(settings.routeServerBaseURL), QUrl::StrictMode);
     if (std::string problem = readMapOptions(document, file, settings); !problem.empty()) {
         return Result<AppSettings>::failure(problem);
     }

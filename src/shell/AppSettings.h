@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <QUrl>
+
 #include "platform/foundation/Result.h"
 
 namespace peregra {
@@ -13,7 +15,10 @@ namespace peregra {
 // directions service and the navigation link (scheme and host, no trailing slash) and the three
 // map provider keys. Nothing of this is built in; it comes from the settings file at start-up.
 struct AppSettings {
+    // The route server's address as the file writes it, and as the calls take it: checked and
+    // parsed once, as the file is read.
     std::string routeServerBaseURL;
+    QUrl routeServer;
     std::string mapKitAPIKey;
     std::string placesAPIKey;
     std::string googleDirectionAPIKey;
@@ -35,12 +40,6 @@ struct AppSettings {
     // An NMEA log replayed as the user's position; a relative path is read from the settings
     // file's folder.
     std::optional<std::filesystem::path> locationReplayFile;
-
-    // The settings of this run, read-only for the screens. Start-up installs them once with
-    // setCurrent before anything reads them; a program that never installs any (a test) sees
-    // empty values.
-    static const AppSettings& current();
-    static void setCurrent(AppSettings settings);
 
     // Reads and checks a settings file: a JSON object holding the six keys as non-empty
     // strings, with the three addresses in https (plain http only for a loopback host) and

@@ -8,6 +8,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewController.h"
+#include "shell/AppServices.h"
 #include "shell/GoViewController.h"
 #include "shell/ProfileScreen.h"
 #include "shell/RouteMapScreen.h"
@@ -22,7 +23,8 @@ namespace {
 const char* const routeErrorTitle = QT_TRANSLATE_NOOP("peregra::PeregraTabBarViewController", "Route error");
 }
 
-PeregraTabBarViewController::PeregraTabBarViewController() : routePlaces(std::make_shared<DBRoute>()) {}
+PeregraTabBarViewController::PeregraTabBarViewController(std::shared_ptr<const AppServices> services)
+    : routePlaces(std::make_shared<DBRoute>()), services_(std::move(services)) {}
 
 PeregraTabBarViewController::~PeregraTabBarViewController() {
     if (delegate() == this) setDelegate(nullptr);
@@ -36,7 +38,7 @@ void PeregraTabBarViewController::viewDidLoad() {
     if (counter != 0) return;
     counter = 1;
     setDelegate(this);
-    CoreDataManager::shared().seedTagCatalogue();
+    services_->store.seedTagCatalogue();
     // Before the screens load, so that they show the route given back from the last run.
     if (keptFor_) startKeepingRoute();
     // Every screen takes its reference to the route under composition as its view loads.
@@ -46,7 +48,7 @@ void PeregraTabBarViewController::viewDidLoad() {
             for (const auto& screen : mapStack->viewControllers()) screen->loadViewIfNeeded();
         }
     }
-    CoreDataManager::shared().saveContext();
+    services_->store.saveContext();
 }
 
 void PeregraTabBarViewController::keepRouteFor(std::string userName, bool restoreKept) {
@@ -56,7 +58,7 @@ void PeregraTabBarViewController::keepRouteFor(std::string userName, bool restor
 }
 
 void PeregraTabBarViewController::startKeepingRoute() {
-    CoreDataManager& store = CoreDataManager::shared();
+    CoreDataManager& store = services_->store;
     routePlaces->setChangeListener(nullptr);
     std::shared_ptr<DBRoute> kept = restoreKept_ ? store.keptRoute(*keptFor_) : nullptr;
     if (kept) {
@@ -66,7 +68,7 @@ void PeregraTabBarViewController::startKeepingRoute() {
     } else {
         store.keepRoute(*keptFor_, *routePlaces);
     }
-    routePlaces->setChangeListener([this] { CoreDataManager::shared().keepRoute(*keptFor_, *routePlaces); });
+    routePlaces->setChangeListener([this] { services_->store.keepRoute(*keptFor_, *routePlaces); });
 }
 
 bool PeregraTabBarViewController::shouldSelectViewController(ui::TabBarController&,

@@ -11,6 +11,7 @@
 
 namespace peregra {
 
+struct AppServices;
 struct DBRoute;
 struct PlaceRoute;
 class RouteMapScreen;
@@ -30,7 +31,7 @@ public:
     static constexpr int mapTab = 3;
     static constexpr int editorTab = 4;
 
-    PeregraTabBarViewController();
+    explicit PeregraTabBarViewController(std::shared_ptr<const AppServices> services);
     ~PeregraTabBarViewController() override;
 
     // First-load guard: 0 until the first-load work has run, then 1.
@@ -78,6 +79,9 @@ private:
 
     std::optional<std::string> keptFor_;
     bool restoreKept_ = false;
+
+    // What this screen works with, handed on to the screens it opens.
+    std::shared_ptr<const AppServices> services_;
 };
 
 }  // namespace peregra

@@ -22,15 +22,16 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "store/CoreDataManager.h"
 #include "support/StubHttpServer.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 #include "support/Wait.h"
 
 namespace peregra::test {
@@ -57,10 +58,9 @@ protected:
         } else {
             ASSERT_EQ(Keychain::shared().backend(), Keychain::Backend::ownerOnlyFile);
         }
-        settings_.routeServerBaseURL = server.baseURL();
+        setRouteServer(settings_, server.baseURL());
         settings_.directionsServiceBaseURL = "http://127.0.0.1:10";
         settings_.navigationLinkBaseURL = "http://127.0.0.1:11";
-        AppSettings::setCurrent(settings_);
     }
 
     void TearDown() override {
@@ -75,8 +75,9 @@ protected:
 
     // Starts the application: the window shows the log-in screen.
     void start() {
-        ui::Application& application = ui::Application::makeShared(std::make_unique<AppDelegate>(settings_));
-        loadMainInterface(application);
+        ui::Application& application =
+            ui::Application::makeShared(std::make_unique<AppDelegate>(settings_, CoreDataManager::shared()));
+        loadMainInterface(application, makeAppServices(settings_, application));
         application.window().makeKeyAndVisible();
         login =
             std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
@@ -88,10 +89,12 @@ protected:
         ui::Application::shared()->window().setRootViewController(nullptr);
         login.reset();
         drainEvents();
-        ui::SegueRegistry::shared().removeAll();
         ui::Application::resetShared();
         drainEvents();
     }
+
+    // The settings the next start() runs on.
+    AppSettings& settingsForStart() { return settings_; }
 
     static std::string tokenName() { return std::string(toText(UserDefaultsKeys::token)); }
 

@@ -223,9 +223,8 @@ TEST_F(ProfileTest, SelectingARowOpensThatPlaceOrRoute) {
 TEST_F(ProfileTest, AFavouriteOpenedFromTheProfileShowsItsFiguresThereAndOnItsCard) {
     // The directions service, answering with a leg per pair of stops.
     StubHttpServer directions;
-    AppSettings settings = AppSettings::current();
+    AppSettings& settings = settingsForStart();
     settings.directionsServiceBaseURL = directions.baseURL();
-    AppSettings::setCurrent(settings);
     nlohmann::json answer = {
         {"status", "OK"},
         {"routes",

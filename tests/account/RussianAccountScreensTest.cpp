@@ -52,9 +52,8 @@ TEST_F(RussianAccountScreensTest, ALogInFailureIsInRussianAndTheServersOwnWordsS
                   "Invalid name\nor password"},
          }) {
         SCOPED_TRACE(c.name);
-        AppSettings settings = AppSettings::current();
-        settings.routeServerBaseURL = c.answer ? server.baseURL() : StubHttpServer::closedPortURL();
-        AppSettings::setCurrent(settings);
+        AppSettings& settings = settingsForStart();
+        setRouteServer(settings, c.answer ? server.baseURL() : StubHttpServer::closedPortURL());
         if (c.answer) server.answerTarget("/api/auth/login", *c.answer);
         start();
         login->loginField->setText("anna");

@@ -74,7 +74,7 @@ TEST(LoginCall, SendsTheCredentialsWithLowerCaseContentType) {
     StubHttpServer stub;
     stub.enqueue(withStatus(200, R"({"id": "u-1", "auth_token": "tok", "expires_in": 7200})"));
     auto outcome = awaitCompletion<Result<std::shared_ptr<DBLoginResponse>>>(
-        [&](auto done) { requestLogin(stub.baseURL(), "anna", "pa ss\"wörd", done); });
+        [&](auto done) { requestLogin(client(), address(stub.baseURL()), "anna", "pa ss\"wörd", done); });
     ASSERT_TRUE(outcome && outcome->ok());
     const auto arrived = onlyRequest(stub);
     ASSERT_TRUE(arrived);
@@ -115,7 +115,10 @@ TEST(LoginCall, OutcomeIsJudgedByAnswerThenStatusThenRecord) {
          std::nullopt},
     };
     checkMessages<DBLoginResponse>(
-        cases, [](const std::string& base, auto done) { requestLogin(base, "anna", "secret", done); },
+        cases,
+        [](const std::string& base, auto done) {
+            requestLogin(client(), address(base), "anna", "secret", done);
+        },
         [](const DBLoginResponse& login) {
             EXPECT_EQ(login.auth_token, "tok");
             EXPECT_EQ(login.expires_in, 7200);
@@ -127,7 +130,7 @@ TEST(ProfileFetch, SendsExactlyTheBearerToken) {
     StubHttpServer stub;
     stub.enqueue(withStatus(200, aProfile));
     auto outcome = awaitCompletion<Result<std::shared_ptr<DBUserLogin>>>(
-        [&](auto done) { fetchUserProfile(stub.baseURL(), token, done); });
+        [&](auto done) { fetchUserProfile(client(), address(stub.baseURL()), token, done); });
     ASSERT_TRUE(outcome && outcome->ok());
     const auto arrived = onlyRequest(stub);
     ASSERT_TRUE(arrived);
@@ -153,7 +156,8 @@ TEST(ProfileFetch, OutcomeIsJudgedByAnswerThenStatusThenRecord) {
         {"success", withStatus(200, aProfile), std::nullopt},
     };
     checkMessages<DBUserLogin>(
-        cases, [](const std::string& base, auto done) { fetchUserProfile(base, "tok", done); },
+        cases,
+        [](const std::string& base, auto done) { fetchUserProfile(client(), address(base), "tok", done); },
         [](const DBUserLogin& profile) {
             EXPECT_EQ(profile.name, "Анна");
             EXPECT_FALSE(profile.surname.has_value());
@@ -173,7 +177,7 @@ TEST(SignUpCall, SendsTheFormWithLowerCaseContentType) {
     StubHttpServer stub;
     stub.enqueue(withStatus(200, aCreatedAccount));
     auto outcome = awaitCompletion<Result<std::shared_ptr<DBSignUpResponse>>>(
-        [&](auto done) { createAccount(stub.baseURL(), signUpForm(), done); });
+        [&](auto done) { createAccount(client(), address(stub.baseURL()), signUpForm(), done); });
     ASSERT_TRUE(outcome && outcome->ok());
     const auto arrived = onlyRequest(stub);
     ASSERT_TRUE(arrived);
@@ -214,7 +218,10 @@ TEST(SignUpCall, OutcomeIsTheCreatedAccountOrTheDuplicateNameTexts) {
         {"created, whatever the status", withStatus(400, aCreatedAccount), std::nullopt},
     };
     checkMessages<DBSignUpResponse>(
-        cases, [](const std::string& base, auto done) { createAccount(base, signUpForm(), done); },
+        cases,
+        [](const std::string& base, auto done) {
+            createAccount(client(), address(base), signUpForm(), done);
+        },
         [](const DBSignUpResponse& account) { EXPECT_EQ(account.id, "u-1"); });
 }
 
@@ -242,7 +249,7 @@ protected:
 
     CallOutcome<std::shared_ptr<DBUser>> edit(const DBUser& user) {
         return awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>(
-                   [&](auto done) { sendProfileEdit(server.baseURL(), user, done); })
+                   [&](auto done) { sendProfileEdit(client(), address(server.baseURL()), user, done); })
             .value_or(CallOutcome<std::shared_ptr<DBUser>>{});
     }
 };

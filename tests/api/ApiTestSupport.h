@@ -6,14 +6,21 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+#include <QUrl>
 #include <nlohmann/json.hpp>
 
 #include "model/PlaceRoute.h"
+#include "platform/net/HttpClient.h"
 #include "support/AwaitCompletion.h"
 #include "support/RecordBuilders.h"
 #include "support/StubHttpServer.h"
 
 namespace peregra::test {
+
+// The client every call goes through, and a server's address as the settings carry it.
+inline platform::net::HttpClient& client() { return platform::net::HttpClient::shared(); }
+inline QUrl address(const std::string& base) { return QUrl(QString::fromStdString(base), QUrl::StrictMode); }
 
 // The one request the stub received, failing the test when there is not exactly one.
 inline std::optional<StubRequest> onlyRequest(const StubHttpServer& server) {

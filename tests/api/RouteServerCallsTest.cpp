@@ -46,7 +46,8 @@ protected:
     }
 
     RouteOutcome route(const DBRoute& r, const std::string& base) {
-        auto outcome = awaitCompletion<RouteOutcome>([&](auto done) { requestRoute(base, r, done); });
+        auto outcome =
+            awaitCompletion<RouteOutcome>([&](auto done) { requestRoute(client(), address(base), r, done); });
         return outcome.value_or(RouteOutcome{});
     }
 };
@@ -141,21 +142,21 @@ TEST_F(RouteServerCallsTest, PlaceListsAskForTheirPathsWithoutAuthorisation) {
     // Each call reports whether it succeeded and the first title it decoded.
     auto byTag = [](std::string category) {
         return [category](const std::string& base, std::function<void(bool, std::string)> report) {
-            fetchPlacesByTag(base, category, [report](RouteOutcome o) {
+            fetchPlacesByTag(client(), address(base), category, [report](RouteOutcome o) {
                 report(o.succeeded(), o.succeeded() ? o.value->front()->title.value_or("") : "");
             });
         };
     };
     auto byTitle = [](std::string text) {
         return [text](const std::string& base, std::function<void(bool, std::string)> report) {
-            fetchPlacesByTitle(base, text, [report](RouteOutcome o) {
+            fetchPlacesByTitle(client(), address(base), text, [report](RouteOutcome o) {
                 report(o.succeeded(), o.succeeded() ? o.value->front()->title.value_or("") : "");
             });
         };
     };
     auto page = [](std::int64_t position) {
         return [position](const std::string& base, std::function<void(bool, std::string)> report) {
-            fetchPlacesPage(base, position, [report](PlacesOutcome o) {
+            fetchPlacesPage(client(), address(base), position, [report](PlacesOutcome o) {
                 report(o.succeeded(), o.succeeded() ? o.value->front()->title.value_or("") : "");
             });
         };
@@ -198,7 +199,7 @@ TEST_F(RouteServerCallsTest, TitleThatIsEmptyOrWouldNameAnotherAddressIsNotSent)
     for (const std::string text : {"", ".", ".."}) {
         SCOPED_TRACE(text);
         auto outcome = awaitCompletion<RouteOutcome>(
-            [&](auto done) { fetchPlacesByTitle(server.baseURL(), text, done); });
+            [&](auto done) { fetchPlacesByTitle(client(), address(server.baseURL()), text, done); });
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->status, CallStatus::failed);
     }
@@ -207,8 +208,8 @@ TEST_F(RouteServerCallsTest, TitleThatIsEmptyOrWouldNameAnotherAddressIsNotSent)
 
 TEST_F(RouteServerCallsTest, PlacePageOfAnotherShapeIsUndecodable) {
     server.enqueue(StubAnswer::json(R"([{"title": 5}])"));
-    auto outcome =
-        awaitCompletion<PlacesOutcome>([&](auto done) { fetchPlacesPage(server.baseURL(), 1, done); });
+    auto outcome = awaitCompletion<PlacesOutcome>(
+        [&](auto done) { fetchPlacesPage(client(), address(server.baseURL()), 1, done); });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, CallStatus::undecodable);
 }
@@ -223,15 +224,16 @@ protected:
     }
 
     FavoriteOutcome placeUpdate(const DBUser& u, PlaceUpdate update) {
-        return awaitCompletion<FavoriteOutcome>(
-                   [&](auto done) { updateFavoritePlace(server.baseURL(), u, *serverPlace(), update, done); })
+        return awaitCompletion<FavoriteOutcome>([&](auto done) {
+                   updateFavoritePlace(client(), address(server.baseURL()), u, *serverPlace(), update, done);
+               })
             .value_or(FavoriteOutcome{});
     }
     FavoriteOutcome routeUpdate(const DBUser& u) {
         return awaitCompletion<FavoriteOutcome>([&](auto done) {
                    DBRoute r = threeStopRoute(40, 7);
                    r.rating = 8.0;
-                   addFavoriteRoute(server.baseURL(), u, r, done);
+                   addFavoriteRoute(client(), address(server.baseURL()), u, r, done);
                })
             .value_or(FavoriteOutcome{});
     }
@@ -314,7 +316,8 @@ TEST_F(FavoriteCallsTest, PlaceThatCannotBeEncodedSendsNothing) {
     auto place = serverPlace();
     place->rating = std::numeric_limits<double>::quiet_NaN();
     auto outcome = awaitCompletion<FavoriteOutcome>([&](auto done) {
-        updateFavoritePlace(server.baseURL(), user("t"), *place, PlaceUpdate::addplace, done);
+        updateFavoritePlace(client(), address(server.baseURL()), user("t"), *place, PlaceUpdate::addplace,
+                            done);
     });
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->status, CallStatus::encodingFailed);

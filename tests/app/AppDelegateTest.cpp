@@ -66,8 +66,8 @@ TEST_F(AppDelegateTest, LaunchHandsOverBothKeysAndWritesTheDocumentsDirectory) {
     maps::PlacesClient::provideAPIKey("stale");
 
     const AppSettings settings = testSettings();
-    platform::ui::Application& application =
-        platform::ui::Application::makeShared(std::make_unique<AppDelegate>(settings));
+    platform::ui::Application& application = platform::ui::Application::makeShared(
+        std::make_unique<AppDelegate>(settings, CoreDataManager::shared()));
     test::DiagnosticLines lines;
     // The platform calls this before it loads the main interface, so the keys are in place
     // before the first screen (and any map view or place picker on it) exists.
@@ -87,7 +87,7 @@ TEST_F(AppDelegateTest, LaunchHandsOverBothKeysAndWritesTheDocumentsDirectory) {
 }
 
 TEST_F(AppDelegateTest, ContainerIsCreatedOnFirstUseAndThenKept) {
-    AppDelegate delegate(testSettings());
+    AppDelegate delegate(testSettings(), CoreDataManager::shared());
     objectstore::PersistentContainer& first = delegate.persistentContainer();
     EXPECT_EQ(first.name(), "Model");
     EXPECT_TRUE(first.isLoaded());
@@ -109,8 +109,8 @@ TEST_F(AppDelegateTest, ContainerIsCreatedOnFirstUseAndThenKept) {
 }
 
 TEST_F(AppDelegateTest, LifeCycleCallbacksSaveNothing) {
-    platform::ui::Application& application =
-        platform::ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings()));
+    platform::ui::Application& application = platform::ui::Application::makeShared(
+        std::make_unique<AppDelegate>(testSettings(), CoreDataManager::shared()));
     // The container the delegate handed to the local store.
     auto* provider = dynamic_cast<objectstore::PersistentContainerProvider*>(
         platform::ui::Application::shared()->delegate());
@@ -170,7 +170,7 @@ TEST_F(AppDelegateTest, AStoreThatCannotBeOpenedEndsTheProcessWithUnresolvedErro
                 platform::foundation::DiagnosticCapture toStandardError([](std::string_view line) {
                     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
                 });
-                AppDelegate delegate(testSettings());
+                AppDelegate delegate(testSettings(), CoreDataManager::shared());
                 delegate.persistentContainer();
             },
             ::testing::KilledBySignal(SIGABRT), "(^|\n)Unresolved error [^\n]+, \\[[^\n]*\\]\n");

@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "api/CallSupport.h"
+#include "api/RouteServerAddress.h"
+#include "model/DBRoute.h"
 #include "shell/AppSettings.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
@@ -53,6 +56,35 @@ TEST(AppSettingsTest, ReadsEveryValueOfAGoodFile) {
     EXPECT_EQ(settings->googleDirectionAPIKey, "DIRKEY-ccccccccccccccccccccccccccccccc");
     EXPECT_EQ(settings->directionsServiceBaseURL, "https://directions.example.org");
     EXPECT_EQ(settings->navigationLinkBaseURL, "https://navigate.example.org:8443");
+}
+
+// The route server's address is parsed once, as the file is read; every call's address is then
+// that address with the call's path appended as it is, so what the file says is what is asked.
+TEST(AppSettingsTest, TheRouteServersAddressIsParsedOnceAndCallsKeepItAsWritten) {
+    struct Case {
+        const char* address;
+        const char* host;
+        int port;
+    };
+    for (const Case& c :
+         {Case{"https://routes.example.org", "routes.example.org", -1},
+          Case{"https://routes.example.org:8443", "routes.example.org", 8443},
+          Case{"http://127.0.0.1:8080", "127.0.0.1", 8080}, Case{"http://[::1]:8080", "::1", 8080},
+          Case{"http://localhost:9", "localhost", 9}}) {
+        SCOPED_TRACE(c.address);
+        nlohmann::json json = goodSettings();
+        json["routeServerBaseURL"] = c.address;
+        const auto settings = AppSettings::parse(json.dump(), "settings.json");
+        ASSERT_TRUE(settings.ok()) << settings.error();
+        EXPECT_TRUE(settings->routeServer.isValid());
+        EXPECT_EQ(settings->routeServer.host().toStdString(), c.host);
+        EXPECT_EQ(settings->routeServer.port(), c.port);
+        EXPECT_EQ(callSupport::address(settings->routeServer, routeServerPath::login),
+                  std::string(c.address) + "/api/auth/login");
+        // The route call's path begins with two slashes, which resolving would have lost.
+        EXPECT_EQ(callSupport::address(settings->routeServer, routeServerPath::route(DBRoute{})),
+                  std::string(c.address) + "//api/route");
+    }
 }
 
 struct FileCase {

@@ -19,14 +19,15 @@
 #include "platform/keychain/Keychain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/SegueRegistry.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "store/CoreDataManager.h"
 #include "support/StubHttpServer.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 #include "support/Wait.h"
 
 namespace peregra::test {
@@ -42,10 +43,9 @@ protected:
         ui::View::setAnimationsEnabled(false);
         previousDataDirectory_ = platform::foundation::applicationDataDirectory();
         platform::foundation::setApplicationDataDirectory(data_.path());
-        settings_.routeServerBaseURL = server.baseURL();
+        setRouteServer(settings_, server.baseURL());
         settings_.directionsServiceBaseURL = "http://127.0.0.1:10";
         settings_.navigationLinkBaseURL = "http://127.0.0.1:11";
-        AppSettings::setCurrent(settings_);
         nlohmann::json favourites = nlohmann::json::array(
             {place("1", "Gorky Park", 4.5, "Krymsky Val 9"), place("2", "Old Arbat", std::nullopt, "")});
         server.answerTarget(
@@ -66,12 +66,10 @@ protected:
             ui::Application::shared()->window().setRootViewController(nullptr);
             login.reset();
             drainEvents();
-            ui::SegueRegistry::shared().removeAll();
             ui::Application::resetShared();
             drainEvents();
         }
         removeToken();
-        AppSettings::setCurrent(AppSettings{});
         platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
     }
 
@@ -89,8 +87,9 @@ protected:
 
     // Starts the application: the window shows the log-in screen.
     void start() {
-        ui::Application& application = ui::Application::makeShared(std::make_unique<AppDelegate>(settings_));
-        loadMainInterface(application);
+        ui::Application& application =
+            ui::Application::makeShared(std::make_unique<AppDelegate>(settings_, CoreDataManager::shared()));
+        loadMainInterface(application, makeAppServices(settings_, application));
         application.window().makeKeyAndVisible();
         login =
             std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());

@@ -23,6 +23,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/GoViewController.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "store/CoreDataManager.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
 
@@ -38,16 +39,16 @@ protected:
         ui::View::setAnimationsEnabled(false);
         previousDataDirectory_ = platform::foundation::applicationDataDirectory();
         platform::foundation::setApplicationDataDirectory(dataDirectory_.path());
-        ui::Application& application = ui::Application::makeShared(
-            std::make_unique<AppDelegate>(test::loopbackSettings("main-screens-test")));
-        loadMainInterface(application);
+        const AppSettings settings = test::loopbackSettings("main-screens-test");
+        ui::Application& application =
+            ui::Application::makeShared(std::make_unique<AppDelegate>(settings, CoreDataManager::shared()));
+        loadMainInterface(application, makeAppServices(settings, application));
         application.window().makeKeyAndVisible();
     }
 
     void TearDown() override {
         ui::Application::shared()->window().setRootViewController(nullptr);
         test::drainEvents();
-        ui::SegueRegistry::shared().removeAll();
         ui::Application::resetShared();
         platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
     }
@@ -83,7 +84,7 @@ TEST_F(MainScreensTest, TheWindowOpensOnTheFiveTabsInTheirFixedOrder) {
     ASSERT_NE(search, nullptr);
     for (const char* identifier : {"showPlaceDescription", "tagPlacesSegue"}) {
         SCOPED_TRACE(identifier);
-        EXPECT_NE(ui::SegueRegistry::shared().find(*search, identifier), nullptr);
+        EXPECT_NE(search->segueRegistry()->find(*search, identifier), nullptr);
     }
     ui::ViewController& go = *screens[Tabs::goTab];
     EXPECT_NE(dynamic_cast<GoViewController*>(&go), nullptr);
@@ -96,7 +97,7 @@ TEST_F(MainScreensTest, TheWindowOpensOnTheFiveTabsInTheirFixedOrder) {
     QTest::mouseClick(tabs->tabButton(Tabs::editorTab), Qt::LeftButton);
     EXPECT_EQ(tabs->selectedIndex(), Tabs::editorTab);
     EXPECT_EQ(editor->route, tabs->routePlaces);
-    const ui::SegueRegistry::Entry* placeSegue = ui::SegueRegistry::shared().find(*editor, "placeSegue");
+    const ui::SegueRegistry::Entry* placeSegue = editor->segueRegistry()->find(*editor, "placeSegue");
     ASSERT_NE(placeSegue, nullptr);
     EXPECT_EQ(placeSegue->kind, ui::SegueKind::show);
     EXPECT_NE(dynamic_cast<PlaceDescriptionViewController*>(placeSegue->makeDestination().get()), nullptr);

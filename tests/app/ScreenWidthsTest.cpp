@@ -45,14 +45,14 @@
 #include "platform/keychain/Keychain.h"
 #include "platform/location/LocationManager.h"
 #include "platform/maps/EncodedPath.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
@@ -67,9 +67,11 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "store/CoreDataManager.h"
 #include "support/Screenshots.h"
 #include "support/StubHttpServer.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 #include "support/Wait.h"
 
 namespace peregra {
@@ -251,14 +253,12 @@ protected:
         platform::foundation::setApplicationDataDirectory(data_.path());
         platform::location::LocationManager::useNoSource();
         AppSettings settings;
-        settings.routeServerBaseURL = server.baseURL();
+        test::setRouteServer(settings, server.baseURL());
         settings.directionsServiceBaseURL = directions.baseURL();
         settings.navigationLinkBaseURL = "http://127.0.0.1:11";
         settings.mapKitAPIKey = "maps-key";
         settings.placesAPIKey = "places-key";
         settings.googleDirectionAPIKey = "directions-key";
-        previousSettings_ = AppSettings::current();
-        AppSettings::setCurrent(settings);
         server.answerTarget("/api/auth/login",
                             StubAnswer::json(R"({"id":"42","auth_token":"layout-token","expires_in":7200})"));
         nlohmann::json profile = {{"userName", "Marguerite-Antoinette de la Rochefoucauld"},
@@ -274,9 +274,10 @@ protected:
         server.answerTarget("/api/places/tag/museum", StubAnswer::json(placesJson()));
         server.answerTarget("//api/route/50/50", StubAnswer::json("[]"));
 
-        ui::Application& application = ui::Application::makeShared(std::make_unique<AppDelegate>(settings));
+        ui::Application& application =
+            ui::Application::makeShared(std::make_unique<AppDelegate>(settings, CoreDataManager::shared()));
         application.setURLOpener([](const std::string&) { return true; });
-        loadMainInterface(application);
+        loadMainInterface(application, makeAppServices(settings, application));
         window().setSize(size.width, size.height);
         window().makeKeyAndVisible();
         test::drainEvents();
@@ -286,14 +287,12 @@ protected:
         if (!ui::Application::shared()) return;
         window().setRootViewController(nullptr);
         test::drainEvents();
-        ui::SegueRegistry::shared().removeAll();
         ui::Application::resetShared();
         test::drainEvents();
         bool removed = false;
         platform::keychain::Keychain::shared().remove(std::string(toText(UserDefaultsKeys::token)),
                                                       [&](const auto&) { removed = true; });
         test::waitUntil([&] { return removed; });
-        AppSettings::setCurrent(previousSettings_);
         platform::location::LocationManager::useSystemSource();
         platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
     }
@@ -414,7 +413,6 @@ protected:
 private:
     test::TempDir data_;
     std::filesystem::path previousDataDirectory_;
-    AppSettings previousSettings_;
 };
 
 class ScreenWidthsTest : public MainScreensFixture, public ::testing::WithParamInterface<WindowSize> {

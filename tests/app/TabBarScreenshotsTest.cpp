@@ -35,6 +35,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ShowAlert.h"
+#include "store/CoreDataManager.h"
 #include "support/Screenshots.h"
 #include "support/TempDir.h"
 #include "support/Wait.h"
@@ -54,8 +55,9 @@ TEST(TabBarShots, MainInterface) {
     test::TempDir data;
     const auto previous = platform::foundation::applicationDataDirectory();
     platform::foundation::setApplicationDataDirectory(data.path());
-    ui::Application& application = ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
-    loadMainInterface(application);
+    ui::Application& application =
+        ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}, CoreDataManager::shared()));
+    loadMainInterface(application, makeAppServices(AppSettings{}, application));
     ui::Window& window = application.window();
     window.makeKeyAndVisible();
     // The window opens on the log-in screen, which opens the main tab bar.

@@ -31,6 +31,7 @@
 #include "store/TagModel.h"
 #include "support/RecordBuilders.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 #include "support/Wait.h"
 
 namespace peregra {
@@ -87,9 +88,9 @@ protected:
         ui::View::setAnimationsEnabled(false);
         previousDataDirectory_ = applicationDataDirectory();
         setApplicationDataDirectory(dataDirectory_.path());
-        ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings()));
+        ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings(), CoreDataManager::shared()));
 
-        tabs = std::make_shared<PeregraTabBarViewController>();
+        tabs = std::make_shared<PeregraTabBarViewController>(services);
         map = std::make_shared<NotingMapScreen>();
         tabs->setViewControllers({
             std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
@@ -145,6 +146,7 @@ protected:
 
     test::TempDir dataDirectory_;
     std::filesystem::path previousDataDirectory_;
+    std::shared_ptr<AppServices> services = test::makeServices(testSettings());
     std::shared_ptr<PeregraTabBarViewController> tabs;
     std::shared_ptr<NotingMapScreen> map;
 };
@@ -273,7 +275,7 @@ TEST_F(TabBarTest, FirstLoadSeedsTheCatalogueBeforeTheScreensLoad) {
     CoreDataManager::shared().deleteAllData(TagModel::entityName);
     CoreDataManager::shared().saveContext();
     auto reader = std::make_shared<TagReadingScreen>();
-    auto next = std::make_shared<PeregraTabBarViewController>();
+    auto next = std::make_shared<PeregraTabBarViewController>(services);
     next->setViewControllers(
         {std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()), reader,
          std::make_shared<GoViewController>(),

@@ -38,9 +38,8 @@ protected:
 
 TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     PEREGRA_SHOTS_OR_SKIP(directory);
-    platform::mapview::MapView::setDefaultBaseMap(makeBaseMap(AppSettings{}));
-    platform::placepicker::PlacePickerViewController::setDefaultCamera(
-        platform::mapview::CameraPosition::make(43.7384, 7.4246, 15));
+    services->baseMap = makeBaseMap(AppSettings{});
+    services->settings.mapCamera = AppSettings::MapCamera{43.7384, 7.4246, 15};
     server.answerTarget("/api/places/20/1", StubAnswer::json(kOddPlaces));
     server.answerTarget("/api/places/tag/food", StubAnswer::json(kOddPlaces));
     open();
@@ -74,7 +73,7 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     }
     auto picked = test::placeStop("Bench by the harbour", PlaceTypes::GooglePlace, "43.7350 7.4215",
                                   "point:43.735000,7.421500");
-    auto pickedScreen = std::make_shared<PlaceDescriptionViewController>();
+    auto pickedScreen = std::make_shared<PlaceDescriptionViewController>(services);
     pickedScreen->placeRoute = picked;
     searchStack->pushViewController(pickedScreen, false);
     shoot(*directory, "description-picked");
@@ -100,7 +99,6 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     window->setRootViewController(collapsing);
     drainEvents();
     shoot(*directory, "collapsing");
-    platform::mapview::MapView::setDefaultBaseMap(nullptr);
 }
 
 }  // namespace

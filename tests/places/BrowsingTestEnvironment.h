@@ -32,6 +32,7 @@
 #include "shell/PeregraTabBarViewController.h"
 #include "shell/ProfileScreen.h"
 #include "support/StubHttpServer.h"
+#include "support/TestServices.h"
 #include "support/Wait.h"
 
 namespace peregra::test {
@@ -77,24 +78,27 @@ protected:
     void SetUp() override {
         AppSettings settings;
         settings.routeServerBaseURL = server.baseURL();
-        AppSettings::setCurrent(settings);
-        registerPlacesSegues();
-        ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
+        services = makeServices(settings);
+        registerPlacesSegues(*segues, services);
+        segues->registerSegue<PropertiesTableViewController>(
             "placeSegue", ui::SegueKind::show,
-            [] { return std::make_shared<PlaceDescriptionViewController>(); });
+            [services = services] { return std::make_shared<PlaceDescriptionViewController>(services); });
     }
 
     void TearDown() override {
         window.reset();
         drainEvents();
-        AppSettings::setCurrent(AppSettings{});
     }
 
+    // Points the screens at another route server, from their next call on.
+    void useRouteServer(const std::string& baseURL) { setRouteServer(services->settings, baseURL); }
+
     void open() {
-        tabs = std::make_shared<PeregraTabBarViewController>();
+        tabs = std::make_shared<PeregraTabBarViewController>(services);
+        tabs->setSegueRegistry(segues);
         profile = std::make_shared<ProfileDouble>();
-        search = std::make_shared<SearchViewController>();
-        editor = std::make_shared<PropertiesTableViewController>();
+        search = std::make_shared<SearchViewController>(services);
+        editor = std::make_shared<PropertiesTableViewController>(services);
         searchStack = std::make_shared<ui::NavigationController>(search);
         tabs->setViewControllers(
             {std::make_shared<ui::NavigationController>(profile), searchStack,
@@ -180,6 +184,8 @@ protected:
     }
 
     StubHttpServer server;
+    std::shared_ptr<AppServices> services;
+    std::shared_ptr<ui::SegueRegistry> segues = std::make_shared<ui::SegueRegistry>();
     std::shared_ptr<PeregraTabBarViewController> tabs;
     std::shared_ptr<ProfileDouble> profile;
     std::shared_ptr<SearchViewController> search;

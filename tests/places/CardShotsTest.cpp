@@ -8,6 +8,7 @@
 #include "places/PlaceCardViewCell.h"
 #include "places/RouteCardViewCell.h"
 #include "places/UserInfoTableViewCell.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "support/Screenshots.h"
@@ -55,7 +56,7 @@ public:
             place->address =
                 std::string(s.type) == "Tag" ? std::optional<std::string>() : "Moscow, Krymsky Val, 10";
             if (s.picture) place->pictureLink = s.picture;
-            auto card = std::make_unique<PlaceCardViewCell>();
+            auto card = std::make_unique<PlaceCardViewCell>(platform::net::HttpClient::shared());
             card->configure(*place);
             return card;
         }

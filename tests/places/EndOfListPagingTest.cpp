@@ -82,9 +82,7 @@ TEST_F(EndOfListPagingTest, ARunOfWheelTurnsAsksForEachPositionOnceAndAPauseStar
 }
 
 TEST_F(EndOfListPagingTest, AStoppedServerIsAskedOncePerGestureToo) {
-    AppSettings settings = AppSettings::current();
-    settings.routeServerBaseURL = test::StubHttpServer::closedPortURL();
-    AppSettings::setCurrent(settings);
+    useRouteServer(test::StubHttpServer::closedPortURL());
     open();
     settle();
     // Refused at once each time: nothing in flight holds the next turn back.

@@ -54,11 +54,7 @@ void tapTryAgain(LoadFailureView& row) {
 
 class ListLoadFailureTest : public test::BrowsingTest {
 protected:
-    void pointAt(const std::string& baseURL) {
-        AppSettings settings = AppSettings::current();
-        settings.routeServerBaseURL = baseURL;
-        AppSettings::setCurrent(settings);
-    }
+    void pointAt(const std::string& baseURL) { useRouteServer(baseURL); }
     // The row as the user reads it: headline, and the detail when one shows.
     static std::vector<std::string> shownTexts(const LoadFailureView& row) {
         std::vector<std::string> texts{row.headlineLabel().text()};

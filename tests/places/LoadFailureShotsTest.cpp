@@ -17,11 +17,7 @@ using test::waitUntil;
 
 class LoadFailureShotsTest : public test::BrowsingTest {
 protected:
-    void pointAt(const std::string& baseURL) {
-        AppSettings settings = AppSettings::current();
-        settings.routeServerBaseURL = baseURL;
-        AppSettings::setCurrent(settings);
-    }
+    void pointAt(const std::string& baseURL) { useRouteServer(baseURL); }
     static bool failureShown(ui::TableView& list) {
         return qobject_cast<LoadFailureView*>(list.tableFooterView()) != nullptr;
     }

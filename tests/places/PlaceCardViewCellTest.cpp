@@ -21,6 +21,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/maps/EncodedPath.h"
 #include "platform/maps/PickedPlace.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -33,6 +34,9 @@ namespace peregra {
 namespace {
 
 using test::PlacesTest;
+
+// The client the cards download their pictures through.
+platform::net::HttpClient& pictures() { return platform::net::HttpClient::shared(); }
 
 const QColor kWhite(Qt::white);
 const QColor kRed = QColor::fromHsvF(0, 1, 1);
@@ -72,7 +76,7 @@ TEST_F(CardTest, RatingBadgeTextAndColourByRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlaceCardViewCell card;
+        PlaceCardViewCell card(pictures());
         c.configure(card);
         EXPECT_EQ(card.ui.ratingOfPlace->text(), c.text);
         EXPECT_EQ(card.ratingColor(), c.colour);
@@ -91,7 +95,7 @@ TEST(RatingBadgeTest, HueRunsFromRedThroughYellowToGreenAndIsClampedOutside) {
 }
 
 TEST_F(CardTest, TextsAndPicturesByKindOfStop) {
-    PlaceCardViewCell server;
+    PlaceCardViewCell server(pictures());
     server.configure(*stop("PlaceModel", 7));
     EXPECT_EQ(server.ui.nameOfPlace->text(), "Red Square");
     EXPECT_EQ(server.ui.adressOfPlace->text(), "Moscow, Red Square");
@@ -99,16 +103,16 @@ TEST_F(CardTest, TextsAndPicturesByKindOfStop) {
     EXPECT_EQ(server.picture().name(), "default_place");
     EXPECT_FALSE(server.startedDownload());
 
-    PlaceCardViewCell tag;
+    PlaceCardViewCell tag(pictures());
     tag.configure(*stop("Tag", std::nullopt, "museum_tag"));
     EXPECT_EQ(tag.picture().name(), "museum_tag");
     EXPECT_FALSE(tag.picture().isNull());
 
-    PlaceCardViewCell unknownTag;
+    PlaceCardViewCell unknownTag(pictures());
     unknownTag.configure(*stop("Tag", std::nullopt, "no_such_image"));
     EXPECT_EQ(unknownTag.picture().name(), "default_place");
 
-    PlaceCardViewCell picker;
+    PlaceCardViewCell picker(pictures());
     auto picked = stop("GooglePlace", 3);
     picked->title.reset();
     picked->address.reset();
@@ -121,7 +125,7 @@ TEST_F(CardTest, TextsAndPicturesByKindOfStop) {
 
 TEST_F(CardTest, TagFromTheCatalogueShowsItsImageAndAnEmptyBadge) {
     TagModel tag = CoreDataManager::shared().insertTagModel("кофе", "Coffee", "", "coffee_tag");
-    PlaceCardViewCell card;
+    PlaceCardViewCell card(pictures());
     card.ui.adressOfPlace->setText("as loaded");
     card.configure(tag);
     EXPECT_EQ(card.ui.nameOfPlace->text(), "Coffee");
@@ -131,7 +135,7 @@ TEST_F(CardTest, TagFromTheCatalogueShowsItsImageAndAnEmptyBadge) {
 }
 
 TEST_F(CardTest, LongDescriptionsAreCutToTwoLines) {
-    PlaceCardViewCell card;
+    PlaceCardViewCell card(pictures());
     card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
     card.show();
     auto place = stop("PlaceModel", 5);
@@ -161,7 +165,7 @@ TEST_F(CardTest, OutsideTextsAreShownAsPlainTextOnTheirLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlaceCardViewCell card;
+        PlaceCardViewCell card(pictures());
         card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
         card.show();
         auto place = stop("PlaceModel", 5);
@@ -180,7 +184,7 @@ TEST_F(CardTest, OutsideTextsAreShownAsPlainTextOnTheirLines) {
 }
 
 TEST_F(CardTest, AnAbsurdRatingKeepsTheBadgeNarrowAndTheTitleReadable) {
-    PlaceCardViewCell card;
+    PlaceCardViewCell card(pictures());
     card.setSize(390, static_cast<int>(PlaceCardViewCell::height));
     card.show();
     card.configure(*stop("PlaceModel", 1e30));
@@ -321,7 +325,7 @@ TEST_F(PictureDownloadTest, OnlyAValidImageAnswerReplacesThePlaceholder) {
         SCOPED_TRACE(c.name);
         const std::string target = "/pictures/" + std::to_string(&c - cases) + ".png";
         server.answerTarget(target, test::StubAnswer{c.status, c.contentType, c.body, {}, {}, false});
-        PlaceCardViewCell card;
+        PlaceCardViewCell card(pictures());
         QSignalSpy shown(&card, &PlaceCardViewCell::pictureSet);
         card.configure(*stop("PlaceModel", 5, server.baseURL() + target));
         EXPECT_TRUE(card.startedDownload());
@@ -343,11 +347,11 @@ TEST_F(PictureDownloadTest, AddressesThatAreNotWebAddressesStartNothing) {
          {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/a.png"),
           std::string("not an address"), std::string("data:image/png;base64,AAAA"), std::string("http://")}) {
         SCOPED_TRACE(address);
-        PlaceCardViewCell fromRoute;
+        PlaceCardViewCell fromRoute(pictures());
         fromRoute.configure(*stop("PlaceModel", 5, address));
         EXPECT_FALSE(fromRoute.startedDownload());
         EXPECT_EQ(fromRoute.picture().name(), "default_place");
-        PlaceCardViewCell fromStore;
+        PlaceCardViewCell fromStore(pictures());
         fromStore.configure(storedPlace(5, address));
         EXPECT_FALSE(fromStore.startedDownload());
     }
@@ -360,10 +364,11 @@ TEST_F(PictureDownloadTest, ThePictureIsHandedOverOnTheMainThread) {
     QObject owner;
     std::optional<bool> onMainThread;
     platform::ui::Image shown;
-    ASSERT_TRUE(loadImage(server.baseURL() + "/main.png", owner, [&](const platform::ui::Image& image) {
-        onMainThread = platform::foundation::isMainThread();
-        shown = image;
-    }));
+    ASSERT_TRUE(
+        loadImage(pictures(), server.baseURL() + "/main.png", owner, [&](const platform::ui::Image& image) {
+            onMainThread = platform::foundation::isMainThread();
+            shown = image;
+        }));
     EXPECT_FALSE(onMainThread.has_value());  // never inside the call
     ASSERT_TRUE(test::waitUntil([&] { return onMainThread.has_value(); }));
     EXPECT_TRUE(*onMainThread);
@@ -372,7 +377,7 @@ TEST_F(PictureDownloadTest, ThePictureIsHandedOverOnTheMainThread) {
 
 TEST_F(PictureDownloadTest, StoredPlacesDownloadTheirPictureToo) {
     server.answerTarget("/p.png", test::StubAnswer{200, "image/png", pngBytes(), {}, {}, false});
-    PlaceCardViewCell card;
+    PlaceCardViewCell card(pictures());
     QSignalSpy shown(&card, &PlaceCardViewCell::pictureSet);
     card.configure(storedPlace(5, server.baseURL() + "/p.png"));
     ASSERT_TRUE(test::waitUntil([&] { return shown.count() >= 2; }));
@@ -385,13 +390,13 @@ TEST_F(PictureDownloadTest, ACardDestroyedBeforeItsPictureArrivesIsLeftAlone) {
         test::StubAnswer{200, "image/png", pngBytes(), {}, std::chrono::milliseconds(200), false});
     bool shownOnDeadCard = false;
     {
-        auto card = std::make_unique<PlaceCardViewCell>();
-        ASSERT_TRUE(loadImage(server.baseURL() + "/slow.png", *card,
+        auto card = std::make_unique<PlaceCardViewCell>(pictures());
+        ASSERT_TRUE(loadImage(pictures(), server.baseURL() + "/slow.png", *card,
                               [&shownOnDeadCard](const platform::ui::Image&) { shownOnDeadCard = true; }));
     }
     ASSERT_TRUE(test::waitUntil([&] { return server.requestCount() == 1; }));
     // The answer comes 200 ms later; give it time to travel through the background decoding.
-    PlaceCardViewCell witness;
+    PlaceCardViewCell witness(pictures());
     QSignalSpy shown(&witness, &PlaceCardViewCell::pictureSet);
     server.answerTarget(
         "/after.png",

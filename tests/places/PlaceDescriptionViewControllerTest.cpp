@@ -40,7 +40,7 @@ protected:
 
     // Opens a new description screen for `place`, as every caller does.
     std::shared_ptr<PlaceDescriptionViewController> show(std::shared_ptr<PlaceRoute> place) {
-        auto screen = std::make_shared<PlaceDescriptionViewController>();
+        auto screen = std::make_shared<PlaceDescriptionViewController>(services);
         screen->placeRoute = std::move(place);
         searchStack->pushViewController(screen, false);
         drainEvents();

@@ -23,7 +23,8 @@ class PlacesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!platform::ui::Application::shared()) {
-            platform::ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
+            platform::ui::Application::makeShared(
+                std::make_unique<AppDelegate>(AppSettings{}, CoreDataManager::shared()));
         }
         platform::ui::View::setAnimationsEnabled(false);
     }

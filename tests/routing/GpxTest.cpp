@@ -170,7 +170,7 @@ TEST_F(GpxTest, TheRouteDescriptionExportsItsRouteToo) {
     auto kept = std::make_shared<DBRoute>();
     kept->route = stops();
     kept->polylinePoints = pathThrough(walk);
-    auto screen = std::make_shared<RouteDescriptionViewController>();
+    auto screen = std::make_shared<RouteDescriptionViewController>(services);
     screen->route = kept;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);

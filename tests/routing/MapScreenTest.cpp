@@ -220,12 +220,11 @@ TEST_F(MapScreenTest, AFailedBuildShowsTheAlertAndLeavesRouteMode) {
         SCOPED_TRACE(c.name);
         StubHttpServer server;
         StubHttpServer directionsService;
-        AppSettings settings = AppSettings::current();
-        settings.routeServerBaseURL = c.server ? server.baseURL() : StubHttpServer::closedPortURL();
+        AppSettings& settings = services->settings;
+        setRouteServer(settings, c.server ? server.baseURL() : StubHttpServer::closedPortURL());
         settings.directionsServiceBaseURL = c.directions || !c.directionsAsked
                                                 ? directionsService.baseURL()
                                                 : StubHttpServer::closedPortURL();
-        AppSettings::setCurrent(settings);
         if (c.server) server.enqueue(*c.server);
         if (c.directions) directionsService.enqueue(*c.directions);
         tabs->routePlaces->route = c.stops;
@@ -447,15 +446,14 @@ TEST_F(MapScreenTest, TheHandOffOpensOnlySecureOrLoopbackLinks) {
          {Case{"https://navigate.example.org", true}, Case{"http://127.0.0.1:8082", true},
           Case{"http://navigate.example.org", false}, Case{"ftp://navigate.example.org", false}}) {
         SCOPED_TRACE(c.base);
-        AppSettings settings = AppSettings::current();
+        AppSettings& settings = services->settings;
         settings.navigationLinkBaseURL = c.base;
-        AppSettings::setCurrent(settings);
         openedURLs.clear();
-        EXPECT_EQ(openNavigation(stops), c.opened);
+        EXPECT_EQ(openNavigation(*services, stops), c.opened);
         EXPECT_EQ(openedURLs.size(), c.opened ? 1U : 0U);
     }
     // A stop without coordinates: no link at all.
-    EXPECT_FALSE(openNavigation({cityStop("A", 43.731, 7.411), tagStop("food")}));
+    EXPECT_FALSE(openNavigation(*services, {cityStop("A", 43.731, 7.411), tagStop("food")}));
 }
 
 TEST_F(MapScreenTest, CoordinatesTravelAsTheirNumbersNeverAsRawText) {

@@ -18,7 +18,7 @@ class NavigationHandOffTest : public RouteScreenTest {
 protected:
     // Draws A, B, C with `opens` as the system's answer to opening a link.
     void drawRoute(bool opens) {
-        ui::Application::shared()->setURLOpener([this, opens](const std::string& url) {
+        useLinkOpener([this, opens](const std::string& url) {
             openedURLs.push_back(url);
             return opens;
         });
@@ -72,7 +72,7 @@ TEST_F(NavigationHandOffTest, ALinkNothingCanOpenIsShownAndCanBeCopied) {
 
 TEST_F(NavigationHandOffTest, NothingIsSaidWhenTheLinkOpensOrThereIsNoRoute) {
     // Before any route there is no link to open, and so nothing to say.
-    ui::Application::shared()->setURLOpener([this](const std::string& url) {
+    useLinkOpener([this](const std::string& url) {
         openedURLs.push_back(url);
         return false;
     });

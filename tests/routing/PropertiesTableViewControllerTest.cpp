@@ -19,13 +19,13 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Button.h"
 #include "routing/PropertiesTableViewController.h"
 #include "routing/RouteToolbar.h"
 #include "shell/AppDelegate.h"
@@ -33,6 +33,7 @@
 #include "shell/PeregraTabBarViewController.h"
 #include "support/RecordBuilders.h"
 #include "support/Screenshots.h"
+#include "support/TestServices.h"
 #include "support/Wait.h"
 
 namespace peregra {
@@ -58,16 +59,18 @@ class EditorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!ui::Application::shared())
-            ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
+            ui::Application::makeShared(
+                std::make_unique<AppDelegate>(AppSettings{}, CoreDataManager::shared()));
         ui::View::setAnimationsEnabled(false);
-        ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
-            "placeSegue", ui::SegueKind::show,
-            [] { return std::make_shared<PlaceDescriptionViewController>(); });
     }
 
     void SetUp() override {
-        tabs = std::make_shared<PeregraTabBarViewController>();
-        editor = std::make_shared<PropertiesTableViewController>();
+        segues->registerSegue<PropertiesTableViewController>(
+            "placeSegue", ui::SegueKind::show,
+            [services = services] { return std::make_shared<PlaceDescriptionViewController>(services); });
+        tabs = std::make_shared<PeregraTabBarViewController>(services);
+        tabs->setSegueRegistry(segues);
+        editor = std::make_shared<PropertiesTableViewController>(services);
         navigation = std::make_shared<ui::NavigationController>(editor);
         tabs->setViewControllers(
             {std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
@@ -116,6 +119,8 @@ protected:
         return editor->propertiesSheet();
     }
 
+    std::shared_ptr<AppServices> services = test::makeServices(AppSettings{});
+    std::shared_ptr<ui::SegueRegistry> segues = std::make_shared<ui::SegueRegistry>();
     std::shared_ptr<PeregraTabBarViewController> tabs;
     std::shared_ptr<PropertiesTableViewController> editor;
     std::shared_ptr<ui::NavigationController> navigation;

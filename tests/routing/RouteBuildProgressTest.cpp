@@ -114,10 +114,9 @@ TEST_F(RouteBuildProgressTest, CancelEndsRouteModeAndTheLateAnswerChangesNothing
         SCOPED_TRACE(c.name);
         StubHttpServer server;
         StubHttpServer directionsService;
-        AppSettings settings = AppSettings::current();
-        settings.routeServerBaseURL = server.baseURL();
+        AppSettings& settings = services->settings;
+        setRouteServer(settings, server.baseURL());
         settings.directionsServiceBaseURL = directionsService.baseURL();
-        AppSettings::setCurrent(settings);
         server.enqueue(c.server);
         // Were the late route taken, its walk would be drawn at once.
         directionsService.enqueue(c.directions ? *c.directions

@@ -16,7 +16,7 @@ namespace {
 class RouteFailureShotsTest : public RouteScreenTest {
 protected:
     void showCity() {
-        const auto layer = makeBaseMap(AppSettings::current());
+        const auto layer = makeBaseMap(services->settings);
         ASSERT_NE(layer, nullptr);
         mapView().setBaseMap(layer);
         mapView().setCamera(platform::mapview::CameraPosition::make(43.7350, 7.4230, 15));
@@ -48,7 +48,7 @@ TEST_F(RouteFailureShotsTest, BuildProgressAndFailureAlerts) {
     EXPECT_TRUE(saveShot(window(), *directory, "route-error-alert"));
     ASSERT_TRUE(tapAlert("Ok"));
 
-    ui::Application::shared()->setURLOpener([](const std::string&) { return false; });
+    useLinkOpener([](const std::string&) { return false; });
     routeServer.enqueue(StubAnswer::json("[]"));
     directions.enqueue(StubAnswer::json(
         directionsAnswer(pathThrough({{43.7394, 7.4276}, {43.7347, 7.4223}, {43.7314, 7.4197}}), 43.7400,

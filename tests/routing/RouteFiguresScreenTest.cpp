@@ -53,7 +53,7 @@ protected:
     }
 
     std::shared_ptr<RouteDescriptionViewController> describe(std::shared_ptr<DBRoute> shown) {
-        auto screen = std::make_shared<RouteDescriptionViewController>();
+        auto screen = std::make_shared<RouteDescriptionViewController>(services);
         screen->route = std::move(shown);
         screen->clock = [] { return fixedNow; };
         tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);

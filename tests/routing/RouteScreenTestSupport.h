@@ -41,6 +41,7 @@
 #include "support/RecordBuilders.h"
 #include "support/StubHttpServer.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 #include "support/Wait.h"
 
 namespace peregra::test {
@@ -137,25 +138,23 @@ protected:
         settings.googleDirectionAPIKey = "directions-key";
         settings.directionsServiceBaseURL = directions.baseURL();
         settings.navigationLinkBaseURL = "https://navigate.example.org";
-        previousSettings_ = AppSettings::current();
-        AppSettings::setCurrent(settings);
-        ui::Application::makeShared(std::make_unique<AppDelegate>(settings));
-        ui::Application::shared()->setURLOpener([this](const std::string& url) {
+        ui::Application::makeShared(std::make_unique<AppDelegate>(settings, CoreDataManager::shared()));
+        services = makeServices(settings, nullptr, [this](const std::string& url) {
             openedURLs.push_back(url);
             return true;
         });
-        auto& segues = ui::SegueRegistry::shared();
-        segues.registerSegue<MyMapViewController>("placeDescriptionSegue", ui::SegueKind::show, [] {
-            return std::make_shared<PlaceDescriptionViewController>();
-        });
-        segues.registerSegue<RouteDescriptionViewController>(
+        segues->registerSegue<MyMapViewController>(
             "placeDescriptionSegue", ui::SegueKind::show,
-            [] { return std::make_shared<PlaceDescriptionViewController>(); });
+            [services = services] { return std::make_shared<PlaceDescriptionViewController>(services); });
+        segues->registerSegue<RouteDescriptionViewController>(
+            "placeDescriptionSegue", ui::SegueKind::show,
+            [services = services] { return std::make_shared<PlaceDescriptionViewController>(services); });
 
-        tabs = std::make_shared<PeregraTabBarViewController>();
+        tabs = std::make_shared<PeregraTabBarViewController>(services);
+        tabs->setSegueRegistry(segues);
         profile = std::make_shared<ProfileDouble>();
-        map = std::make_shared<MyMapViewController>();
-        editor = std::make_shared<PropertiesTableViewController>();
+        map = std::make_shared<MyMapViewController>(services);
+        editor = std::make_shared<PropertiesTableViewController>(services);
         profileStack = std::make_shared<ui::NavigationController>(profile);
         tabs->setViewControllers({
             profileStack,
@@ -180,9 +179,13 @@ protected:
         profileStack.reset();
         drainEvents();
         ui::Application::resetShared();
-        AppSettings::setCurrent(previousSettings_);
         platform::location::LocationManager::useSystemSource();
         platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
+    }
+
+    // What the system answers when a screen opens a link.
+    void useLinkOpener(std::function<bool(const std::string&)> opener) {
+        services->openLink = std::move(opener);
     }
 
     // Before the map screen is made: none, so that the map stays on its first camera.
@@ -259,8 +262,9 @@ protected:
     StubHttpServer directions;
     TempDir dataDirectory_;
     std::filesystem::path previousDataDirectory_;
-    AppSettings previousSettings_;
     std::vector<std::string> openedURLs;
+    std::shared_ptr<AppServices> services;
+    std::shared_ptr<ui::SegueRegistry> segues = std::make_shared<ui::SegueRegistry>();
     std::shared_ptr<PeregraTabBarViewController> tabs;
     std::shared_ptr<ProfileDouble> profile;
     std::shared_ptr<ui::NavigationController> profileStack;

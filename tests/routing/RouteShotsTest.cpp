@@ -21,8 +21,7 @@ class RouteShotsTest : public RouteScreenTest {};
 
 TEST_F(RouteShotsTest, MapScreenAndRouteDescription) {
     PEREGRA_SHOTS_OR_SKIP(directory);
-    AppSettings settings = AppSettings::current();
-    const auto layer = makeBaseMap(settings);
+    const auto layer = makeBaseMap(services->settings);
     ASSERT_NE(layer, nullptr);
     mapView().setBaseMap(layer);
     mapView().setHidden(false);
@@ -40,22 +39,20 @@ TEST_F(RouteShotsTest, MapScreenAndRouteDescription) {
                       mapView().markerFrame(*mapView().markers()[2]).center().toPoint());
     EXPECT_TRUE(saveShot(window(), *directory, "map-screen"));
 
-    platform::mapview::MapView::setDefaultBaseMap(layer);
+    services->baseMap = layer;
     auto stored = DBRoute::copyOf(*map->responseRoute);
     stored->polylinePoints = map->polylinePoints;
     stored->coordBounds = std::make_shared<CoordinateBounds>(*map->coordinateBounds);
-    auto screen = std::make_shared<RouteDescriptionViewController>();
+    auto screen = std::make_shared<RouteDescriptionViewController>(services);
     screen->route = stored;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);
     EXPECT_TRUE(saveShot(window(), *directory, "route-description"));
-    platform::mapview::MapView::setDefaultBaseMap(nullptr);
 }
 
 TEST_F(RouteShotsTest, OddRoutesFiguresNumbersAndWindows) {
     PEREGRA_SHOTS_OR_SKIP(directory);
-    AppSettings settings = AppSettings::current();
-    const auto layer = makeBaseMap(settings);
+    const auto layer = makeBaseMap(services->settings);
     ASSERT_NE(layer, nullptr);
     mapView().setBaseMap(layer);
     mapView().setHidden(false);
@@ -86,12 +83,12 @@ TEST_F(RouteShotsTest, OddRoutesFiguresNumbersAndWindows) {
     QTest::mouseClick(&mapView(), Qt::LeftButton, {}, mapView().markerFrame(*markers[24]).center().toPoint());
     EXPECT_TRUE(saveShot(window(), *directory, "odd-map-30-stops"));
 
-    platform::mapview::MapView::setDefaultBaseMap(layer);
+    services->baseMap = layer;
     auto stored = DBRoute::copyOf(*map->responseRoute);
     stored->polylinePoints = map->polylinePoints;
     stored->coordBounds = std::make_shared<CoordinateBounds>(*map->coordinateBounds);
     stored->legs = map->legs;
-    auto screen = std::make_shared<RouteDescriptionViewController>();
+    auto screen = std::make_shared<RouteDescriptionViewController>(services);
     screen->route = stored;
     screen->clock = map->clock;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
@@ -99,7 +96,6 @@ TEST_F(RouteShotsTest, OddRoutesFiguresNumbersAndWindows) {
     EXPECT_TRUE(saveShot(window(), *directory, "odd-description-30-stops"));
     screen->tableView->setContentOffset(QPointF(0, 4 * 108 + 3 * 34));
     EXPECT_TRUE(saveShot(window(), *directory, "odd-description-scrolled"));
-    platform::mapview::MapView::setDefaultBaseMap(nullptr);
 }
 
 }  // namespace

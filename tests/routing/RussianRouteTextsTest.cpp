@@ -60,10 +60,9 @@ TEST_F(RussianRouteTextsTest, AFailedBuildAlertsInRussianAndLogsInEnglish) {
         SCOPED_TRACE(c.name);
         StubHttpServer server;
         StubHttpServer directionsService;
-        AppSettings settings = AppSettings::current();
-        settings.routeServerBaseURL = c.server ? server.baseURL() : StubHttpServer::closedPortURL();
+        AppSettings& settings = services->settings;
+        setRouteServer(settings, c.server ? server.baseURL() : StubHttpServer::closedPortURL());
         settings.directionsServiceBaseURL = directionsService.baseURL();
-        AppSettings::setCurrent(settings);
         if (c.server) server.enqueue(*c.server);
         if (c.directions) directionsService.enqueue(*c.directions);
         tabs->routePlaces->route = ab();
@@ -109,7 +108,7 @@ TEST_F(RussianRouteTextsTest, ALongRouteOffersItsPartsInRussian) {
     std::vector<std::string> titles;
     for (const NavigationPart& part : navigationParts(stops)) titles.push_back(part.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Остановки 1–11", "Остановки 11–15"}));
-    auto sheet = navigationPartsSheet(*map, stops);
+    auto sheet = navigationPartsSheet(*map, services, stops);
     EXPECT_EQ(sheet->alertTitle(), "Навигатор");
     EXPECT_EQ(sheet->message(),
               "В ссылку для навигатора помещается не больше 11 остановок. Откройте маршрут по частям: каждая "
@@ -147,7 +146,7 @@ TEST_F(RussianRouteTextsTest, ARefusedGpxFileAlertsInRussianAndLogsInEnglish) {
 // and its properties sheet, the favourite question, to look at for cut texts.
 TEST_F(RussianRouteTextsTest, RenderShots) {
     PEREGRA_SHOTS_OR_SKIP(directory);
-    const auto layer = makeBaseMap(AppSettings::current());
+    const auto layer = makeBaseMap(services->settings);
     ASSERT_NE(layer, nullptr);
     mapView().setBaseMap(layer);
     mapView().setHidden(false);

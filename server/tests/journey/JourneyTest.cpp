@@ -53,11 +53,13 @@
 #include "shell/AppDelegate.h"
 #include "shell/AppSettings.h"
 #include "shell/PeregraTabBarViewController.h"
+#include "store/CoreDataManager.h"
 #include "store/TagModel.h"
 #include "support/AwaitCompletion.h"
 #include "support/DiagnosticLines.h"
 #include "support/Screenshots.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 #include "support/Wait.h"
 
 namespace peregra {
@@ -74,7 +76,7 @@ constexpr auto serverTime = std::chrono::seconds(30);
 
 AppSettings settingsFor(const std::string& base) {
     AppSettings settings;
-    settings.routeServerBaseURL = base;
+    test::setRouteServer(settings, base);
     settings.directionsServiceBaseURL = base;
     settings.navigationLinkBaseURL = base;
     settings.googleDirectionAPIKey = test::directionsKey;
@@ -92,8 +94,6 @@ protected:
         ASSERT_EQ(Keychain::shared().backend(), Keychain::Backend::ownerOnlyFile);
         // The map stays on its first camera until the route moves it.
         platform::location::LocationManager::useNoSource();
-        previousSettings_ = AppSettings::current();
-        AppSettings::setCurrent(settings_);
     }
 
     void TearDown() override {
@@ -101,23 +101,22 @@ protected:
             ui::Application::shared()->window().setRootViewController(nullptr);
             login.reset();
             test::drainEvents();
-            ui::SegueRegistry::shared().removeAll();
             ui::Application::resetShared();
             test::drainEvents();
         }
-        AppSettings::setCurrent(previousSettings_);
         platform::location::LocationManager::useSystemSource();
         platform::foundation::setApplicationDataDirectory(previousDataDirectory_);
     }
 
     // The application as it starts: the window on the log-in screen.
     void start() {
-        ui::Application& application = ui::Application::makeShared(std::make_unique<AppDelegate>(settings_));
+        ui::Application& application =
+            ui::Application::makeShared(std::make_unique<AppDelegate>(settings_, CoreDataManager::shared()));
         application.setURLOpener([this](const std::string& url) {
             openedURLs.push_back(url);
             return true;
         });
-        loadMainInterface(application);
+        loadMainInterface(application, makeAppServices(settings_, application));
         application.window().makeKeyAndVisible();
         login =
             std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
@@ -198,7 +197,6 @@ protected:
 private:
     test::TempDir appData_;
     std::filesystem::path previousDataDirectory_;
-    AppSettings previousSettings_;
     std::optional<QString> shots_ = test::shotsDirectory();
 };
 

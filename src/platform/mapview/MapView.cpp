@@ -64,11 +64,6 @@ ui::Image myLocationIcon() {
     return ui::Image::fromQImage(image);
 }
 
-std::shared_ptr<MapLayer>& sharedBaseMap() {
-    static std::shared_ptr<MapLayer> layer;
-    return layer;
-}
-
 }  // namespace
 
 // Feeds the user's positions to the my-location layer.
@@ -94,7 +89,6 @@ MapView::MapView(const QRectF& frame, const CameraPosition& camera, QWidget* par
     setAttribute(Qt::WA_OpaquePaintEvent);
     grabGesture(Qt::PinchGesture);
     setCamera(camera);
-    setBaseMap(sharedBaseMap());
 
     myLocationButton_ = new ui::Button(QRectF(0, 0, buttonSize, buttonSize), this);
     myLocationButton_->setImage(myLocationIcon());
@@ -189,10 +183,6 @@ CameraPosition MapView::cameraFitting(const maps::CoordinateRect& bounds, const 
                             middle.y - (padding.top() - padding.bottom()) / 2 / scale};
     return CameraPosition{WebMercator::unproject(centre), shown};
 }
-
-void MapView::setDefaultBaseMap(std::shared_ptr<MapLayer> layer) { sharedBaseMap() = std::move(layer); }
-
-std::shared_ptr<MapLayer> MapView::defaultBaseMap() { return sharedBaseMap(); }
 
 void MapView::setBaseMap(std::shared_ptr<MapLayer> layer) {
     if (baseMap_) baseMap_->disconnect(this);

@@ -85,10 +85,8 @@ public:
     }
 
     // --- What is drawn
-    // The base map every map view made from now on starts with (none: the plain background).
-    // The application sets it once at start-up, from its settings.
-    static void setDefaultBaseMap(std::shared_ptr<MapLayer> layer);
-    static std::shared_ptr<MapLayer> defaultBaseMap();
+    // The layer drawn under everything else; a map view starts with none (the plain background)
+    // and is handed the one its screen was given.
     void setBaseMap(std::shared_ptr<MapLayer> layer);
     const std::shared_ptr<MapLayer>& baseMap() const { return baseMap_; }
     void addMarker(std::shared_ptr<Marker> marker);

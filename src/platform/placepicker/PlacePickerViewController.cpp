@@ -31,21 +31,17 @@ std::optional<double> degrees(const std::string& text, double limit) {
     return rounded == 0 ? 0.0 : rounded;  // no "-0"
 }
 
-mapview::CameraPosition& defaultCamera() {
-    static mapview::CameraPosition camera = mapview::CameraPosition::make(0, 0, mapview::MapView::minZoom);
-    return camera;
-}
-
 }  // namespace
 
-PlacePickerViewController::PlacePickerViewController() { setModalInPresentation(true); }
+PlacePickerViewController::PlacePickerViewController(std::shared_ptr<mapview::MapLayer> baseMap,
+                                                     std::optional<mapview::CameraPosition> camera)
+    : baseMap_(std::move(baseMap)),
+      camera_(camera.value_or(mapview::CameraPosition::make(0, 0, mapview::MapView::minZoom))) {
+    setModalInPresentation(true);
+}
 
 PlacePickerViewController::~PlacePickerViewController() {
     if (map_ != nullptr) map_->setDelegate(nullptr);
-}
-
-void PlacePickerViewController::setDefaultCamera(const mapview::CameraPosition& camera) {
-    defaultCamera() = camera;
 }
 
 std::string PlacePickerViewController::placeIdentifier(const maps::Coordinate& coordinate) {
@@ -87,8 +83,9 @@ void PlacePickerViewController::viewDidLoad() {
     error_->setTextColor(QColor(255, 59, 48));
     error_->setFontSize(14);
     error_->setNumberOfLines(0);
-    map_ = new mapview::MapView(QRectF(), defaultCamera(), &root);  // owned by the view
+    map_ = new mapview::MapView(QRectF(), camera_, &root);  // owned by the view
     map_->setDelegate(this);
+    map_->setBaseMap(baseMap_);
     pick_ = new ui::Button(&root);
     pick_->setTitle(tr("Pick").toStdString());
     pick_->setBold(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/maps/Coordinate.h"
@@ -45,7 +46,10 @@ class PlacePickerViewController : public ui::ViewController, public mapview::Map
     Q_OBJECT
 
 public:
-    PlacePickerViewController();
+    // The map draws `baseMap` under the pin (none: the plain background) and looks first where
+    // `camera` says (none: the whole world).
+    explicit PlacePickerViewController(std::shared_ptr<mapview::MapLayer> baseMap = nullptr,
+                                       std::optional<mapview::CameraPosition> camera = std::nullopt);
     ~PlacePickerViewController() override;
 
     // Not owned: must outlive the picker or be cleared.
@@ -54,10 +58,6 @@ public:
 
     // The identifier of a picked place at `coordinate` (already rounded).
     static std::string placeIdentifier(const maps::Coordinate& coordinate);
-
-    // Where every picker's map looks first; the application sets it once from its settings.
-    // Without it the map shows the whole world.
-    static void setDefaultCamera(const mapview::CameraPosition& camera);
 
     // The form, for tests: typing into the fields and tapping the buttons as the user does.
     ui::TextField& nameField();
@@ -82,6 +82,8 @@ private:
     void layoutForm();
 
     PlacePickerDelegate* delegate_ = nullptr;
+    std::shared_ptr<mapview::MapLayer> baseMap_;
+    mapview::CameraPosition camera_;
     // Owned by the view.
     ui::Label* title_ = nullptr;
     ui::TextField* name_ = nullptr;

@@ -2,11 +2,6 @@
 
 namespace peregra::platform::ui {
 
-SegueRegistry& SegueRegistry::shared() {
-    static SegueRegistry registry;
-    return registry;
-}
-
 void SegueRegistry::add(Entry entry) { entries_.push_back(std::move(entry)); }
 
 const SegueRegistry::Entry* SegueRegistry::find(const ViewController& source,

@@ -9,9 +9,10 @@
 
 namespace peregra::platform::ui {
 
-// The segues of the interface: for a kind of source screen and an identifier, how to make the
-// destination and how to show it. Filled by the main interface (and by tests); a later
-// registration of the same source kind and identifier takes precedence.
+// The segues of an interface: for a kind of source screen and an identifier, how to make the
+// destination and how to show it. Filled by whoever builds the interface, and handed to its
+// outermost screen (ViewController::setSegueRegistry); a later registration of the same source
+// kind and identifier takes precedence.
 class SegueRegistry {
 public:
     using DestinationFactory = std::function<std::shared_ptr<ViewController>()>;
@@ -23,8 +24,6 @@ public:
         DestinationFactory makeDestination;
         SourceMatcher matchesSource;
     };
-
-    static SegueRegistry& shared();
 
     // Registers a segue from every screen that is a `Source` (or derives from it).
     template <class Source>

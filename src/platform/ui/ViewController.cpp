@@ -346,8 +346,23 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     if (completion) completion();
 }
 
+void ViewController::setSegueRegistry(std::shared_ptr<const SegueRegistry> segues) {
+    segues_ = std::move(segues);
+}
+
+const SegueRegistry* ViewController::segueRegistry() const {
+    // Up the parents; from the outermost of them on to the screen presenting it.
+    const ViewController* current = this;
+    while (current != nullptr) {
+        if (current->segues_) return current->segues_.get();
+        current = current->parent_ != nullptr ? current->parent_ : current->presenting_;
+    }
+    return nullptr;
+}
+
 bool ViewController::performSegue(const std::string& identifier, const std::any& sender) {
-    const SegueRegistry::Entry* entry = SegueRegistry::shared().find(*this, identifier);
+    const SegueRegistry* segues = segueRegistry();
+    const SegueRegistry::Entry* entry = segues != nullptr ? segues->find(*this, identifier) : nullptr;
     if (entry == nullptr || entry->kind == SegueKind::unwind) {
         if (performUnwind(identifier, sender)) return true;
         qWarning("No segue with identifier \"%s\"", identifier.c_str());

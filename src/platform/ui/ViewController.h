@@ -16,6 +16,7 @@ namespace peregra::platform::ui {
 class BarButtonItem;
 class NavigationController;
 class NavigationItem;
+class SegueRegistry;
 class TabBarController;
 class TabBarItem;
 class View;
@@ -95,7 +96,13 @@ public:
     void setDefinesPresentationContext(bool defines) { definesPresentationContext_ = defines; }
 
     // --- Segues
-    // Performs the segue `identifier`: registered for this screen (SegueRegistry), it makes
+    // The segues of this screen and of every screen inside it or presented over it, unless one
+    // of those has its own: the interface's builder hands them to its outermost screen.
+    void setSegueRegistry(std::shared_ptr<const SegueRegistry> segues);
+    // The registry performSegue reads: this screen's, else the nearest one outwards (its
+    // containers, then the screen presenting the outermost of them, and so on); null for none.
+    const SegueRegistry* segueRegistry() const;
+    // Performs the segue `identifier`: registered for this screen (segueRegistry()), it makes
     // the destination, calls prepareForSegue, then shows the destination (push onto the
     // navigation stack, or present); otherwise, when a screen below or behind this one takes
     // it as an unwind (addUnwindAction), it calls prepareForSegue, that screen's unwind action,
@@ -167,6 +174,7 @@ private:
     ViewController* presenting_ = nullptr;
     QPointer<QWidget> presentationHost_;  // the overlay showing presented_, owned by the window
     std::map<std::string, std::function<void(Segue&)>> unwindActions_;
+    std::shared_ptr<const SegueRegistry> segues_;
     Appearance appearance_ = Appearance::disappeared;
     bool appearanceAnimated_ = false;
     std::string title_;

@@ -94,8 +94,8 @@ TEST_F(PlacePickerTest, APickedPlaceCarriesTheValuesOfThePointAndCloses) {
 }
 
 TEST_F(PlacePickerTest, ATapOnTheMapPinsThePointAndFillsItIn) {
-    PlacePickerViewController::setDefaultCamera(mapview::CameraPosition::make(43.7384, 7.4246, 15));
-    auto picker = std::make_shared<PlacePickerViewController>();
+    auto picker = std::make_shared<PlacePickerViewController>(
+        nullptr, mapview::CameraPosition::make(43.7384, 7.4246, 15));
     picker->setDelegate(&listener);
     host->present(picker, true);
     drainEvents();
@@ -126,8 +126,6 @@ TEST_F(PlacePickerTest, ATapOnTheMapPinsThePointAndFillsItIn) {
     EXPECT_NEAR(listener.picked->coordinate.longitude, tapped.longitude, 1e-6);
     EXPECT_EQ(listener.picked->placeID,
               PlacePickerViewController::placeIdentifier(listener.picked->coordinate));
-    PlacePickerViewController::setDefaultCamera(
-        mapview::CameraPosition::make(0, 0, mapview::MapView::minZoom));
 }
 
 TEST_F(PlacePickerTest, BadInputIsRefusedWithAMessageAndTheFormStays) {

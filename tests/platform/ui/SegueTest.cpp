@@ -43,18 +43,19 @@ protected:
     void SetUp() override {
         View::setAnimationsEnabled(false);
         events.clear();
-        SegueRegistry::shared().registerSegue<Source>("showSegue", SegueKind::show,
-                                                      [] { return std::make_shared<Destination>(); });
-        SegueRegistry::shared().registerSegue<Source>("modalSegue", SegueKind::presentModally,
-                                                      [] { return std::make_shared<Destination>(); });
+        segues->registerSegue<Source>("showSegue", SegueKind::show,
+                                      [] { return std::make_shared<Destination>(); });
+        segues->registerSegue<Source>("modalSegue", SegueKind::presentModally,
+                                      [] { return std::make_shared<Destination>(); });
+        navigation->setSegueRegistry(segues);
         window.setRootViewController(navigation);
         window.makeKeyAndVisible();
     }
     void TearDown() override {
-        SegueRegistry::shared().removeAll();
         window.setRootViewController(nullptr);
         test::drainEvents();
     }
+    std::shared_ptr<SegueRegistry> segues = std::make_shared<SegueRegistry>();
     std::shared_ptr<Source> source = std::make_shared<Source>();
     std::shared_ptr<NavigationController> navigation = std::make_shared<NavigationController>(source);
     Window window;
