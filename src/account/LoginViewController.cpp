@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <optional>
 
 #include "account/ProfileViewController.h"
@@ -35,11 +36,6 @@ const std::string& tokenName() {
     return name;
 }
 
-// The screen behind `weak`, if it is still there.
-std::shared_ptr<LoginViewController> alive(const std::weak_ptr<ui::ViewController>& weak) {
-    return std::static_pointer_cast<LoginViewController>(weak.lock());
-}
-
 }  // namespace
 
 LoginViewController::LoginViewController() = default;
@@ -49,7 +45,7 @@ LoginViewController::~LoginViewController() = default;
 void LoginViewController::viewDidLoad() {
     LoginSignUpViewController::viewDidLoad();
     ui::View& content = *contentView;
-    auto* heading = new ui::Label(QRectF(40, 170, 310, 30), &content);  // owned by the content
+    auto* heading = new ui::Label(QRectF(40, 170, 310, 30), &content);
     heading->setText("Peregra");
     heading->setFontSize(26);
     heading->setBold(true);
@@ -61,12 +57,12 @@ void LoginViewController::viewDidLoad() {
     for (ui::TextField* field : {loginField, passwordField}) {
         field->setEditingDidEndAction([this](ui::TextField& sender) { fieldEditingDidEnd(sender); });
     }
-    accountValidationLabel = new ui::Label(QRectF(44, 340, 306, 20), &content);  // owned by the content
-    loginButton = new ui::Button(QRectF(40, 372, 310, 48), &content);            // owned by the content
+    accountValidationLabel = new ui::Label(QRectF(44, 340, 306, 20), &content);
+    loginButton = new ui::Button(QRectF(40, 372, 310, 48), &content);
     loginButton->setTitle(tr("Log In").toStdString());
     loginButton->setBold(true);
     loginButton->setAction([this] { loginButtonPressed(); });
-    signUpButton = new ui::Button(QRectF(40, 428, 310, 40), &content);  // owned by the content
+    signUpButton = new ui::Button(QRectF(40, 428, 310, 40), &content);
     signUpButton->setTitle(tr("Sign Up").toStdString());
     signUpButton->setAction([this] { performSegue(signUpSegue, std::any(this)); });
     activityIndicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, &content);
@@ -74,10 +70,10 @@ void LoginViewController::viewDidLoad() {
     keepColumnCentred();
     addUnwindAction(SignUpViewController::unwindSegue, [this](ui::Segue& segue) { unwindToLogin(segue); });
 
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    Keychain::shared().read(tokenName(), [weak](Result<std::optional<std::string>> stored) {
-        auto held = alive(weak);
-        if (!held || !stored.ok() || !stored.value()) return;
+    QPointer<LoginViewController> self(this);
+    Keychain::shared().read(tokenName(), [self](Result<std::optional<std::string>> stored) {
+        LoginViewController* held = self.data();
+        if (held == nullptr || !stored.ok() || !stored.value()) return;
         held->response = std::make_shared<DBLoginResponse>("", *stored.value(), 7200);
         held->loggedInByStoredToken_ = true;
         held->setFormBusy();
@@ -138,11 +134,11 @@ void LoginViewController::showLoginError(const std::string& message) {
 void LoginViewController::logIn() {
     loggedInByStoredToken_ = false;
     setFormBusy();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    QPointer<LoginViewController> self(this);
     requestLogin(AppSettings::current().routeServerBaseURL, loginField->text(), passwordField->text(),
-                 [weak](Result<std::shared_ptr<DBLoginResponse>> outcome) {
-                     auto held = alive(weak);
-                     if (!held) return;
+                 [self](Result<std::shared_ptr<DBLoginResponse>> outcome) {
+                     LoginViewController* held = self.data();
+                     if (held == nullptr) return;
                      if (!outcome.ok()) {
                          held->showLoginError(outcome.error());
                          return;
@@ -150,19 +146,19 @@ void LoginViewController::logIn() {
                      held->response = outcome.value();
                      // The token is in the store before the profile is asked for.
                      Keychain::shared().write(tokenName(), held->response->auth_token,
-                                              [weak](const Result<std::monostate>&) {
-                                                  if (auto screen = alive(weak)) screen->fetchProfile();
+                                              [self](const Result<std::monostate>&) {
+                                                  if (LoginViewController* screen = self.data()) screen->fetchProfile();
                                               });
                  });
 }
 
 void LoginViewController::fetchProfile() {
     if (!response) return;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    QPointer<LoginViewController> self(this);
     fetchUserProfile(AppSettings::current().routeServerBaseURL, response->auth_token,
-                     [weak](Result<std::shared_ptr<DBUserLogin>> outcome) {
-                         auto held = alive(weak);
-                         if (!held) return;
+                     [self](Result<std::shared_ptr<DBUserLogin>> outcome) {
+                         LoginViewController* held = self.data();
+                         if (held == nullptr) return;
                          if (!outcome.ok()) {
                              held->showLoginError(outcome.error());
                              return;
@@ -170,7 +166,7 @@ void LoginViewController::fetchProfile() {
                          held->user = DBUser::fromUserLogin(*outcome.value());
                          held->user->token = held->response->auth_token;
                          held->activityIndicator->stopAnimating();
-                         held->performSegue(loginSegue, std::any(held.get()));
+                         held->performSegue(loginSegue, std::any(held));
                          held->restoreForm();
                      });
 }

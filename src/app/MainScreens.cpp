@@ -47,34 +47,34 @@ void setTab(ui::ViewController& tab, const std::string& title, const std::string
     tab.tabBarItem().setImage(ui::Image::named(image));
 }
 
-std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewController> root,
-                                                const std::string& title, const std::string& image) {
-    auto navigation = std::make_shared<ui::NavigationController>(std::move(root));
+ui::NavigationController* stack(ui::ViewController* root, const std::string& title, const std::string& image) {
+    auto* navigation = new ui::NavigationController(root);
     setTab(*navigation, title, image);
     return navigation;
 }
 
-std::shared_ptr<PeregraTabBarViewController> makeMainTabBar() {
-    auto tabs = std::make_shared<PeregraTabBarViewController>();
-    auto profile =
-        stack(std::make_shared<ProfileViewController>(),
+// The tab bar with its tabs, for the log-in segue's presentation to adopt.
+PeregraTabBarViewController* makeMainTabBar() {
+    auto* tabs = new PeregraTabBarViewController;
+    auto* profile =
+        stack(new ProfileViewController,
               QCoreApplication::translate("peregra::MainScreens", "Profile").toStdString(), "tab_profile");
-    auto searchScreen = std::make_shared<SearchViewController>();
+    auto* searchScreen = new SearchViewController;
     searchScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Search").toStdString());
-    auto search =
+    auto* search =
         stack(searchScreen, QCoreApplication::translate("peregra::MainScreens", "Search").toStdString(),
               "tab_search");
-    auto go = std::make_shared<GoViewController>();
+    auto* go = new GoViewController;
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
     go->tabBarItem().setAccessibleName("Play");
-    auto mapScreen = std::make_shared<MyMapViewController>();
+    auto* mapScreen = new MyMapViewController;
     mapScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Map").toStdString());
-    auto map =
+    auto* map =
         stack(mapScreen, QCoreApplication::translate("peregra::MainScreens", "Map").toStdString(), "tab_map");
-    auto routeEditor = std::make_shared<PropertiesTableViewController>();
+    auto* routeEditor = new PropertiesTableViewController;
     routeEditor->setTitle(QCoreApplication::translate("peregra::MainScreens", "Route").toStdString());
-    auto editor = stack(
+    auto* editor = stack(
         routeEditor, QCoreApplication::translate("peregra::MainScreens", "Route").toStdString(), "tab_route");
     tabs->setViewControllers({profile, search, go, map, editor});
     // Each log-in opens new main screens over the log-in screen, which the log-out shows again.
@@ -89,18 +89,18 @@ void registerAccountSegues(ui::SegueRegistry& segues) {
                                               [] { return makeMainTabBar(); });
     segues.registerSegue<LoginViewController>(
         LoginViewController::signUpSegue, ui::SegueKind::presentModally, [] {
-            auto form = std::make_shared<ui::NavigationController>(std::make_shared<SignUpViewController>());
+            auto* form = new ui::NavigationController(new SignUpViewController);
             form->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
             return form;
         });
     segues.registerSegue<ProfileViewController>(ProfileViewController::editProfileSegue, ui::SegueKind::show,
-                                                [] { return std::make_shared<EditProfileViewController>(); });
+                                                [] { return new EditProfileViewController; });
     segues.registerSegue<ProfileViewController>(
         ProfileViewController::placeDescriptionSegue, ui::SegueKind::show,
-        [] { return std::make_shared<PlaceDescriptionViewController>(); });
+        [] { return new PlaceDescriptionViewController; });
     segues.registerSegue<ProfileViewController>(
         ProfileViewController::routeDescriptionSegue, ui::SegueKind::show,
-        [] { return std::make_shared<RouteDescriptionViewController>(); });
+        [] { return new RouteDescriptionViewController; });
 }
 
 std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
@@ -140,15 +140,15 @@ void loadMainInterface(ui::Application& application) {
     registerPlacesSegues();
     registerAccountSegues(ui::SegueRegistry::shared());
     ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
-        "placeSegue", ui::SegueKind::show, [] { return std::make_shared<PlaceDescriptionViewController>(); });
+        "placeSegue", ui::SegueKind::show, [] { return new PlaceDescriptionViewController; });
     for (const auto& registerFrom : {&ui::SegueRegistry::registerSegue<MyMapViewController>,
                                      &ui::SegueRegistry::registerSegue<RouteDescriptionViewController>}) {
         (ui::SegueRegistry::shared().*registerFrom)("placeDescriptionSegue", ui::SegueKind::show, [] {
-            return std::make_shared<PlaceDescriptionViewController>();
+            return new PlaceDescriptionViewController;
         });
     }
     ui::Window& window = application.window();
-    window.setRootViewController(std::make_shared<LoginViewController>());
+    window.setRootViewController(new LoginViewController);
     if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;
 }
 

@@ -11,10 +11,10 @@ namespace ui = platform::ui;
 
 void registerPlacesSegues() {
     auto& segues = ui::SegueRegistry::shared();
-    const auto description = [] { return std::make_shared<PlaceDescriptionViewController>(); };
+    const auto description = [] { return new PlaceDescriptionViewController; };
     segues.registerSegue<SearchViewController>("showPlaceDescription", ui::SegueKind::show, description);
     segues.registerSegue<SearchViewController>("tagPlacesSegue", ui::SegueKind::show, [] {
-        return std::make_shared<TagPlacesTableViewController>();
+        return new TagPlacesTableViewController;
     });
     segues.registerSegue<TagPlacesTableViewController>("placeDescription", ui::SegueKind::show, description);
 }

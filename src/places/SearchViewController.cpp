@@ -1,5 +1,6 @@
 #include "places/SearchViewController.h"
 
+#include <QPointer>
 #include <QString>
 #include <algorithm>
 
@@ -172,11 +173,11 @@ void SearchViewController::loadNextPage() {
     updateFailureRow();
     startFooterIndicator();
     isNowLoadingData = true;
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<SearchViewController> guard(this);
     fetchPlacesPage(AppSettings::current().routeServerBaseURL, currentObjectNumber,
-                    [weak](CallOutcome<std::vector<std::shared_ptr<DBPlace>>> outcome) {
-                        auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
-                        if (!self) return;
+                    [guard](CallOutcome<std::vector<std::shared_ptr<DBPlace>>> outcome) {
+                        SearchViewController* self = guard.data();
+                        if (self == nullptr) return;
                         if (!outcome.succeeded()) {
                             diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
                             self->pageFailure_ =
@@ -259,11 +260,11 @@ void SearchViewController::searchPlacesByTitle(const std::string& title) {
     updateFailureRow();
     startFooterIndicator();
     filteredPlaces.clear();
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<SearchViewController> guard(this);
     fetchPlacesByTitle(
-        AppSettings::current().routeServerBaseURL, title, [weak, title](CallOutcome<PlaceResponses> outcome) {
-            auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
-            if (!self) return;
+        AppSettings::current().routeServerBaseURL, title, [guard, title](CallOutcome<PlaceResponses> outcome) {
+            SearchViewController* self = guard.data();
+            if (self == nullptr) return;
             if (!outcome.succeeded()) {
                 diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
                 // Shown only for the text still searched, as an answer would be.
@@ -405,7 +406,7 @@ void SearchViewController::addRowToRoute(ui::IndexPath indexPath) {
 }
 
 void SearchViewController::pickPlace() {
-    auto picker = std::make_shared<platform::placepicker::PlacePickerViewController>();
+    auto* picker = new platform::placepicker::PlacePickerViewController;
     picker->setDelegate(this);
     present(picker, true);
 }

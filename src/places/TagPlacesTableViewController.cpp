@@ -1,5 +1,7 @@
 #include "places/TagPlacesTableViewController.h"
 
+#include <QPointer>
+
 #include "api/RouteServerCalls.h"
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
@@ -57,17 +59,17 @@ void TagPlacesTableViewController::tryAgain() {
 
 void TagPlacesTableViewController::loadPlaces() {
     loading_ = true;
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<TagPlacesTableViewController> guard(this);
     fetchPlacesByTag(
-        AppSettings::current().routeServerBaseURL, *category, [weak](CallOutcome<PlaceResponses> outcome) {
-            auto self = std::static_pointer_cast<TagPlacesTableViewController>(weak.lock());
-            if (!self) return;
+        AppSettings::current().routeServerBaseURL, *category, [guard](CallOutcome<PlaceResponses> outcome) {
+            TagPlacesTableViewController* self = guard.data();
+            if (self == nullptr) return;
             self->loading_ = false;
             if (!outcome.succeeded()) {
                 diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
                 self->tableView().setTableFooterView(
                     std::make_unique<LoadFailureView>(LoadFailure::of(outcome), self->tableView().width(),
-                                                      [screen = self.get()] { screen->tryAgain(); }));
+                                                      [screen = self] { screen->tryAgain(); }));
                 return;
             }
             self->places.clear();

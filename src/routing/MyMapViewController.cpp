@@ -1,5 +1,6 @@
 #include "routing/MyMapViewController.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <charconv>
 
@@ -242,10 +243,10 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
         return;
     }
     startLoading();
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<MyMapViewController> guard(this);
     requestRoute(AppSettings::current().routeServerBaseURL, *composed,
-                 [this, weak, build = ++buildNumber_](CallOutcome<PlaceResponses> outcome) {
-                     if (weak.expired() || !isCurrentBuild(build)) return;
+                 [this, guard, build = ++buildNumber_](CallOutcome<PlaceResponses> outcome) {
+                     if (guard.isNull() || !isCurrentBuild(build)) return;
                      if (!outcome.succeeded()) {
                          failBuild(routeBuildFailure::ofRouteServer(outcome));
                          return;
@@ -298,11 +299,11 @@ void MyMapViewController::requestDirections(const Stops& stops) {
         progress->showStep(tr("Finding the walking path…").toStdString());
     }
     if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<MyMapViewController> guard(this);
     const std::uint64_t build = buildNumber_;
     peregra::requestDirections(
-        stops, [this, weak, build, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
-            if (weak.expired() || !isCurrentBuild(build)) return;
+        stops, [this, guard, build, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+            if (guard.isNull() || !isCurrentBuild(build)) return;
             if (!answer.ok()) {
                 failBuild(answer.error());
                 return;
@@ -381,16 +382,16 @@ void MyMapViewController::askFavoriteRoute() {
                                   tr("Do you want to add this route to your favorites?").toStdString(),
                                   ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<MyMapViewController> guard(this);
     alert->addAction(
-        {tr("No").toStdString(), ui::AlertAction::Style::destructive, [this, weak](const ui::AlertAction&) {
-             if (weak.expired()) return;
+        {tr("No").toStdString(), ui::AlertAction::Style::destructive, [this, guard](const ui::AlertAction&) {
+             if (guard.isNull()) return;
              clearMap();
              if (route) syncRouteEditor(*route);
          }});
     alert->addAction(
-        {tr("Yes").toStdString(), ui::AlertAction::Style::defaultStyle, [this, weak](const ui::AlertAction&) {
-             if (weak.expired()) return;
+        {tr("Yes").toStdString(), ui::AlertAction::Style::defaultStyle, [this, guard](const ui::AlertAction&) {
+             if (guard.isNull()) return;
              showRatingPicker();
              clearMap();
          }});
@@ -398,7 +399,7 @@ void MyMapViewController::askFavoriteRoute() {
 }
 
 void MyMapViewController::showRatingPicker() {
-    auto alert = ui::AlertController::make(tr("Please rate the route").toStdString(), "\n\n\n\n\n\n",
+    auto* alert = ui::AlertController::make(tr("Please rate the route").toStdString(), "\n\n\n\n\n\n",
                                            ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     auto* picker = new ui::PickerView(QRectF(10, 30, 250, 150));
@@ -408,10 +409,10 @@ void MyMapViewController::showRatingPicker() {
     picker->selectRow(0, 0, false);
     alert->view()->addSubview(picker);
     ratingPicker_ = picker;
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<MyMapViewController> guard(this);
     alert->addAction({tr("Done").toStdString(), ui::AlertAction::Style::defaultStyle,
-                      [this, weak, picker = QPointer(picker)](const ui::AlertAction&) {
-                          if (weak.expired() || !picker) return;
+                      [this, guard, picker = QPointer(picker)](const ui::AlertAction&) {
+                          if (guard.isNull() || !picker) return;
                           saveRatedRoute(*picker);
                       }});
     alert->addAction({tr("Cancel").toStdString(), ui::AlertAction::Style::destructive, {}});

@@ -57,7 +57,7 @@ void handOffNavigation(ui::ViewController& presenter, const Stops& stops) {
     if (!link || openWithSystem(*link)) return;
     platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
                                      "Error: the system could not open the navigation link");
-    auto alert = ui::AlertController::make(
+    auto* alert = ui::AlertController::make(
         QCoreApplication::translate("peregra::handOffNavigation", "Cannot open the navigation link")
             .toStdString(),
         QCoreApplication::translate("peregra::handOffNavigation", "No app could open it:\n%1")

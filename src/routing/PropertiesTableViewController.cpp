@@ -58,10 +58,12 @@ PropertiesTableViewController::PropertiesTableViewController() = default;
 
 PropertiesTableViewController::~PropertiesTableViewController() = default;
 
+ui::AlertController* PropertiesTableViewController::propertiesSheet() const { return sheet_.data(); }
+
 void PropertiesTableViewController::ensureLabels() {
     for (QPointer<ui::Label>* label : {&selectedRating_, &selectedAngle_}) {
         if (!*label) {
-            *label = new ui::Label(view());  // owned by this screen's view until a sheet shows it
+            *label = new ui::Label(view());
             (*label)->hide();
         }
     }
@@ -218,7 +220,7 @@ void PropertiesTableViewController::addButtonPressed() {
 
 void PropertiesTableViewController::settingsButtonPressed() {
     ensureLabels();
-    auto sheet = ui::AlertController::make(tr("Route properties").toStdString(), "\n\n\n\n\n\n\n",
+    auto* sheet = ui::AlertController::make(tr("Route properties").toStdString(), "\n\n\n\n\n\n\n",
                                            ui::AlertController::Style::actionSheet);
     sheet->setModalInPresentation(true);
     sheet_ = sheet;

@@ -61,7 +61,7 @@ void PlacePickerViewController::viewDidLoad() {
     title_->setBold(true);
     title_->setTextAlignment(Qt::AlignHCenter);
     const auto field = [&root](const std::string& placeholder) {
-        auto* made = new ui::TextField(&root);  // owned by the view
+        auto* made = new ui::TextField(&root);
         made->setBorderStyle(ui::TextField::BorderStyle::roundedRect);
         made->setPlaceholder(placeholder);
         return made;
@@ -87,7 +87,7 @@ void PlacePickerViewController::viewDidLoad() {
     error_->setTextColor(QColor(255, 59, 48));
     error_->setFontSize(14);
     error_->setNumberOfLines(0);
-    map_ = new mapview::MapView(QRectF(), defaultCamera(), &root);  // owned by the view
+    map_ = new mapview::MapView(QRectF(), defaultCamera(), &root);
     map_->setDelegate(this);
     pick_ = new ui::Button(&root);
     pick_->setTitle(tr("Pick").toStdString());

@@ -10,11 +10,12 @@
 namespace peregra::platform::ui {
 
 // The segues of the interface: for a kind of source screen and an identifier, how to make the
-// destination and how to show it. Filled by the main interface (and by tests); a later
-// registration of the same source kind and identifier takes precedence.
+// destination (a new screen, adopted by the stack or the presenter that shows it) and how to
+// show it. Filled by the main interface (and by tests); a later registration of the same source
+// kind and identifier takes precedence.
 class SegueRegistry {
 public:
-    using DestinationFactory = std::function<std::shared_ptr<ViewController>()>;
+    using DestinationFactory = std::function<ViewController*()>;
     using SourceMatcher = std::function<bool(const ViewController&)>;
 
     struct Entry {
