@@ -79,14 +79,14 @@ protected:
         loadMainInterface(application);
         application.window().makeKeyAndVisible();
         login =
-            std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
+            dynamic_cast<LoginViewController*>(application.window().rootViewController());
         ASSERT_TRUE(login);
     }
 
     void stop() {
         if (!ui::Application::shared()) return;
         ui::Application::shared()->window().setRootViewController(nullptr);
-        login.reset();
+        login = nullptr;
         drainEvents();
         ui::SegueRegistry::shared().removeAll();
         ui::Application::resetShared();
@@ -137,7 +137,8 @@ protected:
     PeregraTabBarViewController* tabs() const {
         return login ? dynamic_cast<PeregraTabBarViewController*>(login->presentedViewController()) : nullptr;
     }
-    ProfileViewController* profile() const {
+    // Not inlined: GCC would otherwise follow its null returns into every caller's checked use.
+    [[gnu::noinline]] ProfileViewController* profile() const {
         PeregraTabBarViewController* shown = tabs();
         if (shown == nullptr || shown->viewControllers().empty()) return nullptr;
         auto* stack = dynamic_cast<ui::NavigationController*>(shown->viewControllers()[0].get());
@@ -170,7 +171,7 @@ protected:
     }
 
     StubHttpServer server;
-    std::shared_ptr<LoginViewController> login;
+    LoginViewController* login;
 
 private:
     TempDir data_;

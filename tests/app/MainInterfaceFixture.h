@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         if (ui::Application::shared()) {
             ui::Application::shared()->window().setRootViewController(nullptr);
-            login.reset();
+            login = nullptr;
             drainEvents();
             ui::SegueRegistry::shared().removeAll();
             ui::Application::resetShared();
@@ -93,7 +93,7 @@ protected:
         loadMainInterface(application);
         application.window().makeKeyAndVisible();
         login =
-            std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
+            dynamic_cast<LoginViewController*>(application.window().rootViewController());
         ASSERT_TRUE(login);
         drainEvents();
     }
@@ -141,7 +141,7 @@ protected:
     }
 
     StubHttpServer server;
-    std::shared_ptr<LoginViewController> login;
+    LoginViewController* login;
 
 private:
     TempDir data_;

@@ -81,7 +81,7 @@ protected:
         registerPlacesSegues();
         ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
             "placeSegue", ui::SegueKind::show,
-            [] { return std::make_shared<PlaceDescriptionViewController>(); });
+            [] { return new PlaceDescriptionViewController; });
     }
 
     void TearDown() override {
@@ -91,16 +91,16 @@ protected:
     }
 
     void open() {
-        tabs = std::make_shared<PeregraTabBarViewController>();
-        profile = std::make_shared<ProfileDouble>();
-        search = std::make_shared<SearchViewController>();
-        editor = std::make_shared<PropertiesTableViewController>();
-        searchStack = std::make_shared<ui::NavigationController>(search);
+        tabs = new PeregraTabBarViewController;
+        profile = new ProfileDouble;
+        search = new SearchViewController;
+        editor = new PropertiesTableViewController;
+        searchStack = new ui::NavigationController(search);
         tabs->setViewControllers(
-            {std::make_shared<ui::NavigationController>(profile), searchStack,
-             std::make_shared<GoViewController>(),
-             std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-             std::make_shared<ui::NavigationController>(editor)});
+            {new ui::NavigationController(profile), searchStack,
+             new GoViewController,
+             new ui::NavigationController(new ui::ViewController),
+             new ui::NavigationController(editor)});
         window = std::make_unique<ui::Window>();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
@@ -180,11 +180,11 @@ protected:
     }
 
     StubHttpServer server;
-    std::shared_ptr<PeregraTabBarViewController> tabs;
-    std::shared_ptr<ProfileDouble> profile;
-    std::shared_ptr<SearchViewController> search;
-    std::shared_ptr<PropertiesTableViewController> editor;
-    std::shared_ptr<ui::NavigationController> searchStack;
+    PeregraTabBarViewController* tabs;
+    ProfileDouble* profile;
+    SearchViewController* search;
+    PropertiesTableViewController* editor;
+    ui::NavigationController* searchStack;
     std::unique_ptr<ui::Window> window;
 };
 

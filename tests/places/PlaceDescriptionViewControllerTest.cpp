@@ -39,8 +39,8 @@ protected:
     }
 
     // Opens a new description screen for `place`, as every caller does.
-    std::shared_ptr<PlaceDescriptionViewController> show(std::shared_ptr<PlaceRoute> place) {
-        auto screen = std::make_shared<PlaceDescriptionViewController>();
+    PlaceDescriptionViewController* show(std::shared_ptr<PlaceRoute> place) {
+        PlaceDescriptionViewController* screen = new PlaceDescriptionViewController;
         screen->placeRoute = std::move(place);
         searchStack->pushViewController(screen, false);
         drainEvents();
@@ -94,7 +94,7 @@ TEST_F(DescriptionTest, AddAppendsThePlaceReloadsTheEditorAndLeaves) {
     ASSERT_EQ(tabs->routePlaces->route.size(), 1U);
     EXPECT_EQ(tabs->routePlaces->route[0], place);
     EXPECT_FALSE(screen->addButton->isEnabled());
-    EXPECT_EQ(searchStack->topViewController(), search.get());
+    EXPECT_EQ(searchStack->topViewController(), search);
     EXPECT_EQ(editor->tableView().numberOfRowsInSection(0), 1);
 }
 

@@ -112,7 +112,7 @@ TEST_F(RussianBrowsingTest, ThePlaceDescriptionShowsRussianHeadingsAndThePlacesR
         place->description.reset();
         place->englishTags = c.englishTags;
         place->tags = c.russianTags;
-        auto screen = std::make_shared<PlaceDescriptionViewController>();
+        PlaceDescriptionViewController* screen = new PlaceDescriptionViewController;
         screen->placeRoute = place;
         searchStack->pushViewController(screen, false);
         drainEvents();

@@ -62,17 +62,17 @@ protected:
         ui::View::setAnimationsEnabled(false);
         ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
             "placeSegue", ui::SegueKind::show,
-            [] { return std::make_shared<PlaceDescriptionViewController>(); });
+            [] { return new PlaceDescriptionViewController; });
     }
 
     void SetUp() override {
-        tabs = std::make_shared<PeregraTabBarViewController>();
-        editor = std::make_shared<PropertiesTableViewController>();
-        navigation = std::make_shared<ui::NavigationController>(editor);
+        tabs = new PeregraTabBarViewController;
+        editor = new PropertiesTableViewController;
+        navigation = new ui::NavigationController(editor);
         tabs->setViewControllers(
-            {std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-             std::make_shared<ui::ViewController>(), std::make_shared<GoViewController>(),
-             std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()), navigation});
+            {new ui::NavigationController(new ui::ViewController),
+             new ui::ViewController, new GoViewController,
+             new ui::NavigationController(new ui::ViewController), navigation});
         window = std::make_unique<ui::Window>();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
@@ -116,9 +116,9 @@ protected:
         return editor->propertiesSheet();
     }
 
-    std::shared_ptr<PeregraTabBarViewController> tabs;
-    std::shared_ptr<PropertiesTableViewController> editor;
-    std::shared_ptr<ui::NavigationController> navigation;
+    PeregraTabBarViewController* tabs;
+    PropertiesTableViewController* editor;
+    ui::NavigationController* navigation;
     std::unique_ptr<ui::Window> window;
 };
 

@@ -88,7 +88,7 @@ TEST_F(RouteFitTest, ThePreviewShowsEveryMarkerWhole) {
             } else {
                 directions.enqueue(StubAnswer::json(directionsAnswer(path, north, east, south, west)));
             }
-            auto screen = std::make_shared<RouteDescriptionViewController>();
+            RouteDescriptionViewController* screen = new RouteDescriptionViewController;
             screen->route = kept;
             tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
             profileStack->pushViewController(screen, false);

@@ -146,23 +146,23 @@ protected:
         });
         auto& segues = ui::SegueRegistry::shared();
         segues.registerSegue<MyMapViewController>("placeDescriptionSegue", ui::SegueKind::show, [] {
-            return std::make_shared<PlaceDescriptionViewController>();
+            return new PlaceDescriptionViewController;
         });
         segues.registerSegue<RouteDescriptionViewController>(
             "placeDescriptionSegue", ui::SegueKind::show,
-            [] { return std::make_shared<PlaceDescriptionViewController>(); });
+            [] { return new PlaceDescriptionViewController; });
 
-        tabs = std::make_shared<PeregraTabBarViewController>();
-        profile = std::make_shared<ProfileDouble>();
-        map = std::make_shared<MyMapViewController>();
-        editor = std::make_shared<PropertiesTableViewController>();
-        profileStack = std::make_shared<ui::NavigationController>(profile);
+        tabs = new PeregraTabBarViewController;
+        profile = new ProfileDouble;
+        map = new MyMapViewController;
+        editor = new PropertiesTableViewController;
+        profileStack = new ui::NavigationController(profile);
         tabs->setViewControllers({
             profileStack,
-            std::make_shared<ui::ViewController>(),
-            std::make_shared<GoViewController>(),
-            std::make_shared<ui::NavigationController>(map),
-            std::make_shared<ui::NavigationController>(editor),
+            new ui::ViewController,
+            new GoViewController,
+            new ui::NavigationController(map),
+            new ui::NavigationController(editor),
         });
         goItem().setImage(ui::Image::named("play"));
         window().setRootViewController(tabs);
@@ -173,11 +173,11 @@ protected:
     void TearDown() override {
         window().setRootViewController(nullptr);
         drainEvents();
-        tabs.reset();
-        map.reset();
-        editor.reset();
-        profile.reset();
-        profileStack.reset();
+        tabs = nullptr;
+        map = nullptr;
+        editor = nullptr;
+        profile = nullptr;
+        profileStack = nullptr;
         drainEvents();
         ui::Application::resetShared();
         AppSettings::setCurrent(previousSettings_);
@@ -213,7 +213,7 @@ protected:
     // Presented over the tab bar (alerts of every screen end up there), topmost first.
     ui::AlertController* shownAlert() const {
         for (ui::ViewController* presenter :
-             {static_cast<ui::ViewController*>(tabs.get()), static_cast<ui::ViewController*>(map.get())}) {
+             {static_cast<ui::ViewController*>(tabs), static_cast<ui::ViewController*>(map)}) {
             ui::ViewController* shown = presenter->presentedViewController();
             if (shown == nullptr) continue;
             while (ui::ViewController* next = shown->presentedViewController()) shown = next;
@@ -261,11 +261,11 @@ protected:
     std::filesystem::path previousDataDirectory_;
     AppSettings previousSettings_;
     std::vector<std::string> openedURLs;
-    std::shared_ptr<PeregraTabBarViewController> tabs;
-    std::shared_ptr<ProfileDouble> profile;
-    std::shared_ptr<ui::NavigationController> profileStack;
-    std::shared_ptr<MyMapViewController> map;
-    std::shared_ptr<PropertiesTableViewController> editor;
+    PeregraTabBarViewController* tabs;
+    ProfileDouble* profile;
+    ui::NavigationController* profileStack;
+    MyMapViewController* map;
+    PropertiesTableViewController* editor;
 };
 
 }  // namespace peregra::test

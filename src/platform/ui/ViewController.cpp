@@ -266,6 +266,8 @@ void ViewController::present(ViewController* controller, bool animated, std::fun
     if (completion) completion();
 }
 
+ViewController* ViewController::presentedViewController() const { return presented_; }
+
 ViewController* ViewController::frontPresented(const QWidget& window) {
     // Each presentation raises its host over the ones before it; a closed one is hidden.
     const QObjectList& children = window.children();

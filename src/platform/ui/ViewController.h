@@ -80,7 +80,7 @@ public:
     // (with everything it presents), or the presented container it sits in. The dismissed
     // screen is deleted once control is back in the event loop.
     void dismiss(bool animated, std::function<void()> completion = {});
-    ViewController* presentedViewController() const { return presented_; }
+    ViewController* presentedViewController() const;
     // The screen presented frontmost in `window` (the last presentation still shown), or null.
     static ViewController* frontPresented(const QWidget& window);
     ViewController* presentingViewController() const { return presenting_; }

@@ -44,9 +44,9 @@ protected:
         View::setAnimationsEnabled(false);
         events.clear();
         SegueRegistry::shared().registerSegue<Source>("showSegue", SegueKind::show,
-                                                      [] { return std::make_shared<Destination>(); });
+                                                      [] { return new Destination; });
         SegueRegistry::shared().registerSegue<Source>("modalSegue", SegueKind::presentModally,
-                                                      [] { return std::make_shared<Destination>(); });
+                                                      [] { return new Destination; });
         window.setRootViewController(navigation);
         window.makeKeyAndVisible();
     }
@@ -55,8 +55,8 @@ protected:
         window.setRootViewController(nullptr);
         test::drainEvents();
     }
-    std::shared_ptr<Source> source = std::make_shared<Source>();
-    std::shared_ptr<NavigationController> navigation = std::make_shared<NavigationController>(source);
+    Source* source = new Source;
+    NavigationController* navigation = new NavigationController(source);
     Window window;
 };
 
@@ -75,17 +75,17 @@ TEST_F(SegueTest, PresentModallyPreparesThenPresentsOverTheSource) {
     EXPECT_EQ(events.front(), "prepare modalSegue");
     auto* shown = dynamic_cast<Destination*>(source->presentedViewController());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(navigation->topViewController(), source.get());
+    EXPECT_EQ(navigation->topViewController(), source);
     EXPECT_TRUE(shown->view()->isVisible());
     source->dismiss(false);
 }
 
 TEST_F(SegueTest, UnknownIdentifiersAndOtherSourcesPerformNothing) {
-    auto other = std::make_shared<Other>();
+    Other* other = new Other;
     navigation->pushViewController(other, false);
     EXPECT_FALSE(other->performSegue("showSegue"));
     EXPECT_FALSE(source->performSegue("noSuchSegue"));
-    EXPECT_EQ(navigation->topViewController(), other.get());
+    EXPECT_EQ(navigation->topViewController(), other);
     EXPECT_TRUE(events.empty());
 }
 
@@ -96,17 +96,17 @@ TEST_F(SegueTest, UnwindRunsTheTargetsActionAndGoesBackToIt) {
         events.push_back("unwind action");
     });
     // Two levels away: pushed once, then a presented stack.
-    auto middle = std::make_shared<Other>();
+    Other* middle = new Other;
     navigation->pushViewController(middle, false);
-    auto presentedTop = std::make_shared<Source>();
-    auto presentedStack = std::make_shared<NavigationController>(presentedTop);
+    Source* presentedTop = new Source;
+    NavigationController* presentedStack = new NavigationController(presentedTop);
     middle->present(presentedStack, false);
 
     ASSERT_TRUE(presentedTop->performSegue("backToSource", std::string("unused")));
     EXPECT_EQ(events, (std::vector<std::string>{"prepare backToSource", "unwind action"}));
     EXPECT_EQ(received, "from a source");
     EXPECT_EQ(middle->presentedViewController(), nullptr);
-    EXPECT_EQ(navigation->topViewController(), source.get());
+    EXPECT_EQ(navigation->topViewController(), source);
     EXPECT_TRUE(source->view()->isVisible());
 }
 

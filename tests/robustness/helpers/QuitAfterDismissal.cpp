@@ -1,6 +1,7 @@
 // Closes an alert with its "Ok" button and leaves main at once, without running the event loop
 // again: the closed alert is still waiting to be released when the application object goes.
 // Exits 0 when that teardown ends.
+#include <QPointer>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     View::setAnimationsEnabled(false);
     Window window;
-    auto screen = std::make_shared<ViewController>();
+    QPointer<ViewController> screen = new ViewController;
     window.setRootViewController(screen);
     window.makeKeyAndVisible();
 
