@@ -3,9 +3,11 @@
 // screens in any state ends.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +44,17 @@ struct Tree {
     QPointer<ViewController> stackRoot;
     QPointer<ViewController> secondTab;
 };
+
+// Runs the event loop itself until `done` holds: deferred deletes wait for a running loop, which
+// processEvents alone never is.
+bool loopUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 500 && !done(); ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
 
 struct LetGoCase {
     const char* name;
@@ -102,7 +115,7 @@ TEST(OwnershipTest, AScreenLetGoIsDeletedOnceTheLoopRunsAndItsLateCompletionsDoN
         // Its edit button may be held by a bar that outlives it.
         std::shared_ptr<BarButtonItem> lateButton = gone.front()->editButtonItem();
         for (const auto& screen : gone) EXPECT_FALSE(screen.isNull()) << "deleted before the loop ran";
-        EXPECT_TRUE(test::waitUntil([&] {
+        EXPECT_TRUE(loopUntil([&] {
             for (const auto& screen : gone) {
                 if (!screen.isNull()) return false;
             }
