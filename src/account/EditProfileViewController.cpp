@@ -196,7 +196,8 @@ void EditProfileViewController::saveButtonPressed() {
         sendProfileEdit(AppSettings::current().routeServerBaseURL, sent,
                         [self](CallOutcome<std::shared_ptr<DBUser>> outcome) {
                             if (outcome.succeeded() && outcome.value) {
-                                if (EditProfileViewController* editor = self.data()) editor->user = *outcome.value;
+                                if (EditProfileViewController* editor = self.data())
+                                    editor->user = *outcome.value;
                             } else {
                                 platform::foundation::diagnostic(lcAccount(), QtWarningMsg,
                                                                  "Error: " + outcome.description);

@@ -31,8 +31,8 @@ void LoginSignUpViewController::viewDidLoad() {
     scrollView->setFrame(root->bounds());
     scrollView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     contentView = scrollView->contentView();
-    constraintContentHeight = new ui::LayoutConstraint(*contentView, ui::LayoutConstraint::Attribute::height,
-                                                       formHeight);
+    constraintContentHeight =
+        new ui::LayoutConstraint(*contentView, ui::LayoutConstraint::Attribute::height, formHeight);
     topLogo = new ui::ImageView(QRectF(145, 60, 100, 100), contentView);
     topLogo->setImage(ui::Image::named("tab_map"));
     topLogo->setTintColor(QColor(125, 178, 8));

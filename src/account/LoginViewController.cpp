@@ -147,7 +147,8 @@ void LoginViewController::logIn() {
                      // The token is in the store before the profile is asked for.
                      Keychain::shared().write(tokenName(), held->response->auth_token,
                                               [self](const Result<std::monostate>&) {
-                                                  if (LoginViewController* screen = self.data()) screen->fetchProfile();
+                                                  if (LoginViewController* screen = self.data())
+                                                      screen->fetchProfile();
                                               });
                  });
 }

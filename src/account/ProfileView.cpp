@@ -27,8 +27,7 @@ ProfileView::ProfileView(QWidget* parent) : View(parent) {
     userName = form.userName;
     editButton = form.editButton;
     logoutButton = form.logoutButton;
-    tabs = new ui::SegmentedControl({tr("Places").toStdString(), tr("Routes").toStdString()},
-                                    contentView);
+    tabs = new ui::SegmentedControl({tr("Places").toStdString(), tr("Routes").toStdString()}, contentView);
     tabs->setObjectName(QStringLiteral("tabs"));
     tabs->setFrame(QRectF(form.tabsPlace->geometry()));
     delete form.tabsPlace;

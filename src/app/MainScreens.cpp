@@ -47,7 +47,8 @@ void setTab(ui::ViewController& tab, const std::string& title, const std::string
     tab.tabBarItem().setImage(ui::Image::named(image));
 }
 
-ui::NavigationController* stack(ui::ViewController* root, const std::string& title, const std::string& image) {
+ui::NavigationController* stack(ui::ViewController* root, const std::string& title,
+                                const std::string& image) {
     auto* navigation = new ui::NavigationController(root);
     setTab(*navigation, title, image);
     return navigation;
@@ -95,12 +96,12 @@ void registerAccountSegues(ui::SegueRegistry& segues) {
         });
     segues.registerSegue<ProfileViewController>(ProfileViewController::editProfileSegue, ui::SegueKind::show,
                                                 [] { return new EditProfileViewController; });
-    segues.registerSegue<ProfileViewController>(
-        ProfileViewController::placeDescriptionSegue, ui::SegueKind::show,
-        [] { return new PlaceDescriptionViewController; });
-    segues.registerSegue<ProfileViewController>(
-        ProfileViewController::routeDescriptionSegue, ui::SegueKind::show,
-        [] { return new RouteDescriptionViewController; });
+    segues.registerSegue<ProfileViewController>(ProfileViewController::placeDescriptionSegue,
+                                                ui::SegueKind::show,
+                                                [] { return new PlaceDescriptionViewController; });
+    segues.registerSegue<ProfileViewController>(ProfileViewController::routeDescriptionSegue,
+                                                ui::SegueKind::show,
+                                                [] { return new RouteDescriptionViewController; });
 }
 
 std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
@@ -143,9 +144,8 @@ void loadMainInterface(ui::Application& application) {
         "placeSegue", ui::SegueKind::show, [] { return new PlaceDescriptionViewController; });
     for (const auto& registerFrom : {&ui::SegueRegistry::registerSegue<MyMapViewController>,
                                      &ui::SegueRegistry::registerSegue<RouteDescriptionViewController>}) {
-        (ui::SegueRegistry::shared().*registerFrom)("placeDescriptionSegue", ui::SegueKind::show, [] {
-            return new PlaceDescriptionViewController;
-        });
+        (ui::SegueRegistry::shared().*registerFrom)("placeDescriptionSegue", ui::SegueKind::show,
+                                                    [] { return new PlaceDescriptionViewController; });
     }
     ui::Window& window = application.window();
     window.setRootViewController(new LoginViewController);

@@ -13,9 +13,8 @@ void registerPlacesSegues() {
     auto& segues = ui::SegueRegistry::shared();
     const auto description = [] { return new PlaceDescriptionViewController; };
     segues.registerSegue<SearchViewController>("showPlaceDescription", ui::SegueKind::show, description);
-    segues.registerSegue<SearchViewController>("tagPlacesSegue", ui::SegueKind::show, [] {
-        return new TagPlacesTableViewController;
-    });
+    segues.registerSegue<SearchViewController>("tagPlacesSegue", ui::SegueKind::show,
+                                               [] { return new TagPlacesTableViewController; });
     segues.registerSegue<TagPlacesTableViewController>("placeDescription", ui::SegueKind::show, description);
 }
 

@@ -173,10 +173,10 @@ void SearchViewController::loadNextPage() {
     updateFailureRow();
     startFooterIndicator();
     isNowLoadingData = true;
-    QPointer<SearchViewController> guard(this);
+    QPointer<SearchViewController> weak(this);
     fetchPlacesPage(AppSettings::current().routeServerBaseURL, currentObjectNumber,
-                    [guard](CallOutcome<std::vector<std::shared_ptr<DBPlace>>> outcome) {
-                        SearchViewController* self = guard.data();
+                    [weak](CallOutcome<std::vector<std::shared_ptr<DBPlace>>> outcome) {
+                        SearchViewController* self = weak.data();
                         if (self == nullptr) return;
                         if (!outcome.succeeded()) {
                             diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
@@ -260,10 +260,10 @@ void SearchViewController::searchPlacesByTitle(const std::string& title) {
     updateFailureRow();
     startFooterIndicator();
     filteredPlaces.clear();
-    QPointer<SearchViewController> guard(this);
+    QPointer<SearchViewController> weak(this);
     fetchPlacesByTitle(
-        AppSettings::current().routeServerBaseURL, title, [guard, title](CallOutcome<PlaceResponses> outcome) {
-            SearchViewController* self = guard.data();
+        AppSettings::current().routeServerBaseURL, title, [weak, title](CallOutcome<PlaceResponses> outcome) {
+            SearchViewController* self = weak.data();
             if (self == nullptr) return;
             if (!outcome.succeeded()) {
                 diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);

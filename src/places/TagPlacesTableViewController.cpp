@@ -59,10 +59,10 @@ void TagPlacesTableViewController::tryAgain() {
 
 void TagPlacesTableViewController::loadPlaces() {
     loading_ = true;
-    QPointer<TagPlacesTableViewController> guard(this);
+    QPointer<TagPlacesTableViewController> weak(this);
     fetchPlacesByTag(
-        AppSettings::current().routeServerBaseURL, *category, [guard](CallOutcome<PlaceResponses> outcome) {
-            TagPlacesTableViewController* self = guard.data();
+        AppSettings::current().routeServerBaseURL, *category, [weak](CallOutcome<PlaceResponses> outcome) {
+            TagPlacesTableViewController* self = weak.data();
             if (self == nullptr) return;
             self->loading_ = false;
             if (!outcome.succeeded()) {

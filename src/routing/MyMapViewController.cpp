@@ -243,10 +243,10 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
         return;
     }
     startLoading();
-    QPointer<MyMapViewController> guard(this);
+    QPointer<MyMapViewController> weak(this);
     requestRoute(AppSettings::current().routeServerBaseURL, *composed,
-                 [this, guard, build = ++buildNumber_](CallOutcome<PlaceResponses> outcome) {
-                     if (guard.isNull() || !isCurrentBuild(build)) return;
+                 [this, weak, build = ++buildNumber_](CallOutcome<PlaceResponses> outcome) {
+                     if (weak.isNull() || !isCurrentBuild(build)) return;
                      if (!outcome.succeeded()) {
                          failBuild(routeBuildFailure::ofRouteServer(outcome));
                          return;
@@ -299,11 +299,11 @@ void MyMapViewController::requestDirections(const Stops& stops) {
         progress->showStep(tr("Finding the walking path…").toStdString());
     }
     if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
-    QPointer<MyMapViewController> guard(this);
+    QPointer<MyMapViewController> weak(this);
     const std::uint64_t build = buildNumber_;
     peregra::requestDirections(
-        stops, [this, guard, build, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
-            if (guard.isNull() || !isCurrentBuild(build)) return;
+        stops, [this, weak, build, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+            if (weak.isNull() || !isCurrentBuild(build)) return;
             if (!answer.ok()) {
                 failBuild(answer.error());
                 return;
@@ -382,16 +382,16 @@ void MyMapViewController::askFavoriteRoute() {
                                   tr("Do you want to add this route to your favorites?").toStdString(),
                                   ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
-    QPointer<MyMapViewController> guard(this);
+    QPointer<MyMapViewController> weak(this);
     alert->addAction(
-        {tr("No").toStdString(), ui::AlertAction::Style::destructive, [this, guard](const ui::AlertAction&) {
-             if (guard.isNull()) return;
+        {tr("No").toStdString(), ui::AlertAction::Style::destructive, [this, weak](const ui::AlertAction&) {
+             if (weak.isNull()) return;
              clearMap();
              if (route) syncRouteEditor(*route);
          }});
     alert->addAction(
-        {tr("Yes").toStdString(), ui::AlertAction::Style::defaultStyle, [this, guard](const ui::AlertAction&) {
-             if (guard.isNull()) return;
+        {tr("Yes").toStdString(), ui::AlertAction::Style::defaultStyle, [this, weak](const ui::AlertAction&) {
+             if (weak.isNull()) return;
              showRatingPicker();
              clearMap();
          }});
@@ -400,7 +400,7 @@ void MyMapViewController::askFavoriteRoute() {
 
 void MyMapViewController::showRatingPicker() {
     auto* alert = ui::AlertController::make(tr("Please rate the route").toStdString(), "\n\n\n\n\n\n",
-                                           ui::AlertController::Style::alert);
+                                            ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     auto* picker = new ui::PickerView(QRectF(10, 30, 250, 150));
     picker->setAccessibleName("Rating");
@@ -409,10 +409,10 @@ void MyMapViewController::showRatingPicker() {
     picker->selectRow(0, 0, false);
     alert->view()->addSubview(picker);
     ratingPicker_ = picker;
-    QPointer<MyMapViewController> guard(this);
+    QPointer<MyMapViewController> weak(this);
     alert->addAction({tr("Done").toStdString(), ui::AlertAction::Style::defaultStyle,
-                      [this, guard, picker = QPointer(picker)](const ui::AlertAction&) {
-                          if (guard.isNull() || !picker) return;
+                      [this, weak, picker = QPointer(picker)](const ui::AlertAction&) {
+                          if (weak.isNull() || !picker) return;
                           saveRatedRoute(*picker);
                       }});
     alert->addAction({tr("Cancel").toStdString(), ui::AlertAction::Style::destructive, {}});

@@ -31,6 +31,7 @@ std::vector<NavigationPart> navigationParts(const Stops& stops);
 // The choice of parts for a route too long for one link: one action per part, which hands its
 // link off as the single link is (an alert on `presenter` when nothing can open it), and "Cancel".
 // The sheet, new, is presented by `presenter`, which then owns it.
-platform::ui::AlertController* navigationPartsSheet(platform::ui::ViewController& presenter, const Stops& stops);
+platform::ui::AlertController* navigationPartsSheet(platform::ui::ViewController& presenter,
+                                                    const Stops& stops);
 
 }  // namespace peregra

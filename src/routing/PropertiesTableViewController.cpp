@@ -221,7 +221,7 @@ void PropertiesTableViewController::addButtonPressed() {
 void PropertiesTableViewController::settingsButtonPressed() {
     ensureLabels();
     auto* sheet = ui::AlertController::make(tr("Route properties").toStdString(), "\n\n\n\n\n\n\n",
-                                           ui::AlertController::Style::actionSheet);
+                                            ui::AlertController::Style::actionSheet);
     sheet->setModalInPresentation(true);
     sheet_ = sheet;
     // Shown first, so that its view already has the width it takes in this window when the

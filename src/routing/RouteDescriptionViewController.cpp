@@ -99,10 +99,10 @@ void RouteDescriptionViewController::drawRoute() {
         return;
     }
     if (canBeWalked(route->route)) addRouteMarkers(*map, route->route);
-    QPointer<RouteDescriptionViewController> guard(this);
+    QPointer<RouteDescriptionViewController> weak(this);
     requestDirections(route->route,
-                      [this, guard](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
-                          if (guard.isNull()) return;
+                      [this, weak](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
+                          if (weak.isNull()) return;
                           if (!answer.ok()) {
                               platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
                                                                "Error: " + answer.error());

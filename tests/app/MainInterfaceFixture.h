@@ -92,8 +92,7 @@ protected:
         ui::Application& application = ui::Application::makeShared(std::make_unique<AppDelegate>(settings_));
         loadMainInterface(application);
         application.window().makeKeyAndVisible();
-        login =
-            dynamic_cast<LoginViewController*>(application.window().rootViewController());
+        login = dynamic_cast<LoginViewController*>(application.window().rootViewController());
         ASSERT_TRUE(login);
         drainEvents();
     }

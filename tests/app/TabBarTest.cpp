@@ -272,13 +272,11 @@ TEST_F(TabBarTest, StartAndLeaveRouteModeFromOtherScreens) {
 TEST_F(TabBarTest, FirstLoadSeedsTheCatalogueBeforeTheScreensLoad) {
     CoreDataManager::shared().deleteAllData(TagModel::entityName);
     CoreDataManager::shared().saveContext();
-    TagReadingScreen* reader = new TagReadingScreen;
-    PeregraTabBarViewController* next = new PeregraTabBarViewController;
-    next->setViewControllers(
-        {new ui::NavigationController(new ui::ViewController), reader,
-         new GoViewController,
-         new ui::NavigationController(new ui::ViewController),
-         new ui::NavigationController(new ui::ViewController)});
+    auto* reader = new TagReadingScreen;
+    auto* next = new PeregraTabBarViewController;
+    next->setViewControllers({new ui::NavigationController(new ui::ViewController), reader,
+                              new GoViewController, new ui::NavigationController(new ui::ViewController),
+                              new ui::NavigationController(new ui::ViewController)});
     next->loadViewIfNeeded();
     EXPECT_EQ(reader->tagsAtLoad, std::optional<std::size_t>(7));
 }

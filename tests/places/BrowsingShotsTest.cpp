@@ -74,7 +74,7 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     }
     auto picked = test::placeStop("Bench by the harbour", PlaceTypes::GooglePlace, "43.7350 7.4215",
                                   "point:43.735000,7.421500");
-    PlaceDescriptionViewController* pickedScreen = new PlaceDescriptionViewController;
+    auto* pickedScreen = new PlaceDescriptionViewController;
     pickedScreen->placeRoute = picked;
     searchStack->pushViewController(pickedScreen, false);
     shoot(*directory, "description-picked");
@@ -96,7 +96,7 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     QTest::mouseClick(picker->cancelButton().qButton(), Qt::LeftButton);
     drainEvents();
 
-    CollapsingViewController* collapsing = new CollapsingViewController;
+    auto* collapsing = new CollapsingViewController;
     window->setRootViewController(collapsing);
     drainEvents();
     shoot(*directory, "collapsing");

@@ -80,8 +80,7 @@ protected:
         AppSettings::setCurrent(settings);
         registerPlacesSegues();
         ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
-            "placeSegue", ui::SegueKind::show,
-            [] { return new PlaceDescriptionViewController; });
+            "placeSegue", ui::SegueKind::show, [] { return new PlaceDescriptionViewController; });
     }
 
     void TearDown() override {
@@ -96,11 +95,9 @@ protected:
         search = new SearchViewController;
         editor = new PropertiesTableViewController;
         searchStack = new ui::NavigationController(search);
-        tabs->setViewControllers(
-            {new ui::NavigationController(profile), searchStack,
-             new GoViewController,
-             new ui::NavigationController(new ui::ViewController),
-             new ui::NavigationController(editor)});
+        tabs->setViewControllers({new ui::NavigationController(profile), searchStack, new GoViewController,
+                                  new ui::NavigationController(new ui::ViewController),
+                                  new ui::NavigationController(editor)});
         window = std::make_unique<ui::Window>();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();

@@ -40,7 +40,7 @@ protected:
 
     // Opens a new description screen for `place`, as every caller does.
     PlaceDescriptionViewController* show(std::shared_ptr<PlaceRoute> place) {
-        PlaceDescriptionViewController* screen = new PlaceDescriptionViewController;
+        auto* screen = new PlaceDescriptionViewController;
         screen->placeRoute = std::move(place);
         searchStack->pushViewController(screen, false);
         drainEvents();

@@ -112,7 +112,7 @@ TEST_F(RussianBrowsingTest, ThePlaceDescriptionShowsRussianHeadingsAndThePlacesR
         place->description.reset();
         place->englishTags = c.englishTags;
         place->tags = c.russianTags;
-        PlaceDescriptionViewController* screen = new PlaceDescriptionViewController;
+        auto* screen = new PlaceDescriptionViewController;
         screen->placeRoute = place;
         searchStack->pushViewController(screen, false);
         drainEvents();

@@ -169,7 +169,7 @@ TEST_F(GpxTest, TheRouteDescriptionExportsItsRouteToo) {
     auto kept = std::make_shared<DBRoute>();
     kept->route = stops();
     kept->polylinePoints = pathThrough(walk);
-    RouteDescriptionViewController* screen = new RouteDescriptionViewController;
+    auto* screen = new RouteDescriptionViewController;
     screen->route = kept;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);

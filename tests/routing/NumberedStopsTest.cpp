@@ -105,7 +105,7 @@ TEST_F(NumberedStopsTest, TheDescriptionsCardsCarryTheSameNumbers) {
     auto kept = std::make_shared<DBRoute>();
     kept->route = fiveStops();
     kept->polylinePoints = path;
-    RouteDescriptionViewController* screen = new RouteDescriptionViewController;
+    auto* screen = new RouteDescriptionViewController;
     screen->route = kept;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);

@@ -61,18 +61,16 @@ protected:
             ui::Application::makeShared(std::make_unique<AppDelegate>(AppSettings{}));
         ui::View::setAnimationsEnabled(false);
         ui::SegueRegistry::shared().registerSegue<PropertiesTableViewController>(
-            "placeSegue", ui::SegueKind::show,
-            [] { return new PlaceDescriptionViewController; });
+            "placeSegue", ui::SegueKind::show, [] { return new PlaceDescriptionViewController; });
     }
 
     void SetUp() override {
         tabs = new PeregraTabBarViewController;
         editor = new PropertiesTableViewController;
         navigation = new ui::NavigationController(editor);
-        tabs->setViewControllers(
-            {new ui::NavigationController(new ui::ViewController),
-             new ui::ViewController, new GoViewController,
-             new ui::NavigationController(new ui::ViewController), navigation});
+        tabs->setViewControllers({new ui::NavigationController(new ui::ViewController),
+                                  new ui::ViewController, new GoViewController,
+                                  new ui::NavigationController(new ui::ViewController), navigation});
         window = std::make_unique<ui::Window>();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();

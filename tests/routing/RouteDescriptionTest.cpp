@@ -14,7 +14,7 @@ const std::string path = pathThrough({{43.7300, 7.4100}, {43.7350, 7.4200}, {43.
 class RouteDescriptionTest : public RouteScreenTest {
 protected:
     RouteDescriptionViewController* open(std::shared_ptr<DBRoute> shown) {
-        RouteDescriptionViewController* screen = new RouteDescriptionViewController;
+        auto* screen = new RouteDescriptionViewController;
         screen->route = std::move(shown);
         tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
         profileStack->pushViewController(screen, false);

@@ -53,7 +53,7 @@ protected:
     }
 
     RouteDescriptionViewController* describe(std::shared_ptr<DBRoute> shown) {
-        RouteDescriptionViewController* screen = new RouteDescriptionViewController;
+        auto* screen = new RouteDescriptionViewController;
         screen->route = std::move(shown);
         screen->clock = [] { return fixedNow; };
         tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);

@@ -88,7 +88,7 @@ TEST_F(RouteFitTest, ThePreviewShowsEveryMarkerWhole) {
             } else {
                 directions.enqueue(StubAnswer::json(directionsAnswer(path, north, east, south, west)));
             }
-            RouteDescriptionViewController* screen = new RouteDescriptionViewController;
+            auto* screen = new RouteDescriptionViewController;
             screen->route = kept;
             tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
             profileStack->pushViewController(screen, false);

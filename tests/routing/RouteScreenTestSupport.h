@@ -145,12 +145,10 @@ protected:
             return true;
         });
         auto& segues = ui::SegueRegistry::shared();
-        segues.registerSegue<MyMapViewController>("placeDescriptionSegue", ui::SegueKind::show, [] {
-            return new PlaceDescriptionViewController;
-        });
+        segues.registerSegue<MyMapViewController>("placeDescriptionSegue", ui::SegueKind::show,
+                                                  [] { return new PlaceDescriptionViewController; });
         segues.registerSegue<RouteDescriptionViewController>(
-            "placeDescriptionSegue", ui::SegueKind::show,
-            [] { return new PlaceDescriptionViewController; });
+            "placeDescriptionSegue", ui::SegueKind::show, [] { return new PlaceDescriptionViewController; });
 
         tabs = new PeregraTabBarViewController;
         profile = new ProfileDouble;

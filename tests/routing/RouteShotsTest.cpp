@@ -44,7 +44,7 @@ TEST_F(RouteShotsTest, MapScreenAndRouteDescription) {
     auto stored = DBRoute::copyOf(*map->responseRoute);
     stored->polylinePoints = map->polylinePoints;
     stored->coordBounds = std::make_shared<CoordinateBounds>(*map->coordinateBounds);
-    RouteDescriptionViewController* screen = new RouteDescriptionViewController;
+    auto* screen = new RouteDescriptionViewController;
     screen->route = stored;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);
@@ -91,7 +91,7 @@ TEST_F(RouteShotsTest, OddRoutesFiguresNumbersAndWindows) {
     stored->polylinePoints = map->polylinePoints;
     stored->coordBounds = std::make_shared<CoordinateBounds>(*map->coordinateBounds);
     stored->legs = map->legs;
-    RouteDescriptionViewController* screen = new RouteDescriptionViewController;
+    auto* screen = new RouteDescriptionViewController;
     screen->route = stored;
     screen->clock = map->clock;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);

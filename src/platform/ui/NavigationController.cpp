@@ -250,7 +250,8 @@ ViewController* NavigationController::popViewController(bool animated) {
     return leaving;
 }
 
-std::vector<ViewController*> NavigationController::popToViewController(ViewController& controller, bool animated) {
+std::vector<ViewController*> NavigationController::popToViewController(ViewController& controller,
+                                                                       bool animated) {
     std::vector<ViewController*> popped;
     auto target = std::find(stack_.begin(), stack_.end(), &controller);
     if (target == stack_.end() || target + 1 == stack_.end()) return popped;
@@ -266,7 +267,8 @@ std::vector<ViewController*> NavigationController::popToRootViewController(bool 
     return popToViewController(*stack_.front(), animated);
 }
 
-void NavigationController::setViewControllers(const std::vector<ViewController*>& controllers, bool animated) {
+void NavigationController::setViewControllers(const std::vector<ViewController*>& controllers,
+                                              bool animated) {
     ViewController* leavingTop = topViewController();
     std::vector<QPointer<ViewController>> old = std::move(stack_);
     stack_.clear();

@@ -74,8 +74,7 @@ public:
     // Shows `controller` over this screen inside the same window (not in a window of its own);
     // when this screen already presents one, over the topmost of that chain. The presenter owns
     // `controller` from then on. `completion` runs once it is shown.
-    void present(ViewController* controller, bool animated,
-                 std::function<void()> completion = {});
+    void present(ViewController* controller, bool animated, std::function<void()> completion = {});
     // Dismisses what this screen presents or, when it presents nothing, this screen itself
     // (with everything it presents), or the presented container it sits in. The dismissed
     // screen is deleted once control is back in the event loop.

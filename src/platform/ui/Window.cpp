@@ -140,7 +140,8 @@ Window::~Window() {
     if (root_ != nullptr && root_->viewIfLoaded() != nullptr) root_->viewIfLoaded()->setParent(nullptr);
     delete root_.data();
     for (ViewController* pending : findChildren<ViewController*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (View* shown = pending->viewIfLoaded(); shown != nullptr && isAncestorOf(shown)) shown->setParent(nullptr);
+        if (View* shown = pending->viewIfLoaded(); shown != nullptr && isAncestorOf(shown))
+            shown->setParent(nullptr);
         delete pending;
     }
 }
@@ -218,7 +219,8 @@ void Window::showEvent(QShowEvent* event) {
 
 void Window::hideEvent(QHideEvent* event) {
     View::hideEvent(event);
-    if (ViewController* root = root_.data(); root != nullptr && root->isAppearingOrAppeared() && !event->spontaneous()) {
+    if (ViewController* root = root_.data();
+        root != nullptr && root->isAppearingOrAppeared() && !event->spontaneous()) {
         root->beginAppearanceTransition(false, false);
         root->endAppearanceTransition();
     }

@@ -53,7 +53,7 @@ protected:
     QPointer<PlacePickerViewController> fillAndPick(const std::string& name, const std::string& latitude,
                                                     const std::string& longitude,
                                                     const std::string& address = "") {
-        PlacePickerViewController* picker = new PlacePickerViewController;
+        auto* picker = new PlacePickerViewController;
         picker->setDelegate(&listener);
         host->present(picker, true);
         drainEvents();
@@ -95,7 +95,7 @@ TEST_F(PlacePickerTest, APickedPlaceCarriesTheValuesOfThePointAndCloses) {
 
 TEST_F(PlacePickerTest, ATapOnTheMapPinsThePointAndFillsItIn) {
     PlacePickerViewController::setDefaultCamera(mapview::CameraPosition::make(43.7384, 7.4246, 15));
-    PlacePickerViewController* picker = new PlacePickerViewController;
+    auto* picker = new PlacePickerViewController;
     picker->setDelegate(&listener);
     host->present(picker, true);
     drainEvents();

@@ -46,7 +46,7 @@ protected:
     }
 
     std::vector<std::string> tapped;
-    ViewController* screen = new ViewController;
+    auto* screen = new ViewController;
     Window window;
 };
 

@@ -49,15 +49,15 @@ protected:
 };
 
 TEST_F(AppearanceTest, PushAndBackButtonPopCallBothScreensInOrder) {
-    RecordingScreen* a = new RecordingScreen("A", log);
+    auto* a = new RecordingScreen("A", log);
     a->setTitle("First");
-    NavigationController* navigation = new NavigationController(a);
+    auto* navigation = new NavigationController(a);
     window.setRootViewController(navigation);
     window.makeKeyAndVisible();
     EXPECT_EQ(log, (Log{"A didLoad", "A willAppear", "A didAppear"}));
 
     log.clear();
-    RecordingScreen* b = new RecordingScreen("B", log);
+    auto* b = new RecordingScreen("B", log);
     navigation->pushViewController(b, true);
     EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear", "B didAppear"}));
     EXPECT_FALSE(a->view()->isVisible());
@@ -75,14 +75,14 @@ TEST_F(AppearanceTest, PushAndBackButtonPopCallBothScreensInOrder) {
 }
 
 TEST_F(AppearanceTest, AnAnimatedPushSlidesTheScreensButTellsThemTheSameWay) {
-    RecordingScreen* a = new RecordingScreen("A", log);
-    NavigationController* navigation = new NavigationController(a);
+    auto* a = new RecordingScreen("A", log);
+    auto* navigation = new NavigationController(a);
     window.setRootViewController(navigation);
     window.makeKeyAndVisible();
     log.clear();
 
     View::setAnimationsEnabled(true);
-    RecordingScreen* b = new RecordingScreen("B", log);
+    auto* b = new RecordingScreen("B", log);
     navigation->pushViewController(b, true);
     EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear", "B didAppear"}));
     EXPECT_GT(b->view()->x(), 0);
@@ -101,9 +101,9 @@ TEST_F(AppearanceTest, AnAnimatedPushSlidesTheScreensButTellsThemTheSameWay) {
 }
 
 TEST_F(AppearanceTest, TabSwitchLoadsTheArrivingScreenAndCallsBoth) {
-    RecordingScreen* first = new RecordingScreen("A", log);
-    RecordingScreen* second = new RecordingScreen("B", log);
-    TabBarController* tabs = new TabBarController;
+    auto* first = new RecordingScreen("A", log);
+    auto* second = new RecordingScreen("B", log);
+    auto* tabs = new TabBarController;
     tabs->setViewControllers({first, second});
     window.setRootViewController(tabs);
     window.makeKeyAndVisible();
@@ -117,8 +117,8 @@ TEST_F(AppearanceTest, TabSwitchLoadsTheArrivingScreenAndCallsBoth) {
 }
 
 TEST_F(AppearanceTest, ScreensOutsideAShownWindowAreNotToldTheyAppear) {
-    RecordingScreen* a = new RecordingScreen("A", log);
-    NavigationController* navigation = new NavigationController(a);
+    auto* a = new RecordingScreen("A", log);
+    auto* navigation = new NavigationController(a);
     navigation->loadViewIfNeeded();
     navigation->pushViewController(new RecordingScreen("B", log), false);
     EXPECT_TRUE(log.empty());

@@ -42,7 +42,7 @@ protected:
         keyboard::setSimulated(false);
     }
 
-    ViewController* screen = new ViewController;
+    auto* screen = new ViewController;
     Window window;
 };
 
@@ -187,17 +187,17 @@ private:
 
 TEST_F(FormPiecesTest, AFullScreenPresentationTakesThePresenterOffTheScreenUntilItIsDismissed) {
     std::vector<std::string> log;
-    Recording* below = new Recording(log, "below");
+    auto* below = new Recording(log, "below");
     window.setRootViewController(below);
     log.clear();
-    Recording* sheet = new Recording(log, "sheet");
+    auto* sheet = new Recording(log, "sheet");
     below->present(sheet, false);
     // A presentation over the context leaves the presenter in place.
     EXPECT_EQ(log, (std::vector<std::string>{"sheet will appear", "sheet did appear"}));
     below->dismiss(false);
     log.clear();
 
-    Recording* cover = new Recording(log, "cover");
+    auto* cover = new Recording(log, "cover");
     cover->setModalPresentationStyle(ViewController::ModalPresentationStyle::fullScreen);
     below->present(cover, false);
     EXPECT_EQ(log, (std::vector<std::string>{"cover will appear", "below will disappear", "cover did appear",

@@ -31,8 +31,8 @@ protected:
     }
     NavigationBar& bar() { return navigation->navigationBar(); }
 
-    ViewController* root = new ViewController;
-    NavigationController* navigation = new NavigationController(root);
+    auto* root = new ViewController;
+    auto* navigation = new NavigationController(root);
     Window window;
 };
 
@@ -49,7 +49,7 @@ TEST_F(NavigationBarTest, TheBackButtonTakesItsTitleAndTintFromTheScreenBelow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         root->navigationItem().setBackBarButtonItem(c.backItem);
-        ViewController* pushed = new ViewController;
+        auto* pushed = new ViewController;
         pushed->setTitle("Hermitage");
         navigation->pushViewController(pushed, false);
         EXPECT_EQ(bar().shownTitle(), "Hermitage");

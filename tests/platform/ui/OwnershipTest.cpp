@@ -136,7 +136,8 @@ TEST(OwnershipTest, AWindowsDestructionDeletesItsWholeTreeAtOnce) {
     QPointer<ViewController> child = new ViewController;
     pushed->addChildViewController(child);
     pushed->view()->addSubview(child->view());
-    QPointer<AlertController> alert = AlertController::make("Title", "Message", AlertController::Style::alert);
+    QPointer<AlertController> alert =
+        AlertController::make("Title", "Message", AlertController::Style::alert);
     alert->addAction(AlertAction{"Ok", AlertAction::Style::defaultStyle, nullptr});
     pushed->present(alert, false);
     // A popped screen still waiting for the loop goes too.
@@ -146,10 +147,14 @@ TEST(OwnershipTest, AWindowsDestructionDeletesItsWholeTreeAtOnce) {
     QPointer<View> pushedView = pushed->view();
 
     const std::vector<std::pair<const char*, QPointer<ViewController>>> screens{
-        {"tabs", tree.tabs.data()},     {"navigation", tree.navigation.data()},
-        {"stack root", tree.stackRoot}, {"second tab", tree.secondTab},
-        {"pushed", pushed},             {"child", child},
-        {"alert", alert.data()},        {"popped", popped}};
+        {"tabs", tree.tabs.data()},
+        {"navigation", tree.navigation.data()},
+        {"stack root", tree.stackRoot},
+        {"second tab", tree.secondTab},
+        {"pushed", pushed},
+        {"child", child},
+        {"alert", alert.data()},
+        {"popped", popped}};
 
     tree.window.reset();
 

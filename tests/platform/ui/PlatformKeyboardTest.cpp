@@ -109,7 +109,7 @@ protected:
     std::vector<NotificationCenter::Observation> observations;
     std::vector<std::string> heard;
     std::vector<QRectF> frames;
-    ViewController* screen = new ViewController;
+    auto* screen = new ViewController;
     Window window;
 };
 

@@ -27,9 +27,9 @@ protected:
 
 TEST(ScreenLayoutTest, AFillingSubviewFillsItsScreenInsideTheContainers) {
     View::setAnimationsEnabled(false);
-    FilledScreen* inStack = new FilledScreen;
-    FilledScreen* inTab = new FilledScreen;
-    TabBarController* tabs = new TabBarController;
+    auto* inStack = new FilledScreen;
+    auto* inTab = new FilledScreen;
+    auto* tabs = new TabBarController;
     tabs->setViewControllers({new NavigationController(inStack), inTab});
     Window window;
     window.setRootViewController(tabs);

@@ -55,8 +55,8 @@ protected:
         window.setRootViewController(nullptr);
         test::drainEvents();
     }
-    Source* source = new Source;
-    NavigationController* navigation = new NavigationController(source);
+    auto* source = new Source;
+    auto* navigation = new NavigationController(source);
     Window window;
 };
 
@@ -81,7 +81,7 @@ TEST_F(SegueTest, PresentModallyPreparesThenPresentsOverTheSource) {
 }
 
 TEST_F(SegueTest, UnknownIdentifiersAndOtherSourcesPerformNothing) {
-    Other* other = new Other;
+    auto* other = new Other;
     navigation->pushViewController(other, false);
     EXPECT_FALSE(other->performSegue("showSegue"));
     EXPECT_FALSE(source->performSegue("noSuchSegue"));
@@ -96,10 +96,10 @@ TEST_F(SegueTest, UnwindRunsTheTargetsActionAndGoesBackToIt) {
         events.push_back("unwind action");
     });
     // Two levels away: pushed once, then a presented stack.
-    Other* middle = new Other;
+    auto* middle = new Other;
     navigation->pushViewController(middle, false);
-    Source* presentedTop = new Source;
-    NavigationController* presentedStack = new NavigationController(presentedTop);
+    auto* presentedTop = new Source;
+    auto* presentedStack = new NavigationController(presentedTop);
     middle->present(presentedStack, false);
 
     ASSERT_TRUE(presentedTop->performSegue("backToSource", std::string("unused")));

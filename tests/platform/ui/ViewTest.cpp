@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <memory>
 #include <QTest>
+#include <memory>
 
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <functional>
-#include <QPointer>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,7 +59,7 @@ protected:
         return focused != nullptr && (focused == &area || area.isAncestorOf(focused));
     }
 
-    ViewController* screen = new ViewController;
+    auto* screen = new ViewController;
     Window window;
 };
 
@@ -214,7 +214,7 @@ TEST_F(WindowKeysTest, EscapeEndsEditingThenClosesThePresentedScreenByItsCancel)
     };
     const auto inStack = [](std::function<void(ViewController&, std::function<void()>)> decorate) {
         return [decorate](std::function<void()> cancel) -> ViewController* {
-            ViewController* top = new ViewController;
+            auto* top = new ViewController;
             decorate(*top, std::move(cancel));
             return new NavigationController(top);
         };
@@ -232,7 +232,7 @@ TEST_F(WindowKeysTest, EscapeEndsEditingThenClosesThePresentedScreenByItsCancel)
          true},
         {"a screen with a Cancel button of its own",
          [](std::function<void()> cancel) -> ViewController* {
-             ViewController* bare = new ViewController;
+             auto* bare = new ViewController;
              auto* other = new Button(QRectF(100, 10, 80, 36), bare->view());
              other->setTitle("Pick");
              other->setAction([] { ADD_FAILURE() << "not the Cancel"; });

@@ -1,9 +1,9 @@
 // Closes an alert with its "Ok" button and leaves main at once, without running the event loop
 // again: the closed alert is still waiting to be released when the application object goes.
 // Exits 0 when that teardown ends.
-#include <QPointer>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <memory>
 
