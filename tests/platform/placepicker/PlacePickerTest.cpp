@@ -54,6 +54,7 @@ protected:
                                                     const std::string& longitude,
                                                     const std::string& address = "") {
         auto* picker = new PlacePickerViewController;
+        QPointer<PlacePickerViewController> stillShown(picker);
         picker->setDelegate(&listener);
         host->present(picker, true);
         drainEvents();
@@ -63,7 +64,7 @@ protected:
         picker->longitudeField().setText(longitude);
         QTest::mouseClick(picker->pickButton().qButton(), Qt::LeftButton);
         drainEvents();
-        return picker;
+        return stillShown;
     }
 
     Listener listener;

@@ -46,7 +46,7 @@ protected:
     }
 
     std::vector<std::string> tapped;
-    auto* screen = new ViewController;
+    ViewController* screen = new ViewController;
     Window window;
 };
 

@@ -42,7 +42,7 @@ protected:
         keyboard::setSimulated(false);
     }
 
-    auto* screen = new ViewController;
+    ViewController* screen = new ViewController;
     Window window;
 };
 

@@ -31,8 +31,8 @@ protected:
     }
     NavigationBar& bar() { return navigation->navigationBar(); }
 
-    auto* root = new ViewController;
-    auto* navigation = new NavigationController(root);
+    ViewController* root = new ViewController;
+    NavigationController* navigation = new NavigationController(root);
     Window window;
 };
 

@@ -109,7 +109,7 @@ protected:
     std::vector<NotificationCenter::Observation> observations;
     std::vector<std::string> heard;
     std::vector<QRectF> frames;
-    auto* screen = new ViewController;
+    ViewController* screen = new ViewController;
     Window window;
 };
 

@@ -55,8 +55,8 @@ protected:
         window.setRootViewController(nullptr);
         test::drainEvents();
     }
-    auto* source = new Source;
-    auto* navigation = new NavigationController(source);
+    Source* source = new Source;
+    NavigationController* navigation = new NavigationController(source);
     Window window;
 };
 

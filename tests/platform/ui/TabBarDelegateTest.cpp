@@ -51,7 +51,7 @@ protected:
     void tap(int index) { QTest::mouseClick(tabs->tabButton(index), Qt::LeftButton); }
 
     NotingDelegate delegate;
-    auto* tabs = new TabBarController;
+    TabBarController* tabs = new TabBarController;
     Window window;
 };
 

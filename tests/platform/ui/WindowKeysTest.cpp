@@ -59,7 +59,7 @@ protected:
         return focused != nullptr && (focused == &area || area.isAncestorOf(focused));
     }
 
-    auto* screen = new ViewController;
+    ViewController* screen = new ViewController;
     Window window;
 };
 
@@ -147,6 +147,15 @@ TEST_F(WindowKeysTest, ReturnRunsTheAlertsDefaultActionAndEscapeItsCancelAction)
     }
 }
 
+// Keeps a closed screen for the checks made after it has closed; its presenter still deletes it
+// as the presenter goes.
+class KeepAfterClosing : public QObject {
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::DeferredDelete;
+    }
+};
+
 TEST_F(WindowKeysTest, AnAlertHoldsTheFocusAndLetsNoKeyOrTapThroughToWhatIsBehind) {
     auto* behind = new TextField(QRectF(20, 100, 200, 30), screen->view());
     auto* button = new Button(QRectF(20, 300, 200, 44), screen->view());
@@ -162,6 +171,8 @@ TEST_F(WindowKeysTest, AnAlertHoldsTheFocusAndLetsNoKeyOrTapThroughToWhatIsBehin
     ASSERT_EQ(behind->text(), "ab");
 
     QPointer<AlertController> alert = AlertController::make("Name", "\n\n", AlertController::Style::alert);
+    KeepAfterClosing keep;
+    alert->installEventFilter(&keep);
     auto* inside = new TextField(QRectF(16, 56, 238, 30), alert->view());
     std::vector<std::string> ran;
     for (const auto& [title, style] : {std::pair{"Ok", AlertAction::Style::defaultStyle},
