@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "support/DiagnosticLines.h"
+#include "support/KeepAfterClosing.h"
 #include "support/RecordBuilders.h"
 
 namespace peregra {
@@ -88,6 +89,8 @@ TEST_F(DescriptionTest, AddAppendsThePlaceReloadsTheEditorAndLeaves) {
     switchAwayAndBack();  // the editor has loaded
     auto place = serverPlace("p1");
     auto screen = show(place);
+    test::KeepAfterClosing keep;  // its button is read after it has left
+    screen->installEventFilter(&keep);
     ASSERT_TRUE(screen->addButton->isEnabled());
     screen->addButton->trigger();
     drainEvents();

@@ -22,6 +22,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/KeepAfterClosing.h"
 #include "support/Wait.h"
 
 namespace peregra::platform::ui {
@@ -147,15 +148,6 @@ TEST_F(WindowKeysTest, ReturnRunsTheAlertsDefaultActionAndEscapeItsCancelAction)
     }
 }
 
-// Keeps a closed screen for the checks made after it has closed; its presenter still deletes it
-// as the presenter goes.
-class KeepAfterClosing : public QObject {
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        return event->type() == QEvent::DeferredDelete;
-    }
-};
-
 TEST_F(WindowKeysTest, AnAlertHoldsTheFocusAndLetsNoKeyOrTapThroughToWhatIsBehind) {
     auto* behind = new TextField(QRectF(20, 100, 200, 30), screen->view());
     auto* button = new Button(QRectF(20, 300, 200, 44), screen->view());
@@ -171,7 +163,7 @@ TEST_F(WindowKeysTest, AnAlertHoldsTheFocusAndLetsNoKeyOrTapThroughToWhatIsBehin
     ASSERT_EQ(behind->text(), "ab");
 
     QPointer<AlertController> alert = AlertController::make("Name", "\n\n", AlertController::Style::alert);
-    KeepAfterClosing keep;
+    test::KeepAfterClosing keep;  // the field is read after the alert has closed
     alert->installEventFilter(&keep);
     auto* inside = new TextField(QRectF(16, 56, 238, 30), alert->view());
     std::vector<std::string> ran;
