@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <algorithm>
 
 #include "account/AccountLog.h"
@@ -48,16 +49,16 @@ EditProfileViewController::~EditProfileViewController() {
 void EditProfileViewController::viewDidLoad() {
     ui::View* root = view();
     root->setBackgroundColor(Qt::white);
-    background = new ui::ImageView(QRectF(0, 0, 390, 190), root);  // owned by the view
+    background = new ui::ImageView(QRectF(0, 0, 390, 190), root);
     background->setAutoresizingMask(ui::flexibleWidth);
     background->setContentMode(ui::ImageView::ContentMode::scaleAspectFill);
-    profileAvatar = new ui::ImageView(root);                       // owned by the view
-    userName = new ui::TextField(QRectF(40, 120, 310, 40), root);  // owned by the view
+    profileAvatar = new ui::ImageView(root);
+    userName = new ui::TextField(QRectF(40, 120, 310, 40), root);
     userName->setAutoresizingMask(ui::flexibleWidth);
     userName->setTextColor(Qt::white);
     userName->setFontSize(20);
     userName->lineEdit()->setAlignment(Qt::AlignCenter);
-    tableView = new ui::TableView(root);  // owned by the view
+    tableView = new ui::TableView(root);
     tableView->setObjectName(QStringLiteral("editTable"));
     tableView->setAccessibleName(QStringLiteral("Profile details"));
     userName->lineEdit()->setAccessibleName(QStringLiteral("User name"));
@@ -65,11 +66,11 @@ void EditProfileViewController::viewDidLoad() {
     tableView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
 
     // Created with the screen; the birth date field shows them in place of the keyboard.
-    auto* picker = new ui::DatePicker(root);  // owned by the view until the field shows it
+    auto* picker = new ui::DatePicker(root);
     picker->hide();
     picker->setAction([this] { datePickerValueChanged(); });
     datePicker = picker;
-    pickerView = new ui::PickerView(root);  // owned by the view
+    pickerView = new ui::PickerView(root);
     pickerView->hide();
     pickerView->setDataSource(this);
     pickerView->setDelegate(this);
@@ -150,7 +151,7 @@ void EditProfileViewController::willDisplayCell(ui::TableView&, ui::TableViewCel
 void EditProfileViewController::setUpBirthDatePicker() {
     if (birthDate == nullptr || datePicker == nullptr) return;
     if (toolbar_ == nullptr) {
-        toolbar_ = new ui::Toolbar(view());  // owned by the view until the field shows it
+        toolbar_ = new ui::Toolbar(view());
         toolbar_->hide();
     }
     toolbar_->setItems(
@@ -194,12 +195,13 @@ void EditProfileViewController::saveButtonPressed() {
         // The server keeps the birth date in its own form; the screens keep the display form.
         DBUser sent = *user;
         if (sent.birthDate) sent.birthDate = birthDate::forServer(*sent.birthDate);
-        std::shared_ptr<ViewController> keep = shared_from_this();
+        // The answer may come after the editor has closed: only a failure is still worth a line.
+        QPointer<EditProfileViewController> self(this);
         sendProfileEdit(services_->http, services_->settings.routeServer, sent,
-                        [keep](CallOutcome<std::shared_ptr<DBUser>> outcome) {
-                            auto* editor = static_cast<EditProfileViewController*>(keep.get());
+                        [self](CallOutcome<std::shared_ptr<DBUser>> outcome) {
                             if (outcome.succeeded() && outcome.value) {
-                                editor->user = *outcome.value;
+                                if (EditProfileViewController* editor = self.data())
+                                    editor->user = *outcome.value;
                             } else {
                                 platform::foundation::diagnostic(lcAccount(), QtWarningMsg,
                                                                  "Error: " + outcome.description);

@@ -26,14 +26,14 @@ LoginSignUpViewController::~LoginSignUpViewController() = default;
 void LoginSignUpViewController::viewDidLoad() {
     ui::View* root = view();
     root->setBackgroundColor(Qt::white);
-    scrollView = new ui::ScrollView(root);  // owned by the view
+    scrollView = new ui::ScrollView(root);
     scrollView->setObjectName(QStringLiteral("scrollView"));
     scrollView->setFrame(root->bounds());
     scrollView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     contentView = scrollView->contentView();
-    constraintContentHeight = new ui::LayoutConstraint(*contentView, ui::LayoutConstraint::Attribute::height,
-                                                       formHeight);       // owned by contentView
-    topLogo = new ui::ImageView(QRectF(145, 60, 100, 100), contentView);  // owned by the content
+    constraintContentHeight =
+        new ui::LayoutConstraint(*contentView, ui::LayoutConstraint::Attribute::height, formHeight);
+    topLogo = new ui::ImageView(QRectF(145, 60, 100, 100), contentView);
     topLogo->setImage(ui::Image::named("tab_map"));
     topLogo->setTintColor(QColor(125, 178, 8));
     ui::addTapOutsideTextFields(*contentView, [this] { returnTextView(); });
@@ -76,7 +76,7 @@ void LoginSignUpViewController::adoptField(ui::TextField& field) {
 }
 
 ui::TextField* LoginSignUpViewController::addFormField(double y, const std::string& placeholder) {
-    auto* field = new ui::TextField(QRectF(40, y, 310, 40), contentView);  // owned by the content
+    auto* field = new ui::TextField(QRectF(40, y, 310, 40), contentView);
     field->setBorderStyle(ui::TextField::BorderStyle::roundedRect);
     field->setPlaceholder(placeholder);
     adoptField(*field);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <optional>
 
 #include "account/ProfileViewController.h"
@@ -27,18 +28,12 @@ namespace peregra {
 
 namespace ui = platform::ui;
 using platform::foundation::Result;
-using platform::keychain::Keychain;
 
 namespace {
 
 const std::string& tokenName() {
     static const std::string name(toText(UserDefaultsKeys::token));
     return name;
-}
-
-// The screen behind `weak`, if it is still there.
-std::shared_ptr<LoginViewController> alive(const std::weak_ptr<ui::ViewController>& weak) {
-    return std::static_pointer_cast<LoginViewController>(weak.lock());
 }
 
 }  // namespace
@@ -51,7 +46,7 @@ LoginViewController::~LoginViewController() = default;
 void LoginViewController::viewDidLoad() {
     LoginSignUpViewController::viewDidLoad();
     ui::View& content = *contentView;
-    auto* heading = new ui::Label(QRectF(40, 170, 310, 30), &content);  // owned by the content
+    auto* heading = new ui::Label(QRectF(40, 170, 310, 30), &content);
     heading->setText("Peregra");
     heading->setFontSize(26);
     heading->setBold(true);
@@ -63,12 +58,12 @@ void LoginViewController::viewDidLoad() {
     for (ui::TextField* field : {loginField, passwordField}) {
         field->setEditingDidEndAction([this](ui::TextField& sender) { fieldEditingDidEnd(sender); });
     }
-    accountValidationLabel = new ui::Label(QRectF(44, 340, 306, 20), &content);  // owned by the content
-    loginButton = new ui::Button(QRectF(40, 372, 310, 48), &content);            // owned by the content
+    accountValidationLabel = new ui::Label(QRectF(44, 340, 306, 20), &content);
+    loginButton = new ui::Button(QRectF(40, 372, 310, 48), &content);
     loginButton->setTitle(tr("Log In").toStdString());
     loginButton->setBold(true);
     loginButton->setAction([this] { loginButtonPressed(); });
-    signUpButton = new ui::Button(QRectF(40, 428, 310, 40), &content);  // owned by the content
+    signUpButton = new ui::Button(QRectF(40, 428, 310, 40), &content);
     signUpButton->setTitle(tr("Sign Up").toStdString());
     signUpButton->setAction([this] { performSegue(signUpSegue, std::any(this)); });
     activityIndicator = new ui::ActivityIndicatorView(ui::ActivityIndicatorView::Style::gray, &content);
@@ -76,10 +71,10 @@ void LoginViewController::viewDidLoad() {
     keepColumnCentred();
     addUnwindAction(SignUpViewController::unwindSegue, [this](ui::Segue& segue) { unwindToLogin(segue); });
 
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
-    services_->keychain.read(tokenName(), [weak](Result<std::optional<std::string>> stored) {
-        auto held = alive(weak);
-        if (!held || !stored.ok() || !stored.value()) return;
+    QPointer<LoginViewController> self(this);
+    services_->keychain.read(tokenName(), [self](Result<std::optional<std::string>> stored) {
+        LoginViewController* held = self.data();
+        if (held == nullptr || !stored.ok() || !stored.value()) return;
         held->response = std::make_shared<DBLoginResponse>("", *stored.value(), 7200);
         held->loggedInByStoredToken_ = true;
         held->setFormBusy();
@@ -140,11 +135,11 @@ void LoginViewController::showLoginError(const std::string& message) {
 void LoginViewController::logIn() {
     loggedInByStoredToken_ = false;
     setFormBusy();
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    QPointer<LoginViewController> self(this);
     requestLogin(services_->http, services_->settings.routeServer, loginField->text(), passwordField->text(),
-                 [weak](Result<std::shared_ptr<DBLoginResponse>> outcome) {
-                     auto held = alive(weak);
-                     if (!held) return;
+                 [self](Result<std::shared_ptr<DBLoginResponse>> outcome) {
+                     LoginViewController* held = self.data();
+                     if (held == nullptr) return;
                      if (!outcome.ok()) {
                          held->showLoginError(outcome.error());
                          return;
@@ -152,8 +147,8 @@ void LoginViewController::logIn() {
                      held->response = outcome.value();
                      // The token is in the store before the profile is asked for.
                      held->services_->keychain.write(tokenName(), held->response->auth_token,
-                                                     [weak](const Result<std::monostate>&) {
-                                                         if (auto screen = alive(weak))
+                                                     [self](const Result<std::monostate>&) {
+                                                         if (LoginViewController* screen = self.data())
                                                              screen->fetchProfile();
                                                      });
                  });
@@ -161,11 +156,11 @@ void LoginViewController::logIn() {
 
 void LoginViewController::fetchProfile() {
     if (!response) return;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    QPointer<LoginViewController> self(this);
     fetchUserProfile(services_->http, services_->settings.routeServer, response->auth_token,
-                     [weak](Result<std::shared_ptr<DBUserLogin>> outcome) {
-                         auto held = alive(weak);
-                         if (!held) return;
+                     [self](Result<std::shared_ptr<DBUserLogin>> outcome) {
+                         LoginViewController* held = self.data();
+                         if (held == nullptr) return;
                          if (!outcome.ok()) {
                              held->showLoginError(outcome.error());
                              return;
@@ -173,7 +168,7 @@ void LoginViewController::fetchProfile() {
                          held->user = DBUser::fromUserLogin(*outcome.value());
                          held->user->token = held->response->auth_token;
                          held->activityIndicator->stopAnimating();
-                         held->performSegue(loginSegue, std::any(held.get()));
+                         held->performSegue(loginSegue, std::any(held));
                          held->restoreForm();
                      });
 }

@@ -16,7 +16,7 @@ namespace ui = platform::ui;
 ProfileView::ProfileView(QWidget* parent) : View(parent) {
     setObjectName(QStringLiteral("profileView"));
     setSize(390, 200);
-    contentView = new View(this);  // owned by this view
+    contentView = new View(this);
     contentView->setFrame(bounds());
     contentView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
     Ui::ProfileView form;
@@ -27,8 +27,7 @@ ProfileView::ProfileView(QWidget* parent) : View(parent) {
     userName = form.userName;
     editButton = form.editButton;
     logoutButton = form.logoutButton;
-    tabs = new ui::SegmentedControl({tr("Places").toStdString(), tr("Routes").toStdString()},
-                                    contentView);  // owned by the content
+    tabs = new ui::SegmentedControl({tr("Places").toStdString(), tr("Routes").toStdString()}, contentView);
     tabs->setObjectName(QStringLiteral("tabs"));
     tabs->setFrame(QRectF(form.tabsPlace->geometry()));
     delete form.tabsPlace;

@@ -1,5 +1,6 @@
 #include "account/ProfileViewController.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -73,14 +74,14 @@ void ProfileViewController::viewDidLoad() {
     if (auto* tabs = dynamic_cast<PeregraTabBarViewController*>(tabBarController()))
         routePlaces = tabs->routePlaces;
 
-    auto* column = new QVBoxLayout(root);  // owned by the view
+    auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    profileView = new ProfileView(root);  // owned by the view
+    profileView = new ProfileView(root);
     headerHeightConstraint = new ui::LayoutConstraint(*profileView, ui::LayoutConstraint::Attribute::height,
                                                       collapsing.maxHeaderHeight);
     profileView->headerHeightConstraint = headerHeightConstraint;
-    tableView = new ui::TableView(root);  // owned by the view
+    tableView = new ui::TableView(root);
     tableView->setObjectName(QStringLiteral("profileTable"));
     tableView->setAccessibleName(QStringLiteral("Favorites"));
     column->addWidget(profileView);
@@ -245,11 +246,10 @@ void ProfileViewController::addFavoriteRoute(const std::shared_ptr<DBRoute>& rou
         showAlert(*this, tr(routesErrorTitle).toStdString(), tr(routesErrorMessage).toStdString());
         return;
     }
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    QPointer<ProfileViewController> self(this);
     peregra::addFavoriteRoute(services_->http, services_->settings.routeServer, *user_, *route,
-                              [weak](CallOutcome<nlohmann::json> outcome) {
-                                  auto held = std::static_pointer_cast<ProfileViewController>(weak.lock());
-                                  if (held) {
+                              [self](CallOutcome<nlohmann::json> outcome) {
+                                  if (ProfileViewController* held = self.data()) {
                                       held->favoriteRequestFinished(!outcome.succeeded(), routesErrorTitle,
                                                                     routesErrorMessage);
                                   }
@@ -259,11 +259,10 @@ void ProfileViewController::addFavoriteRoute(const std::shared_ptr<DBRoute>& rou
 void ProfileViewController::updateFavoritePlace(const std::shared_ptr<PlaceRoute>& place,
                                                 PlaceUpdate update) {
     if (!user_ || !place || !hasToken(*user_)) return;
-    std::weak_ptr<ui::ViewController> weak = weak_from_this();
+    QPointer<ProfileViewController> self(this);
     peregra::updateFavoritePlace(services_->http, services_->settings.routeServer, *user_, *place, update,
-                                 [weak](CallOutcome<nlohmann::json> outcome) {
-                                     auto held = std::static_pointer_cast<ProfileViewController>(weak.lock());
-                                     if (held) {
+                                 [self](CallOutcome<nlohmann::json> outcome) {
+                                     if (ProfileViewController* held = self.data()) {
                                          held->favoriteRequestFinished(!outcome.succeeded(), placesErrorTitle,
                                                                        placesErrorMessage);
                                      }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <optional>
 #include <string>
 
@@ -43,7 +44,7 @@ bool looksLikeEmail(const std::string& text) {
 }
 
 ui::Label* makeValidationLabel(ui::View& content, double y) {
-    auto* label = new ui::Label(QRectF(44, y, 306, 20), &content);  // owned by the content
+    auto* label = new ui::Label(QRectF(44, y, 306, 20), &content);
     label->setTextColor(QColor(214, 48, 49));
     label->setFontSize(13);
     label->setHidden(true);
@@ -79,7 +80,7 @@ void SignUpViewController::viewDidLoad() {
         field->setEditingDidEndAction([this](ui::TextField& sender) { fieldEditingDidEnd(sender); });
     }
     passwordField->setEditingChangedAction([this](ui::TextField&) { passwordChanged(); });
-    registerButton = new ui::Button(QRectF(40, 480, 310, 48), &content);  // owned by the content
+    registerButton = new ui::Button(QRectF(40, 480, 310, 48), &content);
     registerButton->setTitle(tr("Register").toStdString());
     registerButton->setBold(true);
     registerButton->setAction([this] { signUp(); });
@@ -194,11 +195,11 @@ void SignUpViewController::signUp() {
     request.email = emailField->text();
     request.name = "";
     request.surname = "";
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<SignUpViewController> self(this);
     createAccount(services_->http, services_->settings.routeServer, request,
-                  [weak](platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> outcome) {
-                      auto held = std::static_pointer_cast<SignUpViewController>(weak.lock());
-                      if (!held) return;
+                  [self](platform::foundation::Result<std::shared_ptr<DBSignUpResponse>> outcome) {
+                      SignUpViewController* held = self.data();
+                      if (held == nullptr) return;
                       if (!outcome.ok()) {
                           showAlert(
                               *held, tr("SignUp error").toStdString(),
@@ -209,7 +210,7 @@ void SignUpViewController::signUp() {
                           return;
                       }
                       held->restoreForm();
-                      held->performSegue(unwindSegue, std::any(held.get()));
+                      held->performSegue(unwindSegue, std::any(held));
                   });
 }
 

@@ -52,34 +52,35 @@ void setTab(ui::ViewController& tab, const std::string& title, const std::string
     tab.tabBarItem().setImage(ui::Image::named(image));
 }
 
-std::shared_ptr<ui::NavigationController> stack(std::shared_ptr<ui::ViewController> root,
-                                                const std::string& title, const std::string& image) {
-    auto navigation = std::make_shared<ui::NavigationController>(std::move(root));
+ui::NavigationController* stack(ui::ViewController* root, const std::string& title,
+                                const std::string& image) {
+    auto* navigation = new ui::NavigationController(root);
     setTab(*navigation, title, image);
     return navigation;
 }
 
-std::shared_ptr<PeregraTabBarViewController> makeMainTabBar(const Services& services) {
-    auto tabs = std::make_shared<PeregraTabBarViewController>(services);
-    auto profile =
-        stack(std::make_shared<ProfileViewController>(services),
+// The tab bar with its tabs, for the log-in segue's presentation to adopt.
+PeregraTabBarViewController* makeMainTabBar(const Services& services) {
+    auto* tabs = new PeregraTabBarViewController(services);
+    auto* profile =
+        stack(new ProfileViewController(services),
               QCoreApplication::translate("peregra::MainScreens", "Profile").toStdString(), "tab_profile");
-    auto searchScreen = std::make_shared<SearchViewController>(services);
+    auto* searchScreen = new SearchViewController(services);
     searchScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Search").toStdString());
-    auto search =
+    auto* search =
         stack(searchScreen, QCoreApplication::translate("peregra::MainScreens", "Search").toStdString(),
               "tab_search");
-    auto go = std::make_shared<GoViewController>();
+    auto* go = new GoViewController;
     setTab(*go, "", "play");
     go->tabBarItem().setSelectedImage(ui::Image::named("play"));
     go->tabBarItem().setAccessibleName("Play");
-    auto mapScreen = std::make_shared<MyMapViewController>(services);
+    auto* mapScreen = new MyMapViewController(services);
     mapScreen->setTitle(QCoreApplication::translate("peregra::MainScreens", "Map").toStdString());
-    auto map =
+    auto* map =
         stack(mapScreen, QCoreApplication::translate("peregra::MainScreens", "Map").toStdString(), "tab_map");
-    auto routeEditor = std::make_shared<PropertiesTableViewController>(services);
+    auto* routeEditor = new PropertiesTableViewController(services);
     routeEditor->setTitle(QCoreApplication::translate("peregra::MainScreens", "Route").toStdString());
-    auto editor = stack(
+    auto* editor = stack(
         routeEditor, QCoreApplication::translate("peregra::MainScreens", "Route").toStdString(), "tab_route");
     tabs->setViewControllers({profile, search, go, map, editor});
     // Each log-in opens new main screens over the log-in screen, which the log-out shows again.
@@ -94,20 +95,19 @@ void registerAccountSegues(ui::SegueRegistry& segues, const Services& services) 
                                               [services] { return makeMainTabBar(services); });
     segues.registerSegue<LoginViewController>(
         LoginViewController::signUpSegue, ui::SegueKind::presentModally, [services] {
-            auto form =
-                std::make_shared<ui::NavigationController>(std::make_shared<SignUpViewController>(services));
+            auto* form = new ui::NavigationController(new SignUpViewController(services));
             form->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
             return form;
         });
     segues.registerSegue<ProfileViewController>(
         ProfileViewController::editProfileSegue, ui::SegueKind::show,
-        [services] { return std::make_shared<EditProfileViewController>(services); });
+        [services] { return new EditProfileViewController(services); });
     segues.registerSegue<ProfileViewController>(
         ProfileViewController::placeDescriptionSegue, ui::SegueKind::show,
-        [services] { return std::make_shared<PlaceDescriptionViewController>(services); });
+        [services] { return new PlaceDescriptionViewController(services); });
     segues.registerSegue<ProfileViewController>(
         ProfileViewController::routeDescriptionSegue, ui::SegueKind::show,
-        [services] { return std::make_shared<RouteDescriptionViewController>(services); });
+        [services] { return new RouteDescriptionViewController(services); });
 }
 
 std::shared_ptr<platform::mapview::MapLayer> makeBaseMap(const AppSettings& settings) {
@@ -151,22 +151,21 @@ std::shared_ptr<ui::SegueRegistry> makeMainSegues(const Services& services) {
     registerPlacesSegues(*segues, services);
     registerAccountSegues(*segues, services);
     segues->registerSegue<PropertiesTableViewController>("placeSegue", ui::SegueKind::show, [services] {
-        return std::make_shared<PlaceDescriptionViewController>(services);
+        return new PlaceDescriptionViewController(services);
     });
     for (const auto& registerFrom : {&ui::SegueRegistry::registerSegue<MyMapViewController>,
                                      &ui::SegueRegistry::registerSegue<RouteDescriptionViewController>}) {
-        ((*segues).*registerFrom)("placeDescriptionSegue", ui::SegueKind::show, [services] {
-            return std::make_shared<PlaceDescriptionViewController>(services);
-        });
+        ((*segues).*registerFrom)("placeDescriptionSegue", ui::SegueKind::show,
+                                  [services] { return new PlaceDescriptionViewController(services); });
     }
     return segues;
 }
 
 void loadMainInterface(ui::Application& application, const Services& services) {
-    auto login = std::make_shared<LoginViewController>(services);
+    auto* login = new LoginViewController(services);
     login->setSegueRegistry(makeMainSegues(services));
     ui::Window& window = application.window();
-    window.setRootViewController(std::move(login));
+    window.setRootViewController(login);
     if (auto* delegate = dynamic_cast<AppDelegate*>(application.delegate())) delegate->window = &window;
 }
 

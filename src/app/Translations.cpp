@@ -11,7 +11,7 @@ namespace {
 // Loads the catalogue `name` of `locale` from `directory` into a translator owned by the
 // application, and installs it; a translator that finds nothing goes at once.
 bool install(const QLocale& locale, const QString& name, const QString& directory) {
-    auto* translator = new QTranslator(QCoreApplication::instance());  // owned by the application
+    auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(locale, name, QStringLiteral("_"), directory) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;

@@ -84,7 +84,7 @@ void saveWindowPlacement(const ui::Window& window, QSettings& settings) {
 void keepWindowPlacement(ui::Window& window, std::shared_ptr<QSettings> settings) {
     if (!settings) return;
     restoreWindowPlacement(window, *settings);
-    new PlacementKeeper(window, std::move(settings));  // owned by the window
+    new PlacementKeeper(window, std::move(settings));
 }
 
 }  // namespace peregra

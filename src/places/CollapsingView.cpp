@@ -12,7 +12,7 @@ namespace ui = platform::ui;
 
 CollapsingView::CollapsingView(QWidget* parent)
     : View(parent), form_(std::make_unique<Ui::CollapsingView>()) {
-    contentView = new ui::View(this);  // owned by this view
+    contentView = new ui::View(this);
     form_->setupUi(contentView);
     contentView->setFrame(bounds());
     contentView->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);

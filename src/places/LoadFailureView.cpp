@@ -42,20 +42,20 @@ LoadFailure LoadFailure::of(bool reachedServer, const std::string& description,
 LoadFailureView::LoadFailureView(const LoadFailure& failure, int width, std::function<void()> tryAgain)
     : failure_(failure) {
     setObjectName("loadFailure");
-    headline_ = new ui::Label(this);  // owned by this view
+    headline_ = new ui::Label(this);
     headline_->setNumberOfLines(0);
     headline_->setFontSize(16);
     headline_->setBold(true);
     headline_->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     headline_->setText(failure.headline);
-    detail_ = new ui::Label(this);  // owned by this view
+    detail_ = new ui::Label(this);
     detail_->setNumberOfLines(0);
     detail_->setFontSize(14);
     detail_->setTextColor(QColor(110, 110, 115));
     detail_->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     detail_->setText(failure.detail);
     detail_->setHidden(failure.detail.empty());
-    tryAgain_ = new ui::Button(this);  // owned by this view
+    tryAgain_ = new ui::Button(this);
     tryAgain_->setObjectName("tryAgain");
     tryAgain_->setTitle(tr("Try again").toStdString());
     tryAgain_->setBold(true);

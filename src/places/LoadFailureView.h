@@ -54,9 +54,9 @@ private:
     int layoutFor(int width);
 
     LoadFailure failure_;
-    platform::ui::Label* headline_ = nullptr;   // owned by this view
-    platform::ui::Label* detail_ = nullptr;     // owned by this view
-    platform::ui::Button* tryAgain_ = nullptr;  // owned by this view
+    platform::ui::Label* headline_ = nullptr;
+    platform::ui::Label* detail_ = nullptr;
+    platform::ui::Button* tryAgain_ = nullptr;
 };
 
 }  // namespace peregra

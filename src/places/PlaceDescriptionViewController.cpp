@@ -144,7 +144,7 @@ void PlaceDescriptionViewController::viewDidLoad() {
                 const platform::maps::Coordinate at = *pair;
                 auto* map = new mapview::MapView(shown.gMapView->bounds(),
                                                  mapview::CameraPosition::make(at.latitude, at.longitude, 15),
-                                                 shown.gMapView);  // owned by the map area
+                                                 shown.gMapView);
                 map->setBaseMap(services_->baseMap);
                 map->setAutoresizingMask(ui::flexibleWidth | ui::flexibleHeight);
                 map->setScrollGestures(false);

@@ -18,10 +18,10 @@ constexpr double kMinimumHeight = 44;
 
 PlaceDetailCell::PlaceDetailCell() : TableViewCell(Style::Subtitle) {
     setSelectionStyle(SelectionStyle::None);
-    textLabel = new ui::Label(contentView());  // owned by the content view
+    textLabel = new ui::Label(contentView());
     textLabel->setNumberOfLines(0);
     textLabel->setFontSize(16);
-    detailTextLabel = new ui::Label(contentView());  // owned by the content view
+    detailTextLabel = new ui::Label(contentView());
     detailTextLabel->setNumberOfLines(0);
     detailTextLabel->setFontSize(14);
     detailTextLabel->setTextColor(QColor(109, 109, 114));

@@ -10,12 +10,10 @@ namespace peregra {
 namespace ui = platform::ui;
 
 void registerPlacesSegues(ui::SegueRegistry& segues, std::shared_ptr<const AppServices> services) {
-    const auto description = [services] {
-        return std::make_shared<PlaceDescriptionViewController>(services);
-    };
+    const auto description = [services] { return new PlaceDescriptionViewController(services); };
     segues.registerSegue<SearchViewController>("showPlaceDescription", ui::SegueKind::show, description);
     segues.registerSegue<SearchViewController>("tagPlacesSegue", ui::SegueKind::show, [services] {
-        return std::make_shared<TagPlacesTableViewController>(services);
+        return new TagPlacesTableViewController(services);
     });
     segues.registerSegue<TagPlacesTableViewController>("placeDescription", ui::SegueKind::show, description);
 }

@@ -1,5 +1,6 @@
 #include "places/SearchViewController.h"
 
+#include <QPointer>
 #include <QString>
 #include <algorithm>
 
@@ -174,11 +175,11 @@ void SearchViewController::loadNextPage() {
     updateFailureRow();
     startFooterIndicator();
     isNowLoadingData = true;
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<SearchViewController> weak(this);
     fetchPlacesPage(services_->http, services_->settings.routeServer, currentObjectNumber,
                     [weak](CallOutcome<std::vector<std::shared_ptr<DBPlace>>> outcome) {
-                        auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
-                        if (!self) return;
+                        SearchViewController* self = weak.data();
+                        if (self == nullptr) return;
                         if (!outcome.succeeded()) {
                             diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
                             self->pageFailure_ =
@@ -261,35 +262,34 @@ void SearchViewController::searchPlacesByTitle(const std::string& title) {
     updateFailureRow();
     startFooterIndicator();
     filteredPlaces.clear();
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<SearchViewController> weak(this);
     const QUrl& server = services_->settings.routeServer;
-    fetchPlacesByTitle(
-        services_->http, server, title, [weak, title](CallOutcome<PlaceResponses> outcome) {
-            auto self = std::static_pointer_cast<SearchViewController>(weak.lock());
-            if (!self) return;
-            if (!outcome.succeeded()) {
-                diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
-                // Shown only for the text still searched, as an answer would be.
-                if (self->searchText() != title || !self->didEnteredTitle) return;
-                self->titleFailure_ = std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
-                self->updateFailureRow();
-                return;
-            }
-            if (outcome.value->empty()) {
-                self->stopFooterIndicator();
-                return;
-            }
-            // An answer to a text the user has changed since is dropped.
-            if (self->searchText() != title) return;
-            self->filteredPlaces.clear();
-            for (const auto& found : *outcome.value) {
-                if (!found) continue;
-                if (auto stop = PlaceRoute::fromRouteResponse(*found))
-                    self->filteredPlaces.push_back(std::move(stop));
-            }
+    fetchPlacesByTitle(services_->http, server, title, [weak, title](CallOutcome<PlaceResponses> outcome) {
+        SearchViewController* self = weak.data();
+        if (self == nullptr) return;
+        if (!outcome.succeeded()) {
+            diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
+            // Shown only for the text still searched, as an answer would be.
+            if (self->searchText() != title || !self->didEnteredTitle) return;
+            self->titleFailure_ = std::make_shared<const LoadFailure>(LoadFailure::of(outcome));
+            self->updateFailureRow();
+            return;
+        }
+        if (outcome.value->empty()) {
             self->stopFooterIndicator();
-            self->tableView->reloadData();
-        });
+            return;
+        }
+        // An answer to a text the user has changed since is dropped.
+        if (self->searchText() != title) return;
+        self->filteredPlaces.clear();
+        for (const auto& found : *outcome.value) {
+            if (!found) continue;
+            if (auto stop = PlaceRoute::fromRouteResponse(*found))
+                self->filteredPlaces.push_back(std::move(stop));
+        }
+        self->stopFooterIndicator();
+        self->tableView->reloadData();
+    });
 }
 
 void SearchViewController::segmentedValueChanged() {
@@ -413,8 +413,7 @@ void SearchViewController::pickPlace() {
         camera = platform::mapview::CameraPosition::make(configured->latitude, configured->longitude,
                                                          configured->zoom);
     }
-    auto picker =
-        std::make_shared<platform::placepicker::PlacePickerViewController>(services_->baseMap, camera);
+    auto* picker = new platform::placepicker::PlacePickerViewController(services_->baseMap, camera);
     picker->setDelegate(this);
     present(picker, true);
 }

@@ -1,5 +1,7 @@
 #include "places/TagPlacesTableViewController.h"
 
+#include <QPointer>
+
 #include "api/RouteServerCalls.h"
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
@@ -59,29 +61,28 @@ void TagPlacesTableViewController::tryAgain() {
 
 void TagPlacesTableViewController::loadPlaces() {
     loading_ = true;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    fetchPlacesByTag(
-        services_->http, services_->settings.routeServer, *category,
-        [weak](CallOutcome<PlaceResponses> outcome) {
-            auto self = std::static_pointer_cast<TagPlacesTableViewController>(weak.lock());
-            if (!self) return;
-            self->loading_ = false;
-            if (!outcome.succeeded()) {
-                diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
-                self->tableView().setTableFooterView(
-                    std::make_unique<LoadFailureView>(LoadFailure::of(outcome), self->tableView().width(),
-                                                      [screen = self.get()] { screen->tryAgain(); }));
-                return;
-            }
-            self->places.clear();
-            for (const auto& found : *outcome.value) {
-                if (!found) continue;
-                if (auto stop = PlaceRoute::fromRouteResponse(*found))
-                    self->places.push_back(std::move(stop));
-            }
-            self->stopFooterIndicator();
-            self->tableView().reloadData();
-        });
+    QPointer<TagPlacesTableViewController> weak(this);
+    fetchPlacesByTag(services_->http, services_->settings.routeServer, *category,
+                     [weak](CallOutcome<PlaceResponses> outcome) {
+                         TagPlacesTableViewController* self = weak.data();
+                         if (self == nullptr) return;
+                         self->loading_ = false;
+                         if (!outcome.succeeded()) {
+                             diagnostic(lcPlaces(), QtWarningMsg, "Error: " + outcome.description);
+                             self->tableView().setTableFooterView(std::make_unique<LoadFailureView>(
+                                 LoadFailure::of(outcome), self->tableView().width(),
+                                 [screen = self] { screen->tryAgain(); }));
+                             return;
+                         }
+                         self->places.clear();
+                         for (const auto& found : *outcome.value) {
+                             if (!found) continue;
+                             if (auto stop = PlaceRoute::fromRouteResponse(*found))
+                                 self->places.push_back(std::move(stop));
+                         }
+                         self->stopFooterIndicator();
+                         self->tableView().reloadData();
+                     });
 }
 
 void TagPlacesTableViewController::stopFooterIndicator() {

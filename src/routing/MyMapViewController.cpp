@@ -1,5 +1,6 @@
 #include "routing/MyMapViewController.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <charconv>
 
@@ -244,10 +245,10 @@ void MyMapViewController::buildRoute(std::shared_ptr<DBRoute> composed) {
         return;
     }
     startLoading();
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<MyMapViewController> weak(this);
     requestRoute(services_->http, services_->settings.routeServer, *composed,
                  [this, weak, build = ++buildNumber_](CallOutcome<PlaceResponses> outcome) {
-                     if (weak.expired() || !isCurrentBuild(build)) return;
+                     if (weak.isNull() || !isCurrentBuild(build)) return;
                      if (!outcome.succeeded()) {
                          failBuild(routeBuildFailure::ofRouteServer(outcome));
                          return;
@@ -300,12 +301,12 @@ void MyMapViewController::requestDirections(const Stops& stops) {
         progress->showStep(tr("Finding the walking path…").toStdString());
     }
     if (auto* map = mapView.data()) addRouteMarkers(*map, stops);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<MyMapViewController> weak(this);
     const std::uint64_t build = buildNumber_;
     peregra::requestDirections(
         *services_, stops,
         [this, weak, build, stops](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
-            if (weak.expired() || !isCurrentBuild(build)) return;
+            if (weak.isNull() || !isCurrentBuild(build)) return;
             if (!answer.ok()) {
                 failBuild(answer.error());
                 return;
@@ -384,16 +385,16 @@ void MyMapViewController::askFavoriteRoute() {
                                   tr("Do you want to add this route to your favorites?").toStdString(),
                                   ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<MyMapViewController> weak(this);
     alert->addAction(
         {tr("No").toStdString(), ui::AlertAction::Style::destructive, [this, weak](const ui::AlertAction&) {
-             if (weak.expired()) return;
+             if (weak.isNull()) return;
              clearMap();
              if (route) syncRouteEditor(*route);
          }});
     alert->addAction(
         {tr("Yes").toStdString(), ui::AlertAction::Style::defaultStyle, [this, weak](const ui::AlertAction&) {
-             if (weak.expired()) return;
+             if (weak.isNull()) return;
              showRatingPicker();
              clearMap();
          }});
@@ -401,8 +402,8 @@ void MyMapViewController::askFavoriteRoute() {
 }
 
 void MyMapViewController::showRatingPicker() {
-    auto alert = ui::AlertController::make(tr("Please rate the route").toStdString(), "\n\n\n\n\n\n",
-                                           ui::AlertController::Style::alert);
+    auto* alert = ui::AlertController::make(tr("Please rate the route").toStdString(), "\n\n\n\n\n\n",
+                                            ui::AlertController::Style::alert);
     alert->setModalInPresentation(true);
     auto* picker = new ui::PickerView(QRectF(10, 30, 250, 150));
     picker->setAccessibleName("Rating");
@@ -411,10 +412,10 @@ void MyMapViewController::showRatingPicker() {
     picker->selectRow(0, 0, false);
     alert->view()->addSubview(picker);
     ratingPicker_ = picker;
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<MyMapViewController> weak(this);
     alert->addAction({tr("Done").toStdString(), ui::AlertAction::Style::defaultStyle,
                       [this, weak, picker = QPointer(picker)](const ui::AlertAction&) {
-                          if (weak.expired() || !picker) return;
+                          if (weak.isNull() || !picker) return;
                           saveRatedRoute(*picker);
                       }});
     alert->addAction({tr("Cancel").toStdString(), ui::AlertAction::Style::destructive, {}});

@@ -60,7 +60,7 @@ void handOffNavigation(ui::ViewController& presenter, const AppServices& service
     if (!link || openWithSystem(services, *link)) return;
     platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
                                      "Error: the system could not open the navigation link");
-    auto alert = ui::AlertController::make(
+    auto* alert = ui::AlertController::make(
         QCoreApplication::translate("peregra::handOffNavigation", "Cannot open the navigation link")
             .toStdString(),
         QCoreApplication::translate("peregra::handOffNavigation", "No app could open it:\n%1")

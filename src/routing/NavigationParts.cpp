@@ -26,11 +26,10 @@ std::vector<NavigationPart> navigationParts(const Stops& stops) {
     return parts;
 }
 
-std::shared_ptr<ui::AlertController> navigationPartsSheet(ui::ViewController& presenter,
-                                                          std::shared_ptr<const AppServices> services,
-                                                          const Stops& stops) {
+ui::AlertController* navigationPartsSheet(ui::ViewController& presenter,
+                                          std::shared_ptr<const AppServices> services, const Stops& stops) {
     const int most = static_cast<int>(maxStopsPerLink);  // a plain number for the translation's plural
-    auto sheet = ui::AlertController::make(
+    auto* sheet = ui::AlertController::make(
         QCoreApplication::translate("peregra::navigationParts", "Navigate").toStdString(),
         QCoreApplication::translate(
             "peregra::navigationParts",

@@ -32,8 +32,9 @@ std::vector<NavigationPart> navigationParts(const Stops& stops);
 
 // The choice of parts for a route too long for one link: one action per part, which hands its
 // link off through `services` as the single link is (an alert on `presenter` when nothing can
-// open it), and "Cancel". The sheet is presented by `presenter`, which outlives it.
-std::shared_ptr<platform::ui::AlertController> navigationPartsSheet(
-    platform::ui::ViewController& presenter, std::shared_ptr<const AppServices> services, const Stops& stops);
+// open it), and "Cancel". The sheet, new, is presented by `presenter`, which then owns it.
+platform::ui::AlertController* navigationPartsSheet(platform::ui::ViewController& presenter,
+                                                    std::shared_ptr<const AppServices> services,
+                                                    const Stops& stops);
 
 }  // namespace peregra

@@ -60,10 +60,12 @@ PropertiesTableViewController::PropertiesTableViewController(std::shared_ptr<con
 
 PropertiesTableViewController::~PropertiesTableViewController() = default;
 
+ui::AlertController* PropertiesTableViewController::propertiesSheet() const { return sheet_.data(); }
+
 void PropertiesTableViewController::ensureLabels() {
     for (QPointer<ui::Label>* label : {&selectedRating_, &selectedAngle_}) {
         if (!*label) {
-            *label = new ui::Label(view());  // owned by this screen's view until a sheet shows it
+            *label = new ui::Label(view());
             (*label)->hide();
         }
     }
@@ -220,8 +222,8 @@ void PropertiesTableViewController::addButtonPressed() {
 
 void PropertiesTableViewController::settingsButtonPressed() {
     ensureLabels();
-    auto sheet = ui::AlertController::make(tr("Route properties").toStdString(), "\n\n\n\n\n\n\n",
-                                           ui::AlertController::Style::actionSheet);
+    auto* sheet = ui::AlertController::make(tr("Route properties").toStdString(), "\n\n\n\n\n\n\n",
+                                            ui::AlertController::Style::actionSheet);
     sheet->setModalInPresentation(true);
     sheet_ = sheet;
     // Shown first, so that its view already has the width it takes in this window when the

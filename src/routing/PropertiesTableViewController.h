@@ -74,7 +74,7 @@ public:
     void angleSliderValueDidChange(platform::ui::Slider& slider);
     void toggleValueChanged(platform::ui::Switch& sender);
     // The sheet while it is open.
-    platform::ui::AlertController* propertiesSheet() const { return sheet_.lock().get(); }
+    platform::ui::AlertController* propertiesSheet() const;
 
 protected:
     void viewDidLoad() override;
@@ -96,7 +96,7 @@ private:
     QPointer<platform::ui::Slider> ratingSlider_;
     QPointer<platform::ui::Slider> angleSlider_;
     QPointer<platform::ui::Switch> prioritySwitch_;
-    std::weak_ptr<platform::ui::AlertController> sheet_;
+    QPointer<platform::ui::AlertController> sheet_;
     std::optional<std::int64_t> shownRating_;
     std::optional<std::int64_t> shownAngle_;
     QPointer<RouteToolbar> toolbar_;

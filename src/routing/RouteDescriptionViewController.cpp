@@ -1,5 +1,7 @@
 #include "routing/RouteDescriptionViewController.h"
 
+#include <QPointer>
+
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
@@ -99,10 +101,10 @@ void RouteDescriptionViewController::drawRoute() {
         return;
     }
     if (canBeWalked(route->route)) addRouteMarkers(*map, route->route);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    QPointer<RouteDescriptionViewController> weak(this);
     requestDirections(*services_, route->route,
                       [this, weak](platform::foundation::Result<std::vector<DirectionsRoute>> answer) {
-                          if (weak.expired()) return;
+                          if (weak.isNull()) return;
                           if (!answer.ok()) {
                               platform::foundation::diagnostic(lcRouting(), QtWarningMsg,
                                                                "Error: " + answer.error());

@@ -35,9 +35,9 @@ public:
     platform::ui::Button& cancelButton() const { return *cancelButton_; }
 
 private:
-    platform::ui::ActivityIndicatorView* indicator_;  // owned by this view
-    platform::ui::Label* stepLabel_;                  // owned by this view
-    platform::ui::Button* cancelButton_;              // owned by this view
+    platform::ui::ActivityIndicatorView* indicator_;
+    platform::ui::Label* stepLabel_;
+    platform::ui::Button* cancelButton_;
 };
 
 }  // namespace peregra

@@ -11,7 +11,7 @@ using platform::ui::AlertController;
 
 void showAlert(platform::ui::ViewController& presenter, const std::string& title,
                const std::string& message) {
-    auto alert = AlertController::make(title, message, AlertController::Style::alert);
+    auto* alert = AlertController::make(title, message, AlertController::Style::alert);
     alert->addAction(AlertAction{QCoreApplication::translate("peregra::showAlert", "Ok").toStdString(),
                                  AlertAction::Style::defaultStyle,
                                  {}});

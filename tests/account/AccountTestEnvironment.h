@@ -79,15 +79,14 @@ protected:
             ui::Application::makeShared(std::make_unique<AppDelegate>(settings_, CoreDataManager::shared()));
         loadMainInterface(application, makeAppServices(settings_, application));
         application.window().makeKeyAndVisible();
-        login =
-            std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
+        login = dynamic_cast<LoginViewController*>(application.window().rootViewController());
         ASSERT_TRUE(login);
     }
 
     void stop() {
         if (!ui::Application::shared()) return;
         ui::Application::shared()->window().setRootViewController(nullptr);
-        login.reset();
+        login = nullptr;
         drainEvents();
         ui::Application::resetShared();
         drainEvents();
@@ -140,7 +139,8 @@ protected:
     PeregraTabBarViewController* tabs() const {
         return login ? dynamic_cast<PeregraTabBarViewController*>(login->presentedViewController()) : nullptr;
     }
-    ProfileViewController* profile() const {
+    // Not inlined: GCC would otherwise follow its null returns into every caller's checked use.
+    [[gnu::noinline]] ProfileViewController* profile() const {
         PeregraTabBarViewController* shown = tabs();
         if (shown == nullptr || shown->viewControllers().empty()) return nullptr;
         auto* stack = dynamic_cast<ui::NavigationController*>(shown->viewControllers()[0].get());
@@ -173,7 +173,7 @@ protected:
     }
 
     StubHttpServer server;
-    std::shared_ptr<LoginViewController> login;
+    LoginViewController* login;
 
 private:
     TempDir data_;

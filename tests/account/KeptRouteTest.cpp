@@ -94,7 +94,7 @@ protected:
         picked.rating = 4.5F;
         picked.placeID = "ChIJ-picked";
         picked.coordinate = {55.7638, 37.6050};
-        auto picker = std::make_shared<platform::placepicker::PlacePickerViewController>();
+        auto* picker = new platform::placepicker::PlacePickerViewController;
         places->didPickPlace(*picker, picked);
         ASSERT_EQ(route().route.size(), 4U);
 

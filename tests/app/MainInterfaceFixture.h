@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         if (ui::Application::shared()) {
             ui::Application::shared()->window().setRootViewController(nullptr);
-            login.reset();
+            login = nullptr;
             drainEvents();
             ui::Application::resetShared();
             drainEvents();
@@ -91,8 +91,7 @@ protected:
             ui::Application::makeShared(std::make_unique<AppDelegate>(settings_, CoreDataManager::shared()));
         loadMainInterface(application, makeAppServices(settings_, application));
         application.window().makeKeyAndVisible();
-        login =
-            std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
+        login = dynamic_cast<LoginViewController*>(application.window().rootViewController());
         ASSERT_TRUE(login);
         drainEvents();
     }
@@ -140,7 +139,7 @@ protected:
     }
 
     StubHttpServer server;
-    std::shared_ptr<LoginViewController> login;
+    LoginViewController* login;
 
 private:
     TempDir data_;

@@ -100,7 +100,9 @@ TEST_F(MainScreensTest, TheWindowOpensOnTheFiveTabsInTheirFixedOrder) {
     const ui::SegueRegistry::Entry* placeSegue = editor->segueRegistry()->find(*editor, "placeSegue");
     ASSERT_NE(placeSegue, nullptr);
     EXPECT_EQ(placeSegue->kind, ui::SegueKind::show);
-    EXPECT_NE(dynamic_cast<PlaceDescriptionViewController*>(placeSegue->makeDestination().get()), nullptr);
+    EXPECT_NE(dynamic_cast<PlaceDescriptionViewController*>(
+                  std::unique_ptr<ui::ViewController>(placeSegue->makeDestination()).get()),
+              nullptr);
 }
 
 }  // namespace

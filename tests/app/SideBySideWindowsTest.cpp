@@ -60,7 +60,7 @@ struct SideWindow {
         settings.directionsServiceBaseURL = "http://127.0.0.1:10";
         settings.navigationLinkBaseURL = "http://127.0.0.1:11";
         services = makeAppServices(settings, application);
-        login = std::make_shared<LoginViewController>(services);
+        login = new LoginViewController(services);
         login->setSegueRegistry(makeMainSegues(services));
         window.setRootViewController(login);
         window.makeKeyAndVisible();
@@ -68,7 +68,6 @@ struct SideWindow {
     }
     ~SideWindow() {
         window.setRootViewController(nullptr);
-        login.reset();
         test::drainEvents();
     }
 
@@ -100,7 +99,7 @@ struct SideWindow {
 
     StubHttpServer server;
     std::shared_ptr<const AppServices> services;
-    std::shared_ptr<LoginViewController> login;
+    QPointer<LoginViewController> login;
     ui::Window window;
 };
 

@@ -101,7 +101,7 @@ TEST(TabBarShots, MainInterface) {
     ASSERT_NE(profile, nullptr);
     profile->rootViewController()->navigationItem().setBackBarButtonItem(
         ui::BarButtonItem::makeTitle("", ui::BarButtonItem::Style::plain));
-    auto pushed = std::make_shared<ui::ViewController>();
+    auto* pushed = new ui::ViewController;
     pushed->setTitle("Route places");
     pushed->navigationItem().setRightBarButtonItems(
         {pushed->editButtonItem(), ui::BarButtonItem::makeSystem(ui::BarButtonItem::SystemItem::add)});

@@ -90,14 +90,14 @@ protected:
         setApplicationDataDirectory(dataDirectory_.path());
         ui::Application::makeShared(std::make_unique<AppDelegate>(testSettings(), CoreDataManager::shared()));
 
-        tabs = std::make_shared<PeregraTabBarViewController>(services);
-        map = std::make_shared<NotingMapScreen>();
+        tabs = new PeregraTabBarViewController(services);
+        map = new NotingMapScreen;
         tabs->setViewControllers({
-            std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-            std::make_shared<ui::ViewController>(),
-            std::make_shared<GoViewController>(),
-            std::make_shared<ui::NavigationController>(map),
-            std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
+            new ui::NavigationController(new ui::ViewController),
+            new ui::ViewController,
+            new GoViewController,
+            new ui::NavigationController(map),
+            new ui::NavigationController(new ui::ViewController),
         });
         tabs->viewControllers()[PeregraTabBarViewController::goTab]->tabBarItem().setImage(
             ui::Image::named("play"));
@@ -108,8 +108,8 @@ protected:
     void TearDown() override {
         window().setRootViewController(nullptr);
         test::drainEvents();
-        tabs.reset();
-        map.reset();
+        tabs = nullptr;
+        map = nullptr;
         test::drainEvents();
         ui::Application::resetShared();
         setApplicationDataDirectory(previousDataDirectory_);
@@ -147,8 +147,8 @@ protected:
     test::TempDir dataDirectory_;
     std::filesystem::path previousDataDirectory_;
     std::shared_ptr<AppServices> services = test::makeServices(testSettings());
-    std::shared_ptr<PeregraTabBarViewController> tabs;
-    std::shared_ptr<NotingMapScreen> map;
+    PeregraTabBarViewController* tabs;
+    NotingMapScreen* map;
 };
 
 TEST_F(TabBarTest, GoWithARouteThatCannotBeComputedShowsWhyAndChangesNothing) {
@@ -274,13 +274,11 @@ TEST_F(TabBarTest, StartAndLeaveRouteModeFromOtherScreens) {
 TEST_F(TabBarTest, FirstLoadSeedsTheCatalogueBeforeTheScreensLoad) {
     CoreDataManager::shared().deleteAllData(TagModel::entityName);
     CoreDataManager::shared().saveContext();
-    auto reader = std::make_shared<TagReadingScreen>();
-    auto next = std::make_shared<PeregraTabBarViewController>(services);
-    next->setViewControllers(
-        {std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()), reader,
-         std::make_shared<GoViewController>(),
-         std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-         std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>())});
+    auto* reader = new TagReadingScreen;
+    auto* next = new PeregraTabBarViewController(services);
+    next->setViewControllers({new ui::NavigationController(new ui::ViewController), reader,
+                              new GoViewController, new ui::NavigationController(new ui::ViewController),
+                              new ui::NavigationController(new ui::ViewController)});
     next->loadViewIfNeeded();
     EXPECT_EQ(reader->tagsAtLoad, std::optional<std::size_t>(7));
 }
@@ -305,7 +303,7 @@ TEST_F(TabBarTest, AComputationThatFailsAtOnceLeavesRouteModeOff) {
 
 TEST_F(TabBarTest, FirstLoadWorkRunsOnceButTabZeroIsSelectedEveryTime) {
     EXPECT_EQ(tabs->counter, 1);
-    EXPECT_EQ(tabs->delegate(), tabs.get());
+    EXPECT_EQ(tabs->delegate(), tabs);
     EXPECT_EQ(tabs->selectedIndex(), PeregraTabBarViewController::profileTab);
     for (const auto& tab : tabs->viewControllers()) EXPECT_TRUE(tab->isViewLoaded());
     EXPECT_TRUE(map->isViewLoaded());

@@ -73,7 +73,7 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     }
     auto picked = test::placeStop("Bench by the harbour", PlaceTypes::GooglePlace, "43.7350 7.4215",
                                   "point:43.735000,7.421500");
-    auto pickedScreen = std::make_shared<PlaceDescriptionViewController>(services);
+    auto* pickedScreen = new PlaceDescriptionViewController(services);
     pickedScreen->placeRoute = picked;
     searchStack->pushViewController(pickedScreen, false);
     shoot(*directory, "description-picked");
@@ -95,7 +95,7 @@ TEST_F(BrowsingShotsTest, RenderBrowsingScreens) {
     QTest::mouseClick(picker->cancelButton().qButton(), Qt::LeftButton);
     drainEvents();
 
-    auto collapsing = std::make_shared<CollapsingViewController>();
+    auto* collapsing = new CollapsingViewController;
     window->setRootViewController(collapsing);
     drainEvents();
     shoot(*directory, "collapsing");

@@ -82,7 +82,7 @@ protected:
         registerPlacesSegues(*segues, services);
         segues->registerSegue<PropertiesTableViewController>(
             "placeSegue", ui::SegueKind::show,
-            [services = services] { return std::make_shared<PlaceDescriptionViewController>(services); });
+            [services = services] { return new PlaceDescriptionViewController(services); });
     }
 
     void TearDown() override {
@@ -94,17 +94,15 @@ protected:
     void useRouteServer(const std::string& baseURL) { setRouteServer(services->settings, baseURL); }
 
     void open() {
-        tabs = std::make_shared<PeregraTabBarViewController>(services);
+        tabs = new PeregraTabBarViewController(services);
         tabs->setSegueRegistry(segues);
-        profile = std::make_shared<ProfileDouble>();
-        search = std::make_shared<SearchViewController>(services);
-        editor = std::make_shared<PropertiesTableViewController>(services);
-        searchStack = std::make_shared<ui::NavigationController>(search);
-        tabs->setViewControllers(
-            {std::make_shared<ui::NavigationController>(profile), searchStack,
-             std::make_shared<GoViewController>(),
-             std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-             std::make_shared<ui::NavigationController>(editor)});
+        profile = new ProfileDouble;
+        search = new SearchViewController(services);
+        editor = new PropertiesTableViewController(services);
+        searchStack = new ui::NavigationController(search);
+        tabs->setViewControllers({new ui::NavigationController(profile), searchStack, new GoViewController,
+                                  new ui::NavigationController(new ui::ViewController),
+                                  new ui::NavigationController(editor)});
         window = std::make_unique<ui::Window>();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
@@ -186,11 +184,11 @@ protected:
     StubHttpServer server;
     std::shared_ptr<AppServices> services;
     std::shared_ptr<ui::SegueRegistry> segues = std::make_shared<ui::SegueRegistry>();
-    std::shared_ptr<PeregraTabBarViewController> tabs;
-    std::shared_ptr<ProfileDouble> profile;
-    std::shared_ptr<SearchViewController> search;
-    std::shared_ptr<PropertiesTableViewController> editor;
-    std::shared_ptr<ui::NavigationController> searchStack;
+    PeregraTabBarViewController* tabs;
+    ProfileDouble* profile;
+    SearchViewController* search;
+    PropertiesTableViewController* editor;
+    ui::NavigationController* searchStack;
     std::unique_ptr<ui::Window> window;
 };
 

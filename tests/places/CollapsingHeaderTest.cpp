@@ -143,7 +143,7 @@ namespace peregra {
 namespace {
 
 TEST_F(CollapsingHeaderTest, TheStandAloneScreenCollapsesOnlyWhenItsOffsetIsSetByCode) {
-    auto screen = std::make_shared<CollapsingViewController>();
+    auto* screen = new CollapsingViewController;
     platform::ui::Window window;
     window.setRootViewController(screen);
     window.makeKeyAndVisible();

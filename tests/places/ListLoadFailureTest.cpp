@@ -161,8 +161,7 @@ TEST_F(ListLoadFailureTest, ATagListOfAStoppedServerShowsTheRowAndTryAgainListsI
     test::DiagnosticLines lines;
     table().userTapRow({0, 3});  // Food
     drainEvents();
-    auto food =
-        std::dynamic_pointer_cast<TagPlacesTableViewController>(searchStack->viewControllers().back());
+    auto food = dynamic_cast<TagPlacesTableViewController*>(searchStack->viewControllers().back().get());
     ASSERT_NE(food, nullptr);
     ui::TableView& list = food->tableView();
     ASSERT_TRUE(waitUntil([&] { return failureRow(list) != nullptr; }));

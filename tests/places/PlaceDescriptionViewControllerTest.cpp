@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "support/DiagnosticLines.h"
+#include "support/KeepAfterClosing.h"
 #include "support/RecordBuilders.h"
 
 namespace peregra {
@@ -39,8 +40,8 @@ protected:
     }
 
     // Opens a new description screen for `place`, as every caller does.
-    std::shared_ptr<PlaceDescriptionViewController> show(std::shared_ptr<PlaceRoute> place) {
-        auto screen = std::make_shared<PlaceDescriptionViewController>(services);
+    PlaceDescriptionViewController* show(std::shared_ptr<PlaceRoute> place) {
+        auto* screen = new PlaceDescriptionViewController(services);
         screen->placeRoute = std::move(place);
         searchStack->pushViewController(screen, false);
         drainEvents();
@@ -88,13 +89,15 @@ TEST_F(DescriptionTest, AddAppendsThePlaceReloadsTheEditorAndLeaves) {
     switchAwayAndBack();  // the editor has loaded
     auto place = serverPlace("p1");
     auto screen = show(place);
+    test::KeepAfterClosing keep;  // its button is read after it has left
+    screen->installEventFilter(&keep);
     ASSERT_TRUE(screen->addButton->isEnabled());
     screen->addButton->trigger();
     drainEvents();
     ASSERT_EQ(tabs->routePlaces->route.size(), 1U);
     EXPECT_EQ(tabs->routePlaces->route[0], place);
     EXPECT_FALSE(screen->addButton->isEnabled());
-    EXPECT_EQ(searchStack->topViewController(), search.get());
+    EXPECT_EQ(searchStack->topViewController(), search);
     EXPECT_EQ(editor->tableView().numberOfRowsInSection(0), 1);
 }
 

@@ -112,7 +112,7 @@ TEST_F(RussianBrowsingTest, ThePlaceDescriptionShowsRussianHeadingsAndThePlacesR
         place->description.reset();
         place->englishTags = c.englishTags;
         place->tags = c.russianTags;
-        auto screen = std::make_shared<PlaceDescriptionViewController>(services);
+        auto* screen = new PlaceDescriptionViewController(services);
         screen->placeRoute = place;
         searchStack->pushViewController(screen, false);
         drainEvents();

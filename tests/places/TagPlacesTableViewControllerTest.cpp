@@ -23,12 +23,12 @@ class TagPlacesTest : public test::BrowsingTest {
 protected:
     // Opens the tag in row `row` of the tags segment: Trending, Sights, Museum, Food, Drinks,
     // Coffee, Arts.
-    std::shared_ptr<TagPlacesTableViewController> openTag(int row) {
+    TagPlacesTableViewController* openTag(int row) {
         selectSegment(SearchViewController::tagsSegment);
         table().userTapRow({0, row});
         drainEvents();
         auto screen =
-            std::dynamic_pointer_cast<TagPlacesTableViewController>(searchStack->viewControllers().back());
+            dynamic_cast<TagPlacesTableViewController*>(searchStack->viewControllers().back().get());
         EXPECT_NE(screen, nullptr);
         return screen;
     }

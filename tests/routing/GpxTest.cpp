@@ -101,7 +101,7 @@ protected:
 
     // The alert over the route editor or `other`, else over the tab bar or the map.
     ui::AlertController* gpxAlert(ui::ViewController* other = nullptr) const {
-        for (ui::ViewController* presenter : {static_cast<ui::ViewController*>(editor.get()), other}) {
+        for (ui::ViewController* presenter : {static_cast<ui::ViewController*>(editor), other}) {
             if (presenter == nullptr) continue;
             ui::ViewController* shown = presenter->presentedViewController();
             if (shown == nullptr) continue;
@@ -170,7 +170,7 @@ TEST_F(GpxTest, TheRouteDescriptionExportsItsRouteToo) {
     auto kept = std::make_shared<DBRoute>();
     kept->route = stops();
     kept->polylinePoints = pathThrough(walk);
-    auto screen = std::make_shared<RouteDescriptionViewController>(services);
+    auto* screen = new RouteDescriptionViewController(services);
     screen->route = kept;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);
@@ -185,12 +185,12 @@ TEST_F(GpxTest, TheRouteDescriptionExportsItsRouteToo) {
     // No choice made: nothing written, nothing said.
     chosen.clear();
     click(screen->exportButton());
-    EXPECT_EQ(gpxAlert(screen.get()), nullptr);
+    EXPECT_EQ(gpxAlert(screen), nullptr);
 
     // A place that cannot be written to: one alert, no file.
     chosen = inFiles("no such folder/favourite.gpx");
     click(screen->exportButton());
-    ASSERT_TRUE(waitForGpxAlert(screen.get()));
+    ASSERT_TRUE(waitForGpxAlert(screen));
     EXPECT_FALSE(QFile::exists(chosen));
 }
 

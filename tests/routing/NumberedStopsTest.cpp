@@ -105,7 +105,7 @@ TEST_F(NumberedStopsTest, TheDescriptionsCardsCarryTheSameNumbers) {
     auto kept = std::make_shared<DBRoute>();
     kept->route = fiveStops();
     kept->polylinePoints = path;
-    auto screen = std::make_shared<RouteDescriptionViewController>(services);
+    auto* screen = new RouteDescriptionViewController(services);
     screen->route = kept;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);

@@ -67,15 +67,14 @@ protected:
     void SetUp() override {
         segues->registerSegue<PropertiesTableViewController>(
             "placeSegue", ui::SegueKind::show,
-            [services = services] { return std::make_shared<PlaceDescriptionViewController>(services); });
-        tabs = std::make_shared<PeregraTabBarViewController>(services);
+            [services = services] { return new PlaceDescriptionViewController(services); });
+        tabs = new PeregraTabBarViewController(services);
         tabs->setSegueRegistry(segues);
-        editor = std::make_shared<PropertiesTableViewController>(services);
-        navigation = std::make_shared<ui::NavigationController>(editor);
-        tabs->setViewControllers(
-            {std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()),
-             std::make_shared<ui::ViewController>(), std::make_shared<GoViewController>(),
-             std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()), navigation});
+        editor = new PropertiesTableViewController(services);
+        navigation = new ui::NavigationController(editor);
+        tabs->setViewControllers({new ui::NavigationController(new ui::ViewController),
+                                  new ui::ViewController, new GoViewController,
+                                  new ui::NavigationController(new ui::ViewController), navigation});
         window = std::make_unique<ui::Window>();
         window->setRootViewController(tabs);
         window->makeKeyAndVisible();
@@ -121,9 +120,9 @@ protected:
 
     std::shared_ptr<AppServices> services = test::makeServices(AppSettings{});
     std::shared_ptr<ui::SegueRegistry> segues = std::make_shared<ui::SegueRegistry>();
-    std::shared_ptr<PeregraTabBarViewController> tabs;
-    std::shared_ptr<PropertiesTableViewController> editor;
-    std::shared_ptr<ui::NavigationController> navigation;
+    PeregraTabBarViewController* tabs;
+    PropertiesTableViewController* editor;
+    ui::NavigationController* navigation;
     std::unique_ptr<ui::Window> window;
 };
 

@@ -13,8 +13,8 @@ const std::string path = pathThrough({{43.7300, 7.4100}, {43.7350, 7.4200}, {43.
 
 class RouteDescriptionTest : public RouteScreenTest {
 protected:
-    std::shared_ptr<RouteDescriptionViewController> open(std::shared_ptr<DBRoute> shown) {
-        auto screen = std::make_shared<RouteDescriptionViewController>(services);
+    RouteDescriptionViewController* open(std::shared_ptr<DBRoute> shown) {
+        auto* screen = new RouteDescriptionViewController(services);
         screen->route = std::move(shown);
         tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
         profileStack->pushViewController(screen, false);

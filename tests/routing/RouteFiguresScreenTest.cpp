@@ -52,8 +52,8 @@ protected:
         return *shown;
     }
 
-    std::shared_ptr<RouteDescriptionViewController> describe(std::shared_ptr<DBRoute> shown) {
-        auto screen = std::make_shared<RouteDescriptionViewController>(services);
+    RouteDescriptionViewController* describe(std::shared_ptr<DBRoute> shown) {
+        auto* screen = new RouteDescriptionViewController(services);
         screen->route = std::move(shown);
         screen->clock = [] { return fixedNow; };
         tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);

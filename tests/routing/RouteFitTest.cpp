@@ -88,7 +88,7 @@ TEST_F(RouteFitTest, ThePreviewShowsEveryMarkerWhole) {
             } else {
                 directions.enqueue(StubAnswer::json(directionsAnswer(path, north, east, south, west)));
             }
-            auto screen = std::make_shared<RouteDescriptionViewController>(services);
+            auto* screen = new RouteDescriptionViewController(services);
             screen->route = kept;
             tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
             profileStack->pushViewController(screen, false);

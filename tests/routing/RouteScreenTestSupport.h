@@ -145,23 +145,23 @@ protected:
         });
         segues->registerSegue<MyMapViewController>(
             "placeDescriptionSegue", ui::SegueKind::show,
-            [services = services] { return std::make_shared<PlaceDescriptionViewController>(services); });
+            [services = services] { return new PlaceDescriptionViewController(services); });
         segues->registerSegue<RouteDescriptionViewController>(
             "placeDescriptionSegue", ui::SegueKind::show,
-            [services = services] { return std::make_shared<PlaceDescriptionViewController>(services); });
+            [services = services] { return new PlaceDescriptionViewController(services); });
 
-        tabs = std::make_shared<PeregraTabBarViewController>(services);
+        tabs = new PeregraTabBarViewController(services);
         tabs->setSegueRegistry(segues);
-        profile = std::make_shared<ProfileDouble>();
-        map = std::make_shared<MyMapViewController>(services);
-        editor = std::make_shared<PropertiesTableViewController>(services);
-        profileStack = std::make_shared<ui::NavigationController>(profile);
+        profile = new ProfileDouble;
+        map = new MyMapViewController(services);
+        editor = new PropertiesTableViewController(services);
+        profileStack = new ui::NavigationController(profile);
         tabs->setViewControllers({
             profileStack,
-            std::make_shared<ui::ViewController>(),
-            std::make_shared<GoViewController>(),
-            std::make_shared<ui::NavigationController>(map),
-            std::make_shared<ui::NavigationController>(editor),
+            new ui::ViewController,
+            new GoViewController,
+            new ui::NavigationController(map),
+            new ui::NavigationController(editor),
         });
         goItem().setImage(ui::Image::named("play"));
         window().setRootViewController(tabs);
@@ -172,11 +172,11 @@ protected:
     void TearDown() override {
         window().setRootViewController(nullptr);
         drainEvents();
-        tabs.reset();
-        map.reset();
-        editor.reset();
-        profile.reset();
-        profileStack.reset();
+        tabs = nullptr;
+        map = nullptr;
+        editor = nullptr;
+        profile = nullptr;
+        profileStack = nullptr;
         drainEvents();
         ui::Application::resetShared();
         platform::location::LocationManager::useSystemSource();
@@ -216,7 +216,7 @@ protected:
     // Presented over the tab bar (alerts of every screen end up there), topmost first.
     ui::AlertController* shownAlert() const {
         for (ui::ViewController* presenter :
-             {static_cast<ui::ViewController*>(tabs.get()), static_cast<ui::ViewController*>(map.get())}) {
+             {static_cast<ui::ViewController*>(tabs), static_cast<ui::ViewController*>(map)}) {
             ui::ViewController* shown = presenter->presentedViewController();
             if (shown == nullptr) continue;
             while (ui::ViewController* next = shown->presentedViewController()) shown = next;
@@ -265,11 +265,11 @@ protected:
     std::vector<std::string> openedURLs;
     std::shared_ptr<AppServices> services;
     std::shared_ptr<ui::SegueRegistry> segues = std::make_shared<ui::SegueRegistry>();
-    std::shared_ptr<PeregraTabBarViewController> tabs;
-    std::shared_ptr<ProfileDouble> profile;
-    std::shared_ptr<ui::NavigationController> profileStack;
-    std::shared_ptr<MyMapViewController> map;
-    std::shared_ptr<PropertiesTableViewController> editor;
+    PeregraTabBarViewController* tabs;
+    ProfileDouble* profile;
+    ui::NavigationController* profileStack;
+    MyMapViewController* map;
+    PropertiesTableViewController* editor;
 };
 
 }  // namespace peregra::test

@@ -43,7 +43,7 @@ TEST_F(RouteShotsTest, MapScreenAndRouteDescription) {
     auto stored = DBRoute::copyOf(*map->responseRoute);
     stored->polylinePoints = map->polylinePoints;
     stored->coordBounds = std::make_shared<CoordinateBounds>(*map->coordinateBounds);
-    auto screen = std::make_shared<RouteDescriptionViewController>(services);
+    auto* screen = new RouteDescriptionViewController(services);
     screen->route = stored;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);
     profileStack->pushViewController(screen, false);
@@ -88,7 +88,7 @@ TEST_F(RouteShotsTest, OddRoutesFiguresNumbersAndWindows) {
     stored->polylinePoints = map->polylinePoints;
     stored->coordBounds = std::make_shared<CoordinateBounds>(*map->coordinateBounds);
     stored->legs = map->legs;
-    auto screen = std::make_shared<RouteDescriptionViewController>(services);
+    auto* screen = new RouteDescriptionViewController(services);
     screen->route = stored;
     screen->clock = map->clock;
     tabs->setSelectedIndex(PeregraTabBarViewController::profileTab);

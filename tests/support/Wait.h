@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QThread>
 #include <chrono>
@@ -16,6 +17,9 @@ inline bool waitUntil(const std::function<bool()>& done,
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Outside a running loop processEvents leaves deferred deletes waiting; a loop would
+        // have run them by now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return true;
@@ -23,7 +27,10 @@ inline bool waitUntil(const std::function<bool()>& done,
 
 // Lets queued work (main-queue dispatch, deferred deletes, timers due now) run.
 inline void drainEvents() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace peregra::test

@@ -99,7 +99,7 @@ protected:
     void TearDown() override {
         if (ui::Application::shared()) {
             ui::Application::shared()->window().setRootViewController(nullptr);
-            login.reset();
+            login = nullptr;
             test::drainEvents();
             ui::Application::resetShared();
             test::drainEvents();
@@ -118,8 +118,7 @@ protected:
         });
         loadMainInterface(application, makeAppServices(settings_, application));
         application.window().makeKeyAndVisible();
-        login =
-            std::dynamic_pointer_cast<LoginViewController>(application.window().rootViewControllerPointer());
+        login = dynamic_cast<LoginViewController*>(application.window().rootViewController());
         ASSERT_TRUE(login);
     }
 
@@ -136,7 +135,7 @@ protected:
     // The alert shown over the window's root or over the map screen (which presents its own).
     ui::AlertController* shownAlert() const {
         for (ui::ViewController* presenter :
-             {static_cast<ui::ViewController*>(login.get()),
+             {static_cast<ui::ViewController*>(login),
               static_cast<ui::ViewController*>(tabRoot<MyMapViewController>(Tabs::mapTab))}) {
             ui::ViewController* top = presenter;
             while (top != nullptr && top->presentedViewController() != nullptr) {
@@ -191,7 +190,7 @@ protected:
     test::TempDir serverData_;
     test::ServerProcess server{serverData_.file("server.sqlite")};
     AppSettings settings_ = settingsFor(server.baseURL());
-    std::shared_ptr<LoginViewController> login;
+    LoginViewController* login = nullptr;
     std::vector<std::string> openedURLs;
 
 private:

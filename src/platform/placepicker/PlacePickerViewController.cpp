@@ -57,7 +57,7 @@ void PlacePickerViewController::viewDidLoad() {
     title_->setBold(true);
     title_->setTextAlignment(Qt::AlignHCenter);
     const auto field = [&root](const std::string& placeholder) {
-        auto* made = new ui::TextField(&root);  // owned by the view
+        auto* made = new ui::TextField(&root);
         made->setBorderStyle(ui::TextField::BorderStyle::roundedRect);
         made->setPlaceholder(placeholder);
         return made;
@@ -83,7 +83,7 @@ void PlacePickerViewController::viewDidLoad() {
     error_->setTextColor(QColor(255, 59, 48));
     error_->setFontSize(14);
     error_->setNumberOfLines(0);
-    map_ = new mapview::MapView(QRectF(), camera_, &root);  // owned by the view
+    map_ = new mapview::MapView(QRectF(), camera_, &root);
     map_->setDelegate(this);
     map_->setBaseMap(baseMap_);
     pick_ = new ui::Button(&root);

@@ -16,7 +16,7 @@ QColor styleColor(ActivityIndicatorView::Style style) {
 
 ActivityIndicatorView::ActivityIndicatorView(Style style, QWidget* parent)
     : View(parent), style_(style), color_(styleColor(style)) {
-    timer_ = new QTimer(this);  // owned by this view
+    timer_ = new QTimer(this);
     timer_->setInterval(90);
     connect(timer_, &QTimer::timeout, this, [this] {
         phase_ = (phase_ + 1) % spokes;

@@ -37,7 +37,7 @@ private:
     bool hidesWhenStopped_ = true;
     bool animating_ = false;
     int phase_ = 0;
-    QTimer* timer_ = nullptr;  // owned by this view
+    QTimer* timer_ = nullptr;
 };
 
 }  // namespace peregra::platform::ui

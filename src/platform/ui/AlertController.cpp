@@ -116,8 +116,8 @@ private:
 AlertController::AlertController(std::string title, std::string message, Style style)
     : alertTitle_(std::move(title)), message_(std::move(message)), style_(style) {}
 
-std::shared_ptr<AlertController> AlertController::make(std::string title, std::string message, Style style) {
-    return std::make_shared<AlertController>(std::move(title), std::move(message), style);
+AlertController* AlertController::make(std::string title, std::string message, Style style) {
+    return new AlertController(std::move(title), std::move(message), style);
 }
 
 AlertController::~AlertController() = default;
@@ -139,24 +139,24 @@ void AlertController::loadView() {
     root->setObjectName(QStringLiteral("alert"));
     // Holds the focus while it is shown, so that keys reach it and nothing behind it.
     root->setFocusPolicy(Qt::StrongFocus);
-    panel_ = new View(root);  // owned by the root view
+    panel_ = new View(root);
     panel_->setBackgroundColor(QColor(250, 250, 250));
     panel_->setCornerRadius(style_ == Style::alert ? 14 : 13);
     panel_->setClipsToBounds(true);
     if (style_ == Style::actionSheet) {
-        cancelPanel_ = new View(root);  // owned by the root view
+        cancelPanel_ = new View(root);
         cancelPanel_->setBackgroundColor(Qt::white);
         cancelPanel_->setCornerRadius(13);
         cancelPanel_->setClipsToBounds(true);
     }
-    titleLabel_ = new Label(panel_);  // owned by the panel
+    titleLabel_ = new Label(panel_);
     titleLabel_->setText(alertTitle_);
     titleLabel_->setNumberOfLines(0);
     titleLabel_->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
     titleLabel_->setBold(true);
     titleLabel_->setFontSize(style_ == Style::alert ? 17 : 13);
     titleLabel_->setTextColor(style_ == Style::alert ? QColor(Qt::black) : QColor(142, 142, 147));
-    messageLabel_ = new Label(panel_);  // owned by the panel
+    messageLabel_ = new Label(panel_);
     messageLabel_->setText(message_);
     messageLabel_->setNumberOfLines(0);
     messageLabel_->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -267,7 +267,7 @@ void AlertController::layoutAlert() {
 void AlertController::placeInPresentation(View& host) {
     host_ = &host;
     QPointer<AlertController> self(this);
-    auto* backdrop = new Backdrop(&host, [self] {  // owned by the host
+    auto* backdrop = new Backdrop(&host, [self] {
         if (self) self->tappedOutside();
     });
     backdrop->setFrame(host.bounds());
@@ -323,8 +323,8 @@ void AlertController::actionTapped(std::size_t index) {
     if (index >= actions_.size() || closing_) return;
     closing_ = true;
     const AlertAction action = actions_[index];
-    // Kept alive through the handler, which runs once the alert is closed.
-    std::shared_ptr<ViewController> keep = weak_from_this().lock();
+    // The handler runs once the alert is closed; the alert itself goes when control is back in
+    // the loop, so this call may finish.
     dismiss(true);
     if (action.handler) action.handler(action);
 }

@@ -43,7 +43,8 @@ public:
     static constexpr double alertWidth = 270;
 
     AlertController(std::string title, std::string message, Style style);
-    static std::shared_ptr<AlertController> make(std::string title, std::string message, Style style);
+    // A new alert, for `present` to adopt.
+    static AlertController* make(std::string title, std::string message, Style style);
     ~AlertController() override;
 
     // The alert in front of `window`, when its front presentation is one.

@@ -61,7 +61,7 @@ Button::Button(const QRectF& frame, QWidget* parent) : Control(parent) {
 Button::~Button() = default;
 
 void Button::setUp() {
-    button_ = new Face(*this);  // owned by this view
+    button_ = new Face(*this);
     connect(button_, &QAbstractButton::clicked, this, [this] { sendAction(); });
 }
 

@@ -38,7 +38,7 @@ private:
     class Face;
     void setUp();
 
-    QAbstractButton* button_ = nullptr;  // owned by this view
+    QAbstractButton* button_ = nullptr;
     std::string title_;
     QColor titleColor_;
     double fontSize_ = 17;

@@ -22,7 +22,7 @@ public:
         auto* root = new ContainerView(std::move(layout));
         root->setBackgroundColor(Qt::white);
         root->setSize(Window::defaultWidth, Window::defaultHeight);
-        content = new View(root);  // owned by the root view
+        content = new View(root);
         content->setObjectName(QString::fromLatin1(contentName));
         return root;
     }

@@ -10,7 +10,7 @@ namespace peregra::platform::ui {
 Control::Control(QWidget* parent) : View(parent) {
     installAccessibility();
     setFocusPolicy(Qt::TabFocus);
-    focusRing_ = new FocusRing(*this, [this] { return focusRingArea(); });  // owned by this view
+    focusRing_ = new FocusRing(*this, [this] { return focusRingArea(); });
 }
 
 Control::~Control() = default;

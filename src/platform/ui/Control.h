@@ -61,7 +61,7 @@ protected:
 
 private:
     Action action_;
-    FocusRing* focusRing_ = nullptr;  // owned by this view
+    FocusRing* focusRing_ = nullptr;
 };
 
 }  // namespace peregra::platform::ui

@@ -9,7 +9,7 @@ DatePicker::DatePicker(QWidget* parent) : Control(parent) {
     setBackgroundColor(Qt::white);
     // The calendar's own day grid takes the focus and the arrow keys, Return picks the day.
     setFocusPolicy(Qt::NoFocus);
-    calendar_ = new QCalendarWidget(this);  // owned by this view
+    calendar_ = new QCalendarWidget(this);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     // The calendar's parts as assistive technology reads them (Qt names only the month and year).

@@ -36,7 +36,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCalendarWidget* calendar_ = nullptr;  // owned by this view
+    QCalendarWidget* calendar_ = nullptr;
 };
 
 }  // namespace peregra::platform::ui

@@ -69,7 +69,7 @@ void FocusRing::show() {
     if (ring_ == nullptr) {
         const auto* view = qobject_cast<const View*>(&control_);
         const double radius = view != nullptr && view->cornerRadius() > 0 ? view->cornerRadius() : 6;
-        ring_ = new Ring(control_, radius);  // owned by the control
+        ring_ = new Ring(control_, radius);
     }
     refresh();
 }

@@ -37,8 +37,8 @@ private:
 void reachByKeyboard(QAbstractButton& button) {
     installAccessibility();
     button.setFocusPolicy(Qt::TabFocus);
-    new FocusRing(button);      // owned by the button
-    new ReturnPresses(button);  // owned by the button
+    new FocusRing(button);
+    new ReturnPresses(button);
 }
 
 }  // namespace peregra::platform::ui

@@ -48,7 +48,7 @@ Label::~Label() = default;
 
 void Label::setUp() {
     installAccessibility();
-    label_ = new QLabel(this);  // owned by this view
+    label_ = new QLabel(this);
     label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -66,7 +66,7 @@ private:
     void refit();
     QString folded() const;
 
-    QLabel* label_ = nullptr;  // owned by this view
+    QLabel* label_ = nullptr;
     QString text_;
     QColor textColor_ = Qt::black;
     double fontSize_ = 17;

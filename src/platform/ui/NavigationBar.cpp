@@ -128,7 +128,7 @@ void BarButton::paintEvent(QPaintEvent* /*event*/) {
 
 NavigationBar::NavigationBar(QWidget* parent) : View(parent) {
     setObjectName(QStringLiteral("navigationBar"));
-    titleLabel_ = new QLabel(this);  // owned by the bar
+    titleLabel_ = new QLabel(this);
     titleLabel_->setObjectName(QStringLiteral("navigationTitle"));
     titleLabel_->setAlignment(Qt::AlignCenter);
     titleLabel_->setFont(barFont(true));
@@ -214,7 +214,7 @@ void NavigationBar::rebuild() {
     titleLabel_->setText(QString::fromStdString(item->title()));
     const bool hasLeft = !item->leftBarButtonItems().empty();
     if (backTitle_ && !hasLeft && !item->hidesBackButton()) {
-        auto* back = new BarButton(*backTitle_, backTint_, this);  // owned by the bar
+        auto* back = new BarButton(*backTitle_, backTint_, this);
         connect(back, &QAbstractButton::clicked, this, [this] {
             if (goBack_) {
                 auto goBack = goBack_;
@@ -225,7 +225,7 @@ void NavigationBar::rebuild() {
         backButton_ = back;
     }
     const auto make = [this](const std::shared_ptr<BarButtonItem>& barItem) {
-        auto* button = new BarButton(barItem, this);  // owned by the bar
+        auto* button = new BarButton(barItem, this);
         std::weak_ptr<BarButtonItem> weakItem = barItem;
         connect(button, &QAbstractButton::clicked, this, [weakItem] {
             if (auto strong = weakItem.lock()) strong->trigger();

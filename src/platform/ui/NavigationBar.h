@@ -105,7 +105,7 @@ private:
     std::optional<std::string> backTitle_;
     QColor backTint_;
     std::function<void()> goBack_;
-    QLabel* titleLabel_ = nullptr;  // owned by the bar
+    QLabel* titleLabel_ = nullptr;
     QPointer<BarButton> backButton_;
     std::vector<QPointer<BarButton>> leftButtons_;
     std::vector<QPointer<BarButton>> rightButtons_;

@@ -11,7 +11,6 @@
 #include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ReleaseLater.h"
 #include "platform/ui/SearchController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -20,10 +19,10 @@ namespace peregra::platform::ui {
 
 NavigationController::NavigationController() = default;
 
-NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
-    if (root) {
+NavigationController::NavigationController(ViewController* root) {
+    if (root != nullptr) {
         addChildViewController(root);
-        stack_.push_back(std::move(root));
+        stack_.emplace_back(root);
     }
 }
 
@@ -32,7 +31,7 @@ NavigationController::~NavigationController() = default;
 void NavigationController::loadView() {
     // Owned through setView.
     auto* root = ContainerView::makeRoot([this] { layoutContent(); }, content_, "navigationContent");
-    bar_ = new NavigationBar(root);  // owned by the root view
+    bar_ = new NavigationBar(root);
     connect(bar_, &NavigationBar::lookChanged, this, [this] { layoutContent(); });
     setView(root);
     layoutContent();
@@ -51,12 +50,21 @@ std::vector<ViewController*> NavigationController::stackedViewControllers() cons
     return screens;
 }
 
-void NavigationController::pushOntoStack(std::shared_ptr<ViewController> controller, bool animated) {
-    pushViewController(std::move(controller), animated);
+void NavigationController::pushOntoStack(ViewController* controller, bool animated) {
+    pushViewController(controller, animated);
 }
 
 void NavigationController::popStackTo(ViewController& controller, bool animated) {
     popToViewController(controller, animated);
+}
+
+void NavigationController::childDestroyed(ViewController& child) {
+    const auto gone = std::find(stack_.begin(), stack_.end(), &child);
+    if (gone == stack_.end()) return;
+    const bool wasTop = gone + 1 == stack_.end();
+    stack_.erase(gone);
+    if (wasTop) placeTop();
+    refreshBar();
 }
 
 ViewController* NavigationController::topViewController() const {
@@ -189,14 +197,14 @@ void NavigationController::transition(ViewController* leaving, ViewController* a
 
 void NavigationController::slide(const QPixmap& before, View& arrivingView, bool pushing) {
     // Only the picture moves: the screens are already where they belong.
-    auto* snapshot = new QLabel(content_);  // owned by the content view until it has slid away
+    auto* snapshot = new QLabel(content_);  // until it has slid away
     snapshot->setPixmap(before);
     snapshot->setGeometry(content_->rect());
     snapshot->show();
     const int width = content_->width();
-    auto* group = new QParallelAnimationGroup(snapshot);  // owned by the snapshot
+    auto* group = new QParallelAnimationGroup(snapshot);
     const auto move = [group](QObject* target, QPoint from, QPoint to) {
-        auto* animation = new QPropertyAnimation(target, "pos", group);  // owned by the group
+        auto* animation = new QPropertyAnimation(target, "pos", group);
         animation->setDuration(280);
         animation->setEasingCurve(QEasingCurve::OutCubic);
         animation->setStartValue(from);
@@ -221,83 +229,62 @@ void NavigationController::slide(const QPixmap& before, View& arrivingView, bool
     group->start();
 }
 
-void NavigationController::pushViewController(std::shared_ptr<ViewController> controller, bool animated) {
-    if (!controller) return;
-    for (const auto& existing : stack_) {
-        if (existing == controller) {
-            qWarning("Cannot push a screen that is already on the stack");
-            return;
-        }
+void NavigationController::pushViewController(ViewController* controller, bool animated) {
+    if (controller == nullptr) return;
+    if (std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) {
+        qWarning("Cannot push a screen that is already on the stack");
+        return;
     }
     ViewController* leaving = topViewController();
     addChildViewController(controller);
-    stack_.push_back(controller);
-    transition(leaving, controller.get(), animated, true);
+    stack_.emplace_back(controller);
+    transition(leaving, controller, animated, true);
 }
 
-std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
+ViewController* NavigationController::popViewController(bool animated) {
     if (stack_.size() <= 1) return nullptr;
-    std::shared_ptr<ViewController> leaving = stack_.back();
+    ViewController* leaving = stack_.back().data();
     stack_.pop_back();
-    transition(leaving.get(), topViewController(), animated, false);
-    if (View* gone = leaving->viewIfLoaded()) {
-        gone->hide();
-        gone->setParent(nullptr);
-    }
-    leaving->removeFromParentViewController();
-    releaseLater(leaving);
+    transition(leaving, topViewController(), animated, false);
+    letGo(*leaving);
     return leaving;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(
-    ViewController& controller, bool animated) {
-    std::vector<std::shared_ptr<ViewController>> popped;
-    auto target = std::find_if(stack_.begin(), stack_.end(),
-                               [&controller](const auto& entry) { return entry.get() == &controller; });
+std::vector<ViewController*> NavigationController::popToViewController(ViewController& controller,
+                                                                       bool animated) {
+    std::vector<ViewController*> popped;
+    auto target = std::find(stack_.begin(), stack_.end(), &controller);
     if (target == stack_.end() || target + 1 == stack_.end()) return popped;
-    popped.assign(target + 1, stack_.end());
+    for (auto it = target + 1; it != stack_.end(); ++it) popped.push_back(it->data());
     stack_.erase(target + 1, stack_.end());
-    transition(popped.back().get(), topViewController(), animated, false);
-    for (const auto& gone : popped) {
-        if (View* goneView = gone->viewIfLoaded()) {
-            goneView->hide();
-            goneView->setParent(nullptr);
-        }
-        gone->removeFromParentViewController();
-        releaseLater(gone);
-    }
+    transition(popped.back(), topViewController(), animated, false);
+    for (ViewController* gone : popped) letGo(*gone);
     return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(bool animated) {
+std::vector<ViewController*> NavigationController::popToRootViewController(bool animated) {
     if (stack_.empty()) return {};
     return popToViewController(*stack_.front(), animated);
 }
 
-void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
+void NavigationController::setViewControllers(const std::vector<ViewController*>& controllers,
                                               bool animated) {
     ViewController* leavingTop = topViewController();
-    std::shared_ptr<ViewController> keepLeaving = stack_.empty() ? nullptr : stack_.back();
-    std::vector<std::shared_ptr<ViewController>> old = std::move(stack_);
+    std::vector<QPointer<ViewController>> old = std::move(stack_);
     stack_.clear();
-    for (auto& controller : controllers) {
-        if (!controller) continue;
+    for (ViewController* controller : controllers) {
+        if (controller == nullptr) continue;
         addChildViewController(controller);
-        stack_.push_back(controller);
+        stack_.emplace_back(controller);
     }
     ViewController* arriving = topViewController();
     if (arriving != leavingTop)
         transition(leavingTop, arriving, animated, true);
     else
         refreshBar();
-    for (const auto& gone : old) {
-        if (std::find(stack_.begin(), stack_.end(), gone) != stack_.end()) continue;
-        if (View* goneView = gone->viewIfLoaded()) {
-            goneView->hide();
-            goneView->setParent(nullptr);
-        }
-        gone->removeFromParentViewController();
-        releaseLater(gone);
+    for (const QPointer<ViewController>& gone : old) {
+        if (gone == nullptr || std::find(stack_.begin(), stack_.end(), gone) != stack_.end()) continue;
+        letGo(*gone);
     }
 }
 

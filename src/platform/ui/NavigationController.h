@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <QPointer>
 #include <vector>
 
 #include "platform/ui/ViewController.h"
@@ -14,26 +14,26 @@ class NavigationBar;
 // A stack of screens under a navigation bar. The bar shows the top screen's navigation item:
 // its title, its left and right bar button items and, above the root, a back button titled
 // with the screen below's backBarButtonItem (an empty title shows only the arrow; without a
-// back item, the screen below's title).
+// back item, the screen below's title). It owns the screens of its stack; a screen popped or
+// replaced is deleted once control is back in the event loop.
 class NavigationController : public ViewController {
     Q_OBJECT
 
 public:
     NavigationController();
-    explicit NavigationController(std::shared_ptr<ViewController> root);
+    explicit NavigationController(ViewController* root);
     ~NavigationController() override;
 
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
-    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
+    const std::vector<QPointer<ViewController>>& viewControllers() const { return stack_; }
+    void setViewControllers(const std::vector<ViewController*>& controllers, bool animated);
     ViewController* topViewController() const;
     ViewController* rootViewController() const;
 
-    void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
-    // Returns the popped screen, or null at the root.
-    std::shared_ptr<ViewController> popViewController(bool animated);
-    std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
-    std::vector<std::shared_ptr<ViewController>> popToViewController(ViewController& controller,
-                                                                     bool animated);
+    void pushViewController(ViewController* controller, bool animated);
+    // Return the popped screens (null at the root), alive until control is back in the loop.
+    ViewController* popViewController(bool animated);
+    std::vector<ViewController*> popToRootViewController(bool animated);
+    std::vector<ViewController*> popToViewController(ViewController& controller, bool animated);
 
     // The bar; its look (background and shadow images, translucency, tints) is set on it.
     NavigationBar& navigationBar();
@@ -44,8 +44,9 @@ public:
 protected:
     NavigationController* asNavigationController() override { return this; }
     std::vector<ViewController*> stackedViewControllers() const override;
-    void pushOntoStack(std::shared_ptr<ViewController> controller, bool animated) override;
+    void pushOntoStack(ViewController* controller, bool animated) override;
     void popStackTo(ViewController& controller, bool animated) override;
+    void childDestroyed(ViewController& child) override;
     void loadView() override;
     std::vector<ViewController*> childrenForAppearance() const override;
     void placeChildrenForAppearance() override;
@@ -57,10 +58,10 @@ private:
     void layoutContent();
     void refreshBar();
 
-    std::vector<std::shared_ptr<ViewController>> stack_;
-    NavigationBar* bar_ = nullptr;  // owned by the view
+    std::vector<QPointer<ViewController>> stack_;
+    NavigationBar* bar_ = nullptr;
     bool barHidden_ = false;
-    View* content_ = nullptr;  // owned by the view
+    View* content_ = nullptr;
 };
 
 }  // namespace peregra::platform::ui

@@ -31,7 +31,7 @@ void PickerView::setUp() {
     setAccessibleName(tr("Picker"));
     setCursor(Qt::OpenHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    focusRing_ = new FocusRing(*this, [this] {  // owned by this view
+    focusRing_ = new FocusRing(*this, [this] {
         return numberOfComponents() > 1 ? componentRect(focused_).toAlignedRect() : rect();
     });
 }

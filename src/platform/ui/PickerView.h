@@ -94,7 +94,7 @@ private:
     bool dragged_ = false;
     double wheelRemainder_ = 0;
     int focused_ = 0;
-    FocusRing* focusRing_ = nullptr;  // owned by this view
+    FocusRing* focusRing_ = nullptr;
 };
 
 }  // namespace peregra::platform::ui

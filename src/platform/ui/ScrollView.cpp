@@ -7,7 +7,7 @@
 namespace peregra::platform::ui {
 
 ScrollView::ScrollView(QWidget* parent) : View(parent) {
-    content_ = new View(this);  // owned by this view
+    content_ = new View(this);
     content_->setObjectName(QStringLiteral("contentView"));
     content_->setAutoresizingMask(flexibleWidth);
     placeContent();

@@ -42,7 +42,7 @@ protected:
 private:
     void placeContent();
 
-    View* content_ = nullptr;  // owned by this view
+    View* content_ = nullptr;
     QPointF offset_;
     std::function<void(ScrollView&)> didScroll_;
 };

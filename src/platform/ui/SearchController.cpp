@@ -15,11 +15,11 @@ constexpr double kCancelWidth = 64;
 SearchBar::SearchBar(QWidget* parent) : View(parent) {
     setObjectName("searchBar");
     setBackgroundColor(QColor(247, 247, 247));
-    field_ = new TextField(this);  // owned by this view
+    field_ = new TextField(this);
     field_->setBorderStyle(TextField::BorderStyle::roundedRect);
     // Searching starts when the user taps the field or Tab reaches it, never because the window
     // gave it the focus (the window keeps it, FocusOrder.h).
-    cancel_ = new Button(this);  // owned by this view
+    cancel_ = new Button(this);
     cancel_->setTitle(tr("Cancel").toStdString());
     cancel_->hide();
     setSize(390, static_cast<int>(height));

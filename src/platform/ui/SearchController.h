@@ -66,8 +66,8 @@ private:
     void setShowsCancelButton(bool shows);
     void layoutParts();
 
-    TextField* field_ = nullptr;  // owned by this view
-    Button* cancel_ = nullptr;    // owned by this view
+    TextField* field_ = nullptr;
+    Button* cancel_ = nullptr;
     bool hasText_ = false;
     SearchBarDelegate* delegate_ = nullptr;
 };

@@ -56,7 +56,7 @@ void SegmentedControl::rebuild() {
     }
     buttons_.clear();
     for (int index = 0; index < numberOfSegments(); ++index) {
-        auto* button = new SegmentButton(this);  // owned by this control
+        auto* button = new SegmentButton(this);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
         button->setText(QString::fromStdString(titleForSegment(index)));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 namespace peregra::platform::ui {
@@ -14,17 +13,16 @@ enum class SegueKind {
 };
 
 // One transition between two screens, handed to prepareForSegue before it is carried out. A
-// segue that makes its destination holds it until it is shown; an unwind only names a screen
-// that already exists.
+// segue that makes its destination names it until it is shown (its source owns it meanwhile);
+// an unwind only names a screen that already exists.
 class Segue {
 public:
-    Segue(std::string identifier, SegueKind kind, ViewController& source,
-          std::shared_ptr<ViewController> destination)
+    Segue(std::string identifier, SegueKind kind, ViewController& source, ViewController* madeDestination)
         : identifier_(std::move(identifier)),
           kind_(kind),
           source_(&source),
-          destination_(destination.get()),
-          madeDestination_(std::move(destination)) {}
+          destination_(madeDestination),
+          madeDestination_(madeDestination) {}
     Segue(std::string identifier, SegueKind kind, ViewController& source, ViewController& destination)
         : identifier_(std::move(identifier)), kind_(kind), source_(&source), destination_(&destination) {}
 
@@ -33,7 +31,7 @@ public:
     ViewController& source() const { return *source_; }
     ViewController& destination() const { return *destination_; }
     // The destination the segue made, to be shown; null for an unwind.
-    const std::shared_ptr<ViewController>& madeDestination() const { return madeDestination_; }
+    ViewController* madeDestination() const { return madeDestination_; }
     // The destination as a T, or null when it is another kind of screen.
     template <class T>
     T* destinationAs() const {
@@ -49,7 +47,7 @@ private:
     SegueKind kind_;
     ViewController* source_;
     ViewController* destination_;
-    std::shared_ptr<ViewController> madeDestination_;
+    ViewController* madeDestination_ = nullptr;
 };
 
 }  // namespace peregra::platform::ui

@@ -10,12 +10,13 @@
 namespace peregra::platform::ui {
 
 // The segues of an interface: for a kind of source screen and an identifier, how to make the
-// destination and how to show it. Filled by whoever builds the interface, and handed to its
-// outermost screen (ViewController::setSegueRegistry); a later registration of the same source
+// destination (a new screen, adopted by the stack or the presenter that shows it) and how to
+// show it. Filled by whoever builds the interface, and handed to its outermost screen
+// (ViewController::setSegueRegistry); a later registration of the same source
 // kind and identifier takes precedence.
 class SegueRegistry {
 public:
-    using DestinationFactory = std::function<std::shared_ptr<ViewController>()>;
+    using DestinationFactory = std::function<ViewController*()>;
     using SourceMatcher = std::function<bool(const ViewController&)>;
 
     struct Entry {

@@ -23,7 +23,7 @@ Slider::Slider(const QRectF& frame, QWidget* parent) : Control(parent) {
 Slider::~Slider() = default;
 
 void Slider::setUp() {
-    slider_ = new QSlider(Qt::Horizontal, this);  // owned by this view
+    slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(0, steps);
     slider_->setFocusPolicy(Qt::NoFocus);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {

@@ -52,7 +52,7 @@ private:
     void showValue();
     void applyStyle();
 
-    QSlider* slider_ = nullptr;  // owned by this view
+    QSlider* slider_ = nullptr;
     float value_ = 0;
     float minimum_ = 0;
     float maximum_ = 1;

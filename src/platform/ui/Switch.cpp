@@ -35,7 +35,7 @@ void Switch::moveKnob(bool animated) {
         return;
     }
     if (animation_ == nullptr) {
-        animation_ = new QVariantAnimation(this);  // owned by this view
+        animation_ = new QVariantAnimation(this);
         animation_->setDuration(180);
         connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             knob_ = value.toDouble();

@@ -38,7 +38,7 @@ private:
     bool pressed_ = false;
     double knob_ = 0;  // 0 off … 1 on
     QColor onTint_;
-    QVariantAnimation* animation_ = nullptr;  // owned by this view
+    QVariantAnimation* animation_ = nullptr;
 };
 
 }  // namespace peregra::platform::ui

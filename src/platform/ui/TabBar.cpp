@@ -100,7 +100,7 @@ void TabBar::setItems(const std::vector<TabBarItem*>& items, std::function<void(
     }
     buttons_.clear();
     for (std::size_t index = 0; index < items.size(); ++index) {
-        auto* button = new TabBarButton(*items[index], this);  // owned by the bar
+        auto* button = new TabBarButton(*items[index], this);
         const int tab = static_cast<int>(index);
         connect(button, &QAbstractButton::clicked, this, [tapped, tab] {
             if (tapped) tapped(tab);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/ui/ContainerView.h"
-#include "platform/ui/ReleaseLater.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
@@ -17,7 +16,7 @@ TabBarController::~TabBarController() = default;
 void TabBarController::loadView() {
     // Owned through setView.
     auto* root = ContainerView::makeRoot([this] { layoutContent(); }, content_, "tabContent");
-    tabBar_ = new TabBar(root);  // owned by the root view
+    tabBar_ = new TabBar(root);
     setView(root);
     rebuildBar();
     layoutContent();
@@ -54,26 +53,21 @@ void TabBarController::layoutContent() {
     tabBar_->raise();
 }
 
-void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers) {
+void TabBarController::setViewControllers(const std::vector<ViewController*>& controllers) {
     const bool shown = isAppearingOrAppeared();
     ViewController* leaving = selectedViewController();
     if (shown && leaving != nullptr) leaving->beginAppearanceTransition(false, false);
-    std::vector<std::shared_ptr<ViewController>> old = std::move(tabs_);
+    std::vector<QPointer<ViewController>> old = std::move(tabs_);
     tabs_.clear();
-    for (auto& controller : controllers) {
-        if (!controller) continue;
+    for (ViewController* controller : controllers) {
+        if (controller == nullptr) continue;
         addChildViewController(controller);
-        tabs_.push_back(controller);
+        tabs_.emplace_back(controller);
     }
     if (shown && leaving != nullptr) leaving->endAppearanceTransition();
-    for (const auto& gone : old) {
-        if (std::find(tabs_.begin(), tabs_.end(), gone) != tabs_.end()) continue;
-        if (View* goneView = gone->viewIfLoaded()) {
-            goneView->hide();
-            goneView->setParent(nullptr);
-        }
-        gone->removeFromParentViewController();
-        releaseLater(gone);
+    for (const QPointer<ViewController>& gone : old) {
+        if (gone == nullptr || std::find(tabs_.begin(), tabs_.end(), gone) != tabs_.end()) continue;
+        letGo(*gone);
     }
     if (selectedIndex_ >= static_cast<int>(tabs_.size())) selectedIndex_ = 0;
     rebuildBar();
@@ -144,8 +138,9 @@ void TabBarController::showSelected(int previous, bool animated) {
 
 void TabBarController::userSelectTab(int index) {
     if (index < 0 || index >= static_cast<int>(tabs_.size())) return;
-    // Held: the delegate may change the tabs while it is told.
-    std::shared_ptr<ViewController> chosen = tabs_[static_cast<std::size_t>(index)];
+    // Guarded: the delegate may change the tabs while it is told (a replaced tab lives on until
+    // control is back in the loop).
+    QPointer<ViewController> chosen = tabs_[static_cast<std::size_t>(index)];
     if (!chosen->tabBarItem().isEnabled()) return;
     if (delegate_ != nullptr && !delegate_->shouldSelectViewController(*this, *chosen)) return;
     if (index != selectedIndex_) {
@@ -153,7 +148,16 @@ void TabBarController::userSelectTab(int index) {
         selectedIndex_ = index;
         showSelected(previous, false);
     }
-    if (delegate_ != nullptr) delegate_->didSelectViewController(*this, *chosen);
+    if (delegate_ != nullptr && chosen != nullptr) delegate_->didSelectViewController(*this, *chosen);
+}
+
+void TabBarController::childDestroyed(ViewController& child) {
+    const auto gone = std::find(tabs_.begin(), tabs_.end(), &child);
+    if (gone == tabs_.end()) return;
+    tabs_.erase(gone);
+    if (selectedIndex_ >= static_cast<int>(tabs_.size())) selectedIndex_ = 0;
+    rebuildBar();
+    placeSelected();
 }
 
 }  // namespace peregra::platform::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <QPointer>
 #include <vector>
 
 #include "platform/ui/ViewController.h"
@@ -22,7 +22,7 @@ public:
 };
 
 // Screens by index under a tab bar, one shown at a time. Each tab's button shows the screen's
-// tabBarItem.
+// tabBarItem. It owns its tabs; a tab replaced is deleted once control is back in the loop.
 class TabBarController : public ViewController {
     Q_OBJECT
 
@@ -30,8 +30,8 @@ public:
     TabBarController();
     ~TabBarController() override;
 
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return tabs_; }
-    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers);
+    const std::vector<QPointer<ViewController>>& viewControllers() const { return tabs_; }
+    void setViewControllers(const std::vector<ViewController*>& controllers);
 
     int selectedIndex() const { return selectedIndex_; }
     // Selects by code: the delegate is not asked nor told. Out-of-range indices are ignored.
@@ -54,6 +54,7 @@ protected:
     void loadView() override;
     std::vector<ViewController*> childrenForAppearance() const override;
     void placeChildrenForAppearance() override;
+    void childDestroyed(ViewController& child) override;
 
 private:
     void placeSelected();
@@ -61,11 +62,11 @@ private:
     void showSelected(int previous, bool animated);
     void layoutContent();
 
-    std::vector<std::shared_ptr<ViewController>> tabs_;
+    std::vector<QPointer<ViewController>> tabs_;
     int selectedIndex_ = 0;
     TabBarControllerDelegate* delegate_ = nullptr;
-    TabBar* tabBar_ = nullptr;  // owned by the view
-    View* content_ = nullptr;   // owned by the view
+    TabBar* tabBar_ = nullptr;
+    View* content_ = nullptr;
 };
 
 }  // namespace peregra::platform::ui

@@ -35,7 +35,7 @@ QWidget* replaceView(QPointer<QWidget>& slot, std::unique_ptr<QWidget> view, QWi
     slot = nullptr;
     if (!view) return nullptr;
     view->setParent(&parent);
-    slot = view.release();  // owned by `parent` from now on
+    slot = view.release();
     return slot.data();
 }
 }  // namespace
@@ -77,7 +77,7 @@ TableView::TableView(QWidget* parent) : View(parent) {
     viewport_ = new Viewport(this);
     viewport_->setGeometry(rect());
     setBackgroundColor(Qt::white);
-    focusRing_ = new FocusRing(*this, [this] { return focusedRowArea(); });  // owned by the table
+    focusRing_ = new FocusRing(*this, [this] { return focusedRowArea(); });
 }
 
 TableView::~TableView() {

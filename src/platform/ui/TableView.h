@@ -271,7 +271,7 @@ private:
     std::map<int, QPointer<QWidget>> footers_;
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> focused_;
-    FocusRing* focusRing_ = nullptr;  // owned by the table
+    FocusRing* focusRing_ = nullptr;
     std::optional<IndexPath> swiped_;
     std::vector<std::shared_ptr<ContextualAction>> swipedActions_;
     std::optional<IndexPath> confirming_;

@@ -100,7 +100,7 @@ TableViewCell::~TableViewCell() = default;
 
 QLabel* TableViewCell::standardLabel(QLabel*& label, const char* name, double points, const char* color) {
     if (label == nullptr) {
-        label = new QLabel(contentView_);  // owned by the content view
+        label = new QLabel(contentView_);
         label->setObjectName(name);
         QFont font = label->font();
         font.setPointSizeF(points);

@@ -40,7 +40,7 @@ void TextField::hideEvent(QHideEvent* event) {
 }
 
 void TextField::setUp() {
-    edit_ = new QLineEdit(this);  // owned by this view
+    edit_ = new QLineEdit(this);
     edit_->setFrame(false);
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, [this] {
@@ -48,7 +48,7 @@ void TextField::setUp() {
     });
     connect(edit_, &QLineEdit::returnPressed, this, [this] { pressReturn(); });
     setFocusProxy(edit_);
-    new FocusRing(*edit_);  // owned by the line edit; shows when Tab brought the focus
+    new FocusRing(*edit_);
     applyStyle();
 }
 

@@ -78,7 +78,7 @@ private:
     void applyStyle();
     void keepPlatformKeyboardAway();
 
-    QLineEdit* edit_ = nullptr;  // owned by this view
+    QLineEdit* edit_ = nullptr;
     QPointer<TextField> nextField_;
     QPointer<View> inputView_;
     QPointer<View> inputAccessoryView_;

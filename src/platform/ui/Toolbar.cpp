@@ -37,7 +37,7 @@ void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
             buttons_.push_back(nullptr);
             continue;
         }
-        auto* button = new Button(this);  // owned by this view
+        auto* button = new Button(this);
         button->setTitle(item->title());
         button->setBold(item->style() == BarButtonItem::Style::done);
         if (item->tintColor().isValid()) button->setTitleColor(item->tintColor());

@@ -36,7 +36,7 @@ private:
     void layoutItems();
 
     std::vector<std::shared_ptr<BarButtonItem>> items_;
-    std::vector<Button*> buttons_;  // owned by this view; null for spaces
+    std::vector<Button*> buttons_;
 };
 
 }  // namespace peregra::platform::ui

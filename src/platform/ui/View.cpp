@@ -74,7 +74,7 @@ void View::setAlpha(double alpha) {
         return;
     }
     if (opacityEffect_ == nullptr) {
-        opacityEffect_ = new QGraphicsOpacityEffect(this);  // owned by the widget
+        opacityEffect_ = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(opacityEffect_);
     }
     opacityEffect_->setOpacity(alpha_);
@@ -223,7 +223,7 @@ void View::addAnimation(const LayerAnimation& animation, const std::string& key)
         });
         return;
     }
-    auto* driver = new QVariantAnimation(this);  // owned by this view
+    auto* driver = new QVariantAnimation(this);
     running.driver = driver;
     driver->setStartValue(0.0);
     driver->setEndValue(1.0);

@@ -166,11 +166,11 @@ private:
     bool clipsToBounds_ = false;
     unsigned autoresizingMask_ = autoresizingNone;
     bool ownedByController_ = false;
-    QGraphicsOpacityEffect* opacityEffect_ = nullptr;  // owned by the widget
+    QGraphicsOpacityEffect* opacityEffect_ = nullptr;
 
     struct RunningAnimation {
         LayerAnimation animation;
-        QVariantAnimation* driver = nullptr;  // owned by this view
+        QVariantAnimation* driver = nullptr;
         QPointF restPosition;
         double restOpacity = 1.0;
     };

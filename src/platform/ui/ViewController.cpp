@@ -2,67 +2,17 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QTimer>
 #include <QtGlobal>
 #include <utility>
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ReleaseLater.h"
 #include "platform/ui/ScreenSize.h"
 #include "platform/ui/SegueRegistry.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 
 namespace peregra::platform::ui {
-
-namespace {
-
-// What releaseLater holds, kept here rather than inside a posted event: Qt deletes the posted
-// events of a dying application while it holds their lock, and a screen released from there
-// would take that lock again as its widgets go (a deadlock on quitting).
-struct PendingReleases {
-    std::vector<std::shared_ptr<void>> objects;
-    bool drainPosted = false;
-    bool cleanupAdded = false;
-};
-
-PendingReleases& pendingReleases() {
-    static PendingReleases pending;
-    return pending;
-}
-
-void releasePending() {
-    PendingReleases& pending = pendingReleases();
-    pending.drainPosted = false;
-    // Releasing may release more; those wait for the next round.
-    std::vector<std::shared_ptr<void>> objects;
-    objects.swap(pending.objects);
-    objects.clear();
-}
-
-}  // namespace
-
-void releaseLater(std::shared_ptr<void> object) {
-    if (!object) return;
-    if (QCoreApplication::instance() == nullptr) return;
-    PendingReleases& pending = pendingReleases();
-    pending.objects.push_back(std::move(object));
-    if (!pending.cleanupAdded) {
-        // Runs first thing when the application object goes, with no lock held, should the loop
-        // never come round again.
-        pending.cleanupAdded = true;
-        qAddPostRoutine([] {
-            pendingReleases().cleanupAdded = false;
-            pendingReleases().drainPosted = false;
-            while (!pendingReleases().objects.empty()) releasePending();
-        });
-    }
-    if (!pending.drainPosted) {
-        pending.drainPosted = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { releasePending(); });
-    }
-}
 
 namespace {
 
@@ -97,15 +47,26 @@ ViewController::ViewController()
     : navigationItem_(std::make_unique<NavigationItem>()), tabBarItem_(std::make_unique<TabBarItem>()) {}
 
 ViewController::~ViewController() {
-    if (presented_) {
-        presented_->presenting_ = nullptr;
-        if (presented_->view_ != nullptr) presented_->view_->setParent(nullptr);
+    if (ViewController* parent = parent_) {
+        removeFromParentViewController();
+        parent->childDestroyed(*this);
+    }
+    // Deleted while shown by its presenter: the presenter's overlay goes with it.
+    if (presenting_ != nullptr && presenting_->presented_ == this) {
+        if (View* shown = view_.data()) shown->setParent(nullptr);
+        presenting_->presented_ = nullptr;
+        delete presenting_->presentationHost_.data();
+        presenting_->coveredByPresented_ = nullptr;
+    }
+    if (ViewController* shown = presented_) {
+        shown->presenting_ = nullptr;
+        if (View* shownView = shown->view_.data()) shownView->setParent(nullptr);
     }
     delete presentationHost_.data();
     // Each screen deletes its own view, as a window and a presenter leave it to the screen: a
     // child's view placed in this one is taken out first, so that it is still whole when the
     // child's own destructor runs and lets its widgets go.
-    for (const auto& child : children_) {
+    for (ViewController* child : children_) {
         child->parent_ = nullptr;
         if (child->view_ != nullptr && view_ != nullptr && view_->isAncestorOf(child->view_))
             child->view_->setParent(nullptr);
@@ -132,7 +93,7 @@ bool ViewController::isViewLoaded() const { return view_ != nullptr; }
 void ViewController::loadViewIfNeeded() { view(); }
 
 void ViewController::loadView() {
-    auto* made = new View();  // owned by this controller through setView
+    auto* made = new View();
     made->setBackgroundColor(Qt::white);
     made->setSize(ScreenSize::defaultWidth, ScreenSize::defaultHeight);
     setView(made);
@@ -199,27 +160,31 @@ ViewController* ViewController::enclosingStack() {
     return stack;
 }
 
-void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
-    if (!child || child.get() == this) return;
+void ViewController::addChildViewController(ViewController* child) {
+    if (child == nullptr || child == this) return;
     if (child->parent_ == this) return;
     if (child->parent_ != nullptr) child->removeFromParentViewController();
     child->parent_ = this;
-    children_.push_back(std::move(child));
+    child->setParent(this);
+    children_.push_back(child);
 }
 
 void ViewController::removeFromParentViewController() {
     ViewController* parent = parent_;
     if (parent == nullptr) return;
     parent_ = nullptr;
-    auto& siblings = parent->children_;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-        if (it->get() == this) {
-            // The parent's reference may be the last one: let go of it outside any handler.
-            releaseLater(*it);
-            siblings.erase(it);
-            break;
-        }
+    std::erase(parent->children_, this);
+}
+
+void ViewController::letGo(ViewController& gone) {
+    if (View* goneView = gone.viewIfLoaded()) {
+        goneView->hide();
+        goneView->setParent(nullptr);
     }
+    gone.removeFromParentViewController();
+    // Later, as the screen may be let go from one of its own handlers; its old owner still
+    // parents it meanwhile, so it goes with that owner should the loop never run again.
+    gone.deleteLater();
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
@@ -262,13 +227,12 @@ void ViewController::placeInPresentation(View& host) {
     shown->show();
 }
 
-void ViewController::present(std::shared_ptr<ViewController> controller, bool animated,
-                             std::function<void()> completion) {
-    if (!controller || controller.get() == this) return;
+void ViewController::present(ViewController* controller, bool animated, std::function<void()> completion) {
+    if (controller == nullptr || controller == this) return;
     if (presented_) {
-        ViewController* top = presented_.get();
-        while (top->presented_) top = top->presented_.get();
-        top->present(std::move(controller), animated, std::move(completion));
+        ViewController* top = presented_;
+        while (top->presented_ != nullptr) top = top->presented_;
+        top->present(controller, animated, std::move(completion));
         return;
     }
     if (controller->presenting_ != nullptr || controller->parent_ != nullptr) {
@@ -276,9 +240,10 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         return;
     }
     QWidget* window = view()->window();
-    auto* host = new PresentationHost(*window, *controller);  // owned by the window
+    auto* host = new PresentationHost(*window, *controller);
     presentationHost_ = host;
     presented_ = controller;
+    controller->setParent(this);
     controller->presenting_ = this;
     controller->loadViewIfNeeded();
     controller->placeInPresentation(*host);
@@ -301,6 +266,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     if (completion) completion();
 }
 
+ViewController* ViewController::presentedViewController() const { return presented_; }
+
 ViewController* ViewController::frontPresented(const QWidget& window) {
     // Each presentation raises its host over the ones before it; a closed one is hidden.
     const QObjectList& children = window.children();
@@ -321,7 +288,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
         }
         return;
     }
-    std::shared_ptr<ViewController> leaving = presented_;
+    ViewController* leaving = presented_;
     if (leaving->presented_) leaving->dismiss(false, {});
     ViewController* uncovered = std::exchange(coveredByPresented_, nullptr);
     if (uncovered != nullptr && uncovered->view_ != nullptr) {
@@ -341,8 +308,9 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     leaving->endAppearanceTransition();
     if (uncovered != nullptr) uncovered->endAppearanceTransition();
     leaving->presenting_ = nullptr;
-    presented_.reset();
-    releaseLater(std::move(leaving));
+    presented_ = nullptr;
+    // Later, as it may be dismissed from one of its own handlers; this screen still owns it.
+    leaving->deleteLater();
     if (completion) completion();
 }
 
@@ -368,11 +336,13 @@ bool ViewController::performSegue(const std::string& identifier, const std::any&
         qWarning("No segue with identifier \"%s\"", identifier.c_str());
         return false;
     }
-    std::shared_ptr<ViewController> destination = entry->makeDestination ? entry->makeDestination() : nullptr;
-    if (!destination) {
+    ViewController* destination = entry->makeDestination ? entry->makeDestination() : nullptr;
+    if (destination == nullptr) {
         qWarning("The segue \"%s\" made no destination", identifier.c_str());
         return false;
     }
+    // The source owns the destination until the stack or the presentation adopts it.
+    destination->setParent(this);
     Segue segue(identifier, entry->kind, *this, destination);
     prepareForSegue(segue, sender);
     ViewController* stack = enclosingStack();
@@ -424,7 +394,6 @@ bool ViewController::performUnwind(const std::string& identifier, const std::any
     }
     if (target == nullptr) return false;
 
-    std::shared_ptr<ViewController> keepSource = weak_from_this().lock();
     Segue segue(identifier, SegueKind::unwind, *this, *target);
     prepareForSegue(segue, sender);
     auto action = target->unwindActions_[identifier];
@@ -440,7 +409,7 @@ bool ViewController::performUnwind(const std::string& identifier, const std::any
         ViewController* current = containers.back();
         containers.pop_back();
         if (current->presented_) current->dismiss(true);
-        for (const auto& child : current->children_) containers.push_back(child.get());
+        for (ViewController* child : current->children_) containers.push_back(child);
     }
     if (ViewController* stack = target->parent_ ? target->parent_->enclosingStack() : nullptr) {
         const std::vector<ViewController*> screens = stack->stackedViewControllers();

@@ -21,8 +21,12 @@ class TabBarController;
 class TabBarItem;
 class View;
 
-// A screen. Made with std::make_shared (completions keep a screen alive through
-// shared_from_this / weak_from_this) and held by its container or presenter.
+// A screen. Owned the Qt way: the window owns its root screen, a container its children, a
+// presenter what it presents; each adopting call takes the screen made with `new` and makes
+// itself its QObject parent. A screen let go (popped, removed, replaced, dismissed) is deleted
+// with deleteLater while its old owner still parents it, so a handler of its own may finish and
+// nothing leaks should the loop never run again. Completions that may outlive a screen hold a
+// QPointer to it or are connected with it as their context.
 //
 // The view is made on first access: loadView (by default a plain white view), then
 // viewDidLoad. Containers call the appearance callbacks in the phone platform's order, the
@@ -32,7 +36,7 @@ class View;
 // screen's viewWillAppear, the leaving screen's viewWillDisappear and viewDidDisappear, the
 // arriving screen's viewDidAppear. A screen is told it appears only while it is in a shown
 // window.
-class ViewController : public QObject, public std::enable_shared_from_this<ViewController> {
+class ViewController : public QObject {
     Q_OBJECT
 
 public:
@@ -60,23 +64,23 @@ public:
     // Overrides call the base to keep the edit button's title in step.
     virtual void setEditing(bool editing, bool animated);
 
-    // --- Containment (non-owning links upwards)
+    // --- Containment (the parent owns its children)
     ViewController* parentViewController() const { return parent_; }
     // The nearest navigation controller / tab bar controller among the parents (null for none).
     NavigationController* navigationController() const;
     TabBarController* tabBarController() const;
-    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+    const std::vector<ViewController*>& childViewControllers() const { return children_; }
 
     // --- Presentation
     // Shows `controller` over this screen inside the same window (not in a window of its own);
-    // when this screen already presents one, over the topmost of that chain. `completion` runs
-    // once it is shown.
-    void present(std::shared_ptr<ViewController> controller, bool animated,
-                 std::function<void()> completion = {});
+    // when this screen already presents one, over the topmost of that chain. The presenter owns
+    // `controller` from then on. `completion` runs once it is shown.
+    void present(ViewController* controller, bool animated, std::function<void()> completion = {});
     // Dismisses what this screen presents or, when it presents nothing, this screen itself
-    // (with everything it presents), or the presented container it sits in.
+    // (with everything it presents), or the presented container it sits in. The dismissed
+    // screen is deleted once control is back in the event loop.
     void dismiss(bool animated, std::function<void()> completion = {});
-    ViewController* presentedViewController() const { return presented_.get(); }
+    ViewController* presentedViewController() const;
     // The screen presented frontmost in `window` (the last presentation still shown), or null.
     static ViewController* frontPresented(const QWidget& window);
     ViewController* presentingViewController() const { return presenting_; }
@@ -114,8 +118,11 @@ public:
     bool canPerformUnwindSegue(const std::string& identifier) const;
 
     // --- For containers
-    // Links `child` below this screen (it keeps it alive); its view is placed by the caller.
-    void addChildViewController(std::shared_ptr<ViewController> child);
+    // Links `child` below this screen, which owns it from then on; its view is placed by the
+    // caller.
+    void addChildViewController(ViewController* child);
+    // Unlinks this screen from its parent, which stays its QObject parent until another owner
+    // adopts it (containers that let a screen go delete it later).
     void removeFromParentViewController();
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
@@ -149,8 +156,14 @@ protected:
     virtual NavigationController* asNavigationController() { return nullptr; }
     virtual TabBarController* asTabBarController() { return nullptr; }
     virtual std::vector<ViewController*> stackedViewControllers() const { return {}; }
-    virtual void pushOntoStack(std::shared_ptr<ViewController> /*controller*/, bool /*animated*/) {}
+    virtual void pushOntoStack(ViewController* /*controller*/, bool /*animated*/) {}
     virtual void popStackTo(ViewController& /*controller*/, bool /*animated*/) {}
+    // Tells a container that `child`, one of its children, is being destroyed, so it drops it
+    // from its own lists.
+    virtual void childDestroyed(ViewController& /*child*/) {}
+    // Hides a screen's view, takes it out of its container's, unlinks it and deletes it once
+    // control is back in the event loop.
+    static void letGo(ViewController& gone);
 
 private:
     enum class Appearance { disappeared, appearing, appeared, disappearing };
@@ -169,8 +182,8 @@ private:
     ViewController* coveredByPresented_ = nullptr;
     bool definesPresentationContext_ = false;
     ViewController* parent_ = nullptr;
-    std::vector<std::shared_ptr<ViewController>> children_;
-    std::shared_ptr<ViewController> presented_;
+    std::vector<ViewController*> children_;
+    ViewController* presented_ = nullptr;  // owned; clears this link as it goes
     ViewController* presenting_ = nullptr;
     QPointer<QWidget> presentationHost_;  // the overlay showing presented_, owned by the window
     std::map<std::string, std::function<void(Segue&)>> unwindActions_;

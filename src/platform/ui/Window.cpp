@@ -10,7 +10,6 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NotificationCenter.h"
-#include "platform/ui/ReleaseLater.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WindowKeys.h"
@@ -76,9 +75,9 @@ Window::Window(QWidget* parent) : View(parent) {
     setBackgroundColor(Qt::white);
     setSize(defaultWidth, defaultHeight);
     setMinimumSize(minimumWidth, minimumHeight);
-    keyboardView_ = new KeyboardView(this);  // owned by the window
+    keyboardView_ = new KeyboardView(this);
     keyboardView_->hide();
-    new WindowKeys(*this);  // owned by the window
+    new WindowKeys(*this);  // a child of the window
     auto& center = NotificationCenter::defaultCenter();
     keyboardShows_ = center.addObserver(keyboard::willShowNotification, [this](const Notification& shown) {
         showInputViews(keyboard::frameEnd(shown));
@@ -136,13 +135,22 @@ void Window::returnInputViews() {
 }
 
 Window::~Window() {
-    // The root's view is a child of the window; let the root own it again before both go.
-    if (root_ && root_->viewIfLoaded() != nullptr) root_->viewIfLoaded()->setParent(nullptr);
+    // The screens go first, each with its own views, while the widgets they show are whole
+    // (the window would otherwise delete the root's view before the root).
+    if (root_ != nullptr && root_->viewIfLoaded() != nullptr) root_->viewIfLoaded()->setParent(nullptr);
+    delete root_.data();
+    for (ViewController* pending : findChildren<ViewController*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (View* shown = pending->viewIfLoaded(); shown != nullptr && isAncestorOf(shown))
+            shown->setParent(nullptr);
+        delete pending;
+    }
 }
 
-void Window::setRootViewController(std::shared_ptr<ViewController> root) {
+ViewController* Window::rootViewController() const { return root_.data(); }
+
+void Window::setRootViewController(ViewController* root) {
     if (root == root_) return;
-    std::shared_ptr<ViewController> old = std::move(root_);
+    ViewController* old = root_.data();
     const bool shown = isVisible();
     if (old) {
         if (shown) old->beginAppearanceTransition(false, false);
@@ -152,8 +160,9 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
         }
         if (shown) old->endAppearanceTransition();
     }
-    root_ = std::move(root);
+    root_ = root;
     if (root_) {
+        root_->setParent(this);
         if (shown) root_->beginAppearanceTransition(true, false);
         View* rootView = root_->view();
         addSubview(rootView);
@@ -161,7 +170,8 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
         keyboardView_->raise();
         if (shown) root_->endAppearanceTransition();
     }
-    releaseLater(std::move(old));
+    // Later, as it may be replaced from one of its own handlers; the window parents it meanwhile.
+    if (old != nullptr) old->deleteLater();
 }
 
 void Window::makeKeyAndVisible() {
@@ -200,18 +210,19 @@ bool Window::event(QEvent* event) {
 
 void Window::showEvent(QShowEvent* event) {
     View::showEvent(event);
-    if (root_ && !root_->isAppearingOrAppeared()) {
-        root_->beginAppearanceTransition(true, false);
+    if (ViewController* root = root_.data(); root != nullptr && !root->isAppearingOrAppeared()) {
+        root->beginAppearanceTransition(true, false);
         layoutRoot();
-        root_->endAppearanceTransition();
+        root->endAppearanceTransition();
     }
 }
 
 void Window::hideEvent(QHideEvent* event) {
     View::hideEvent(event);
-    if (root_ && root_->isAppearingOrAppeared() && !event->spontaneous()) {
-        root_->beginAppearanceTransition(false, false);
-        root_->endAppearanceTransition();
+    if (ViewController* root = root_.data();
+        root != nullptr && root->isAppearingOrAppeared() && !event->spontaneous()) {
+        root->beginAppearanceTransition(false, false);
+        root->endAppearanceTransition();
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "platform/ui/NotificationCenter.h"
@@ -30,10 +29,10 @@ public:
     explicit Window(QWidget* parent = nullptr);
     ~Window() override;
 
-    ViewController* rootViewController() const { return root_.get(); }
-    std::shared_ptr<ViewController> rootViewControllerPointer() const { return root_; }
-    // Replaces the root screen: the old one disappears (when shown) and is let go.
-    void setRootViewController(std::shared_ptr<ViewController> root);
+    ViewController* rootViewController() const;
+    // Replaces the root screen, which the window owns from then on: the old one disappears (when
+    // shown) and is deleted once control is back in the event loop.
+    void setRootViewController(ViewController* root);
     // Shows the window and gives it the focus.
     void makeKeyAndVisible();
     // Runs `action` once, from the event loop, after the window and everything in it have been
@@ -52,8 +51,8 @@ private:
     void showInputViews(const QRectF& frame);
     void returnInputViews();
 
-    std::shared_ptr<ViewController> root_;
-    View* keyboardView_ = nullptr;  // owned by the window
+    QPointer<ViewController> root_;
+    View* keyboardView_ = nullptr;
     // A focused field's input view and accessory while the window shows them, with the parents
     // they go back to.
     struct Borrowed {

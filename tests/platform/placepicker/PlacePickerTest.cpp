@@ -2,6 +2,7 @@
 // cancelled, with what the delegate hears.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -38,7 +39,7 @@ class PlacePickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::View::setAnimationsEnabled(false);
-        host = std::make_shared<ui::ViewController>();
+        host = new ui::ViewController;
         window = std::make_unique<ui::Window>();
         window->setRootViewController(host);
         window->makeKeyAndVisible();
@@ -48,12 +49,12 @@ protected:
         window.reset();
         drainEvents();
     }
-    // Presents a picker, fills it in and taps Pick; returns the picker while it is still shown.
-    std::shared_ptr<PlacePickerViewController> fillAndPick(const std::string& name,
-                                                           const std::string& latitude,
-                                                           const std::string& longitude,
-                                                           const std::string& address = "") {
-        auto picker = std::make_shared<PlacePickerViewController>();
+    // Presents a picker, fills it in and taps Pick; returns the picker, null once it has closed.
+    QPointer<PlacePickerViewController> fillAndPick(const std::string& name, const std::string& latitude,
+                                                    const std::string& longitude,
+                                                    const std::string& address = "") {
+        auto* picker = new PlacePickerViewController;
+        QPointer<PlacePickerViewController> stillShown(picker);
         picker->setDelegate(&listener);
         host->present(picker, true);
         drainEvents();
@@ -63,11 +64,11 @@ protected:
         picker->longitudeField().setText(longitude);
         QTest::mouseClick(picker->pickButton().qButton(), Qt::LeftButton);
         drainEvents();
-        return picker;
+        return stillShown;
     }
 
     Listener listener;
-    std::shared_ptr<ui::ViewController> host;
+    ui::ViewController* host;
     std::unique_ptr<ui::Window> window;
 };
 
@@ -94,8 +95,7 @@ TEST_F(PlacePickerTest, APickedPlaceCarriesTheValuesOfThePointAndCloses) {
 }
 
 TEST_F(PlacePickerTest, ATapOnTheMapPinsThePointAndFillsItIn) {
-    auto picker = std::make_shared<PlacePickerViewController>(
-        nullptr, mapview::CameraPosition::make(43.7384, 7.4246, 15));
+    auto* picker = new PlacePickerViewController(nullptr, mapview::CameraPosition::make(43.7384, 7.4246, 15));
     picker->setDelegate(&listener);
     host->present(picker, true);
     drainEvents();
@@ -150,7 +150,7 @@ TEST_F(PlacePickerTest, BadInputIsRefusedWithAMessageAndTheFormStays) {
         auto picker = fillAndPick(c.name, c.latitude, c.longitude);
         EXPECT_FALSE(listener.picked.has_value());
         EXPECT_EQ(picker->errorMessage(), c.message);
-        EXPECT_EQ(host->presentedViewController(), picker.get());
+        EXPECT_EQ(host->presentedViewController(), picker);
         QTest::mouseClick(picker->cancelButton().qButton(), Qt::LeftButton);
         drainEvents();
     }

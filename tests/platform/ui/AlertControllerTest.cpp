@@ -29,7 +29,7 @@ protected:
         window.setRootViewController(nullptr);
         test::drainEvents();
     }
-    std::shared_ptr<AlertController> alertWith(AlertController::Style style) {
+    AlertController* alertWith(AlertController::Style style) {
         auto alert = AlertController::make("Title", "Message", style);
         for (const auto& [title, kind] : std::vector<std::pair<std::string, AlertAction::Style>>{
                  {"Yes", AlertAction::Style::defaultStyle},
@@ -46,7 +46,7 @@ protected:
     }
 
     std::vector<std::string> tapped;
-    std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
+    ViewController* screen = new ViewController;
     Window window;
 };
 
@@ -57,8 +57,8 @@ TEST_F(AlertControllerTest, EachButtonRunsItsOwnHandlerAfterClosing) {
             tapped.clear();
             auto alert = alertWith(style);
             screen->present(alert, true);
-            ASSERT_EQ(screen->presentedViewController(), alert.get());
-            EXPECT_EQ(alert->presentingViewController(), screen.get());
+            ASSERT_EQ(screen->presentedViewController(), alert);
+            EXPECT_EQ(alert->presentingViewController(), screen);
             // Inside the window, over the screen.
             EXPECT_EQ(alert->view()->window(), &window);
             EXPECT_TRUE(alert->view()->isVisible());

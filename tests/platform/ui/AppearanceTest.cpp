@@ -49,40 +49,40 @@ protected:
 };
 
 TEST_F(AppearanceTest, PushAndBackButtonPopCallBothScreensInOrder) {
-    auto a = std::make_shared<RecordingScreen>("A", log);
+    auto* a = new RecordingScreen("A", log);
     a->setTitle("First");
-    auto navigation = std::make_shared<NavigationController>(a);
+    auto* navigation = new NavigationController(a);
     window.setRootViewController(navigation);
     window.makeKeyAndVisible();
     EXPECT_EQ(log, (Log{"A didLoad", "A willAppear", "A didAppear"}));
 
     log.clear();
-    auto b = std::make_shared<RecordingScreen>("B", log);
+    auto* b = new RecordingScreen("B", log);
     navigation->pushViewController(b, true);
     EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear", "B didAppear"}));
     EXPECT_FALSE(a->view()->isVisible());
     EXPECT_TRUE(b->view()->isVisible());
-    EXPECT_EQ(b->navigationController(), navigation.get());
+    EXPECT_EQ(b->navigationController(), navigation);
 
     log.clear();
     QAbstractButton* back = navigation->navigationBar().backButton();
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(log, (Log{"B willDisappear", "A willAppear", "B didDisappear", "A didAppear"}));
-    EXPECT_EQ(navigation->topViewController(), a.get());
+    EXPECT_EQ(navigation->topViewController(), a);
     EXPECT_EQ(navigation->navigationBar().backButton(), nullptr);
     EXPECT_TRUE(a->view()->isVisible());
 }
 
 TEST_F(AppearanceTest, AnAnimatedPushSlidesTheScreensButTellsThemTheSameWay) {
-    auto a = std::make_shared<RecordingScreen>("A", log);
-    auto navigation = std::make_shared<NavigationController>(a);
+    auto* a = new RecordingScreen("A", log);
+    auto* navigation = new NavigationController(a);
     window.setRootViewController(navigation);
     window.makeKeyAndVisible();
     log.clear();
 
     View::setAnimationsEnabled(true);
-    auto b = std::make_shared<RecordingScreen>("B", log);
+    auto* b = new RecordingScreen("B", log);
     navigation->pushViewController(b, true);
     EXPECT_EQ(log, (Log{"B didLoad", "A willDisappear", "B willAppear", "A didDisappear", "B didAppear"}));
     EXPECT_GT(b->view()->x(), 0);
@@ -92,18 +92,18 @@ TEST_F(AppearanceTest, AnAnimatedPushSlidesTheScreensButTellsThemTheSameWay) {
     EXPECT_EQ(b->view()->frame().topLeft(), QPointF(0, 0));
 
     // A pop slides the picture of the leaving screen away; a pop while sliding is safe too.
-    navigation->pushViewController(std::make_shared<RecordingScreen>("C", log), true);
+    navigation->pushViewController(new RecordingScreen("C", log), true);
     navigation->popViewController(true);
     navigation->popViewController(true);
-    EXPECT_EQ(navigation->topViewController(), a.get());
+    EXPECT_EQ(navigation->topViewController(), a);
     EXPECT_TRUE(test::waitUntil([&] { return a->view()->x() == 0; }));
     View::setAnimationsEnabled(false);
 }
 
 TEST_F(AppearanceTest, TabSwitchLoadsTheArrivingScreenAndCallsBoth) {
-    auto first = std::make_shared<RecordingScreen>("A", log);
-    auto second = std::make_shared<RecordingScreen>("B", log);
-    auto tabs = std::make_shared<TabBarController>();
+    auto* first = new RecordingScreen("A", log);
+    auto* second = new RecordingScreen("B", log);
+    auto* tabs = new TabBarController;
     tabs->setViewControllers({first, second});
     window.setRootViewController(tabs);
     window.makeKeyAndVisible();
@@ -113,14 +113,14 @@ TEST_F(AppearanceTest, TabSwitchLoadsTheArrivingScreenAndCallsBoth) {
     log.clear();
     tabs->setSelectedIndex(1);
     EXPECT_EQ(log, (Log{"B didLoad", "B willAppear", "A willDisappear", "A didDisappear", "B didAppear"}));
-    EXPECT_EQ(first->tabBarController(), tabs.get());
+    EXPECT_EQ(first->tabBarController(), tabs);
 }
 
 TEST_F(AppearanceTest, ScreensOutsideAShownWindowAreNotToldTheyAppear) {
-    auto a = std::make_shared<RecordingScreen>("A", log);
-    auto navigation = std::make_shared<NavigationController>(a);
+    auto* a = new RecordingScreen("A", log);
+    auto* navigation = new NavigationController(a);
     navigation->loadViewIfNeeded();
-    navigation->pushViewController(std::make_shared<RecordingScreen>("B", log), false);
+    navigation->pushViewController(new RecordingScreen("B", log), false);
     EXPECT_TRUE(log.empty());
 }
 

@@ -42,7 +42,7 @@ protected:
         keyboard::setSimulated(false);
     }
 
-    std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
+    ViewController* screen = new ViewController;
     Window window;
 };
 
@@ -187,17 +187,17 @@ private:
 
 TEST_F(FormPiecesTest, AFullScreenPresentationTakesThePresenterOffTheScreenUntilItIsDismissed) {
     std::vector<std::string> log;
-    auto below = std::make_shared<Recording>(log, "below");
+    auto* below = new Recording(log, "below");
     window.setRootViewController(below);
     log.clear();
-    auto sheet = std::make_shared<Recording>(log, "sheet");
+    auto* sheet = new Recording(log, "sheet");
     below->present(sheet, false);
     // A presentation over the context leaves the presenter in place.
     EXPECT_EQ(log, (std::vector<std::string>{"sheet will appear", "sheet did appear"}));
     below->dismiss(false);
     log.clear();
 
-    auto cover = std::make_shared<Recording>(log, "cover");
+    auto* cover = new Recording(log, "cover");
     cover->setModalPresentationStyle(ViewController::ModalPresentationStyle::fullScreen);
     below->present(cover, false);
     EXPECT_EQ(log, (std::vector<std::string>{"cover will appear", "below will disappear", "cover did appear",

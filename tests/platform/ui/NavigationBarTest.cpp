@@ -31,8 +31,8 @@ protected:
     }
     NavigationBar& bar() { return navigation->navigationBar(); }
 
-    std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
-    std::shared_ptr<NavigationController> navigation = std::make_shared<NavigationController>(root);
+    ViewController* root = new ViewController;
+    NavigationController* navigation = new NavigationController(root);
     Window window;
 };
 
@@ -49,7 +49,7 @@ TEST_F(NavigationBarTest, TheBackButtonTakesItsTitleAndTintFromTheScreenBelow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         root->navigationItem().setBackBarButtonItem(c.backItem);
-        auto pushed = std::make_shared<ViewController>();
+        auto* pushed = new ViewController;
         pushed->setTitle("Hermitage");
         navigation->pushViewController(pushed, false);
         EXPECT_EQ(bar().shownTitle(), "Hermitage");
@@ -63,7 +63,7 @@ TEST_F(NavigationBarTest, TheBackButtonTakesItsTitleAndTintFromTheScreenBelow) {
     auto white = BarButtonItem::makeTitle("", BarButtonItem::Style::plain);
     white->setTintColor(Qt::white);
     root->navigationItem().setBackBarButtonItem(white);
-    navigation->pushViewController(std::make_shared<ViewController>(), false);
+    navigation->pushViewController(new ViewController, false);
     ASSERT_NE(bar().backButton(), nullptr);
     EXPECT_EQ(bar().backButton()->effectiveTint(), QColor(Qt::white));
 }

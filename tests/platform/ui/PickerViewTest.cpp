@@ -93,7 +93,7 @@ TEST_F(PickerViewTest, SelectionsByCodeAreClampedAndTellNobody) {
 TEST(PickerViewInAlert, SitsInTheAlertAtItsFrameAndKeepsItsSelectionForTheAction) {
     View::setAnimationsEnabled(false);
     Window window;
-    auto screen = std::make_shared<ViewController>();
+    auto* screen = new ViewController;
     window.setRootViewController(screen);
     window.makeKeyAndVisible();
     Rows rows{{10}};

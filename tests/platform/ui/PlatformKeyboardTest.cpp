@@ -109,7 +109,7 @@ protected:
     std::vector<NotificationCenter::Observation> observations;
     std::vector<std::string> heard;
     std::vector<QRectF> frames;
-    std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
+    ViewController* screen = new ViewController;
     Window window;
 };
 

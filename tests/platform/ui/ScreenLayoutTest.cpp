@@ -27,10 +27,10 @@ protected:
 
 TEST(ScreenLayoutTest, AFillingSubviewFillsItsScreenInsideTheContainers) {
     View::setAnimationsEnabled(false);
-    auto inStack = std::make_shared<FilledScreen>();
-    auto inTab = std::make_shared<FilledScreen>();
-    auto tabs = std::make_shared<TabBarController>();
-    tabs->setViewControllers({std::make_shared<NavigationController>(inStack), inTab});
+    auto* inStack = new FilledScreen;
+    auto* inTab = new FilledScreen;
+    auto* tabs = new TabBarController;
+    tabs->setViewControllers({new NavigationController(inStack), inTab});
     Window window;
     window.setRootViewController(tabs);
     window.makeKeyAndVisible();

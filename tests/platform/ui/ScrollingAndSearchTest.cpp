@@ -153,8 +153,8 @@ class SearchControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         View::setAnimationsEnabled(false);
-        screen = std::make_shared<Searching>();
-        stack = std::make_shared<NavigationController>(screen);
+        screen = new Searching;
+        stack = new NavigationController(screen);
         window = std::make_unique<Window>();
         window->setRootViewController(stack);
         window->makeKeyAndVisible();
@@ -166,8 +166,8 @@ protected:
     }
     QLineEdit* edit() { return screen->search.searchBar().textField().lineEdit(); }
 
-    std::shared_ptr<Searching> screen;
-    std::shared_ptr<NavigationController> stack;
+    Searching* screen;
+    NavigationController* stack;
     std::unique_ptr<Window> window;
 };
 
@@ -212,7 +212,7 @@ TEST_F(SearchControllerTest, TheVeilDimsTheContentWhileActiveUnlessTurnedOffAndA
 }
 
 TEST_F(SearchControllerTest, APushedScreenWithoutABarHidesTheOneBelow) {
-    stack->pushViewController(std::make_shared<ViewController>(), false);
+    stack->pushViewController(new ViewController, false);
     drainEvents();
     EXPECT_FALSE(screen->search.searchBar().isVisible());
     stack->popViewController(false);

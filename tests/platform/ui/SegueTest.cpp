@@ -43,10 +43,9 @@ protected:
     void SetUp() override {
         View::setAnimationsEnabled(false);
         events.clear();
-        segues->registerSegue<Source>("showSegue", SegueKind::show,
-                                      [] { return std::make_shared<Destination>(); });
+        segues->registerSegue<Source>("showSegue", SegueKind::show, [] { return new Destination; });
         segues->registerSegue<Source>("modalSegue", SegueKind::presentModally,
-                                      [] { return std::make_shared<Destination>(); });
+                                      [] { return new Destination; });
         navigation->setSegueRegistry(segues);
         window.setRootViewController(navigation);
         window.makeKeyAndVisible();
@@ -56,8 +55,8 @@ protected:
         test::drainEvents();
     }
     std::shared_ptr<SegueRegistry> segues = std::make_shared<SegueRegistry>();
-    std::shared_ptr<Source> source = std::make_shared<Source>();
-    std::shared_ptr<NavigationController> navigation = std::make_shared<NavigationController>(source);
+    Source* source = new Source;
+    NavigationController* navigation = new NavigationController(source);
     Window window;
 };
 
@@ -76,17 +75,17 @@ TEST_F(SegueTest, PresentModallyPreparesThenPresentsOverTheSource) {
     EXPECT_EQ(events.front(), "prepare modalSegue");
     auto* shown = dynamic_cast<Destination*>(source->presentedViewController());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(navigation->topViewController(), source.get());
+    EXPECT_EQ(navigation->topViewController(), source);
     EXPECT_TRUE(shown->view()->isVisible());
     source->dismiss(false);
 }
 
 TEST_F(SegueTest, UnknownIdentifiersAndOtherSourcesPerformNothing) {
-    auto other = std::make_shared<Other>();
+    auto* other = new Other;
     navigation->pushViewController(other, false);
     EXPECT_FALSE(other->performSegue("showSegue"));
     EXPECT_FALSE(source->performSegue("noSuchSegue"));
-    EXPECT_EQ(navigation->topViewController(), other.get());
+    EXPECT_EQ(navigation->topViewController(), other);
     EXPECT_TRUE(events.empty());
 }
 
@@ -97,17 +96,17 @@ TEST_F(SegueTest, UnwindRunsTheTargetsActionAndGoesBackToIt) {
         events.push_back("unwind action");
     });
     // Two levels away: pushed once, then a presented stack.
-    auto middle = std::make_shared<Other>();
+    auto* middle = new Other;
     navigation->pushViewController(middle, false);
-    auto presentedTop = std::make_shared<Source>();
-    auto presentedStack = std::make_shared<NavigationController>(presentedTop);
+    auto* presentedTop = new Source;
+    auto* presentedStack = new NavigationController(presentedTop);
     middle->present(presentedStack, false);
 
     ASSERT_TRUE(presentedTop->performSegue("backToSource", std::string("unused")));
     EXPECT_EQ(events, (std::vector<std::string>{"prepare backToSource", "unwind action"}));
     EXPECT_EQ(received, "from a source");
     EXPECT_EQ(middle->presentedViewController(), nullptr);
-    EXPECT_EQ(navigation->topViewController(), source.get());
+    EXPECT_EQ(navigation->topViewController(), source);
     EXPECT_TRUE(source->view()->isVisible());
 }
 

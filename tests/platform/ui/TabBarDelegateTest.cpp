@@ -39,8 +39,7 @@ class TabBarDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         View::setAnimationsEnabled(false);
-        tabs->setViewControllers({std::make_shared<ViewController>(), std::make_shared<ViewController>(),
-                                  std::make_shared<ViewController>()});
+        tabs->setViewControllers({new ViewController, new ViewController, new ViewController});
         tabs->setDelegate(&delegate);
         window.setRootViewController(tabs);
         window.makeKeyAndVisible();
@@ -52,7 +51,7 @@ protected:
     void tap(int index) { QTest::mouseClick(tabs->tabButton(index), Qt::LeftButton); }
 
     NotingDelegate delegate;
-    std::shared_ptr<TabBarController> tabs = std::make_shared<TabBarController>();
+    TabBarController* tabs = new TabBarController;
     Window window;
 };
 

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <memory>
 
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
@@ -15,7 +16,7 @@ namespace {
 TEST(ViewTest, ARemovedSubviewGoesButAScreensRootViewStaysWithItsScreen) {
     View container(QRectF(0, 0, 300, 300));
     QPointer<View> plain = new View(QRectF(10, 10, 50, 50), &container);
-    auto screen = std::make_shared<ViewController>();
+    auto screen = std::make_unique<ViewController>();
     QPointer<View> screenView = screen->view();
     container.addSubview(screenView);
     ASSERT_EQ(container.subviews().size(), 2U);

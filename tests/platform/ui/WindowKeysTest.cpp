@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/KeepAfterClosing.h"
 #include "support/Wait.h"
 
 namespace peregra::platform::ui {
@@ -58,7 +60,7 @@ protected:
         return focused != nullptr && (focused == &area || area.isAncestorOf(focused));
     }
 
-    std::shared_ptr<ViewController> screen = std::make_shared<ViewController>();
+    ViewController* screen = new ViewController;
     Window window;
 };
 
@@ -124,7 +126,7 @@ TEST_F(WindowKeysTest, ReturnRunsTheAlertsDefaultActionAndEscapeItsCancelAction)
               std::tuple{Qt::Key_Escape, Qt::KeyboardModifiers(), c.onEscape}}) {
             SCOPED_TRACE(std::string(c.name) + (pressed == Qt::Key_Escape ? ", Escape" : ", Return"));
             std::vector<std::string> ran;
-            auto shown = AlertController::make("Title", "Message", c.kind);
+            QPointer<AlertController> shown = AlertController::make("Title", "Message", c.kind);
             for (const Action& action : c.actions) {
                 shown->addAction(AlertAction{action.title, action.style,
                                              [&ran](const AlertAction& done) { ran.push_back(done.title); }});
@@ -160,7 +162,9 @@ TEST_F(WindowKeysTest, AnAlertHoldsTheFocusAndLetsNoKeyOrTapThroughToWhatIsBehin
     type("ab");
     ASSERT_EQ(behind->text(), "ab");
 
-    auto alert = AlertController::make("Name", "\n\n", AlertController::Style::alert);
+    QPointer<AlertController> alert = AlertController::make("Name", "\n\n", AlertController::Style::alert);
+    test::KeepAfterClosing keep;  // the field is read after the alert has closed
+    alert->installEventFilter(&keep);
     auto* inside = new TextField(QRectF(16, 56, 238, 30), alert->view());
     std::vector<std::string> ran;
     for (const auto& [title, style] : {std::pair{"Ok", AlertAction::Style::defaultStyle},
@@ -208,14 +212,14 @@ TEST_F(WindowKeysTest, EscapeEndsEditingThenClosesThePresentedScreenByItsCancel)
     struct Case {
         const char* name;
         // Makes the screen to present, whose "Cancel" (if any) runs `cancel`.
-        std::function<std::shared_ptr<ViewController>(std::function<void()> cancel)> make;
+        std::function<ViewController*(std::function<void()> cancel)> make;
         bool closes;
     };
     const auto inStack = [](std::function<void(ViewController&, std::function<void()>)> decorate) {
-        return [decorate](std::function<void()> cancel) -> std::shared_ptr<ViewController> {
-            auto top = std::make_shared<ViewController>();
+        return [decorate](std::function<void()> cancel) -> ViewController* {
+            auto* top = new ViewController;
             decorate(*top, std::move(cancel));
-            return std::make_shared<NavigationController>(top);
+            return new NavigationController(top);
         };
     };
     const Case cases[] = {
@@ -230,8 +234,8 @@ TEST_F(WindowKeysTest, EscapeEndsEditingThenClosesThePresentedScreenByItsCancel)
          }),
          true},
         {"a screen with a Cancel button of its own",
-         [](std::function<void()> cancel) -> std::shared_ptr<ViewController> {
-             auto bare = std::make_shared<ViewController>();
+         [](std::function<void()> cancel) -> ViewController* {
+             auto* bare = new ViewController;
              auto* other = new Button(QRectF(100, 10, 80, 36), bare->view());
              other->setTitle("Pick");
              other->setAction([] { ADD_FAILURE() << "not the Cancel"; });
@@ -251,12 +255,12 @@ TEST_F(WindowKeysTest, EscapeEndsEditingThenClosesThePresentedScreenByItsCancel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int cancelled = 0;
-        std::shared_ptr<ViewController> shown = c.make([&] {
+        ViewController* shown = c.make([&] {
             ++cancelled;
             screen->dismiss(true);
         });
         screen->present(shown, true);
-        auto* stack = dynamic_cast<NavigationController*>(shown.get());
+        auto* stack = dynamic_cast<NavigationController*>(shown);
         ViewController& top = stack != nullptr ? *stack->topViewController() : *shown;
         auto* field = new TextField(QRectF(20, 200, 200, 30), top.view());
         field->show();
@@ -266,10 +270,10 @@ TEST_F(WindowKeysTest, EscapeEndsEditingThenClosesThePresentedScreenByItsCancel)
         key(Qt::Key_Escape);
         EXPECT_FALSE(field->isFirstResponder());
         EXPECT_EQ(cancelled, 0) << "editing ends first";
-        EXPECT_EQ(screen->presentedViewController(), shown.get());
+        EXPECT_EQ(screen->presentedViewController(), shown);
         key(Qt::Key_Escape);
         EXPECT_EQ(cancelled, c.closes ? 1 : 0);
-        EXPECT_EQ(screen->presentedViewController(), c.closes ? nullptr : shown.get());
+        EXPECT_EQ(screen->presentedViewController(), c.closes ? nullptr : shown);
         if (!c.closes) screen->dismiss(false);
         test::drainEvents();
     }

@@ -3,6 +3,7 @@
 // Exits 0 when that teardown ends.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <memory>
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     View::setAnimationsEnabled(false);
     Window window;
-    auto screen = std::make_shared<ViewController>();
+    QPointer<ViewController> screen = new ViewController;
     window.setRootViewController(screen);
     window.makeKeyAndVisible();
 
