@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QUrl>
+
 #include "RawHttp.h"
+#include "api/CallSupport.h"
 #include "api/AccountCalls.h"
+#include "platform/net/HttpClient.h"
 #include "model/DBLoginResponse.h"
 #include "model/DBSignUpRequest.h"
 #include "model/DBSignUpResponse.h"
@@ -28,20 +32,20 @@ inline Result<std::shared_ptr<DBSignUpResponse>> signUp(const std::string& base,
     request.password = password;
     request.email = email;
     auto outcome = awaitCompletion<Result<std::shared_ptr<DBSignUpResponse>>>(
-        [&](auto done) { createAccount(base, request, done); });
+        [&](auto done) { createAccount(platform::net::HttpClient::shared(), callSupport::serverAddress(base), request, done); });
     return outcome ? *outcome : Result<std::shared_ptr<DBSignUpResponse>>::failure("no outcome");
 }
 
 inline Result<std::shared_ptr<DBLoginResponse>> logIn(const std::string& base, const std::string& userName,
                                                       const std::string& password) {
     auto outcome = awaitCompletion<Result<std::shared_ptr<DBLoginResponse>>>(
-        [&](auto done) { requestLogin(base, userName, password, done); });
+        [&](auto done) { requestLogin(platform::net::HttpClient::shared(), callSupport::serverAddress(base), userName, password, done); });
     return outcome ? *outcome : Result<std::shared_ptr<DBLoginResponse>>::failure("no outcome");
 }
 
 inline Result<std::shared_ptr<DBUserLogin>> profileOf(const std::string& base, const std::string& token) {
     auto outcome = awaitCompletion<Result<std::shared_ptr<DBUserLogin>>>(
-        [&](auto done) { fetchUserProfile(base, token, done); });
+        [&](auto done) { fetchUserProfile(platform::net::HttpClient::shared(), callSupport::serverAddress(base), token, done); });
     return outcome ? *outcome : Result<std::shared_ptr<DBUserLogin>>::failure("no outcome");
 }
 

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <thread>
 
+#include <QUrl>
+
 #include "AccountCallsSupport.h"
 #include "RawHttp.h"
 #include "ServerFixture.h"
+#include "api/CallSupport.h"
 #include "api/CallOutcome.h"
+#include "platform/net/HttpClient.h"
 #include "model/DBUser.h"
 
 using namespace peregra;
@@ -145,7 +149,7 @@ TEST_P(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
     boris->name = "Борис";
     boris->birthDate = "1990-04-01T00:00:00";
     auto outcome = awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>(
-        [&](auto done) { sendProfileEdit(server.baseURL(), *boris, done); });
+        [&](auto done) { sendProfileEdit(platform::net::HttpClient::shared(), callSupport::serverAddress(server.baseURL()), *boris, done); });
     ASSERT_TRUE(outcome && outcome->succeeded()) << (outcome ? outcome->description : "");
     EXPECT_EQ((*outcome->value)->userName, "boris");
     EXPECT_EQ((*outcome->value)->name, "Борис");
@@ -159,7 +163,7 @@ TEST_P(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
     auto stranger = DBUser(*boris);
     stranger.token = "not-a-token";
     auto refused = awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>(
-        [&](auto done) { sendProfileEdit(server.baseURL(), stranger, done); });
+        [&](auto done) { sendProfileEdit(platform::net::HttpClient::shared(), callSupport::serverAddress(server.baseURL()), stranger, done); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, CallStatus::undecodable);
 }

@@ -6,10 +6,14 @@
 #include <set>
 #include <thread>
 
+#include <QUrl>
+
 #include "AccountCallsSupport.h"
 #include "ServerFixture.h"
+#include "api/CallSupport.h"
 #include "api/CallOutcome.h"
 #include "api/RouteServerCalls.h"
+#include "platform/net/HttpClient.h"
 #include "model/DBPlace.h"
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"
@@ -97,7 +101,7 @@ TEST_F(TwoInstances, LoseNoneOfManyFavouritesWrittenThroughBothAtOnce) {
     int answered = 0;
     int succeeded = 0;
     for (int i = 0; i < writes; ++i) {
-        updateFavoritePlace(either(static_cast<std::size_t>(i)).baseURL(), *anna, *places[i],
+        updateFavoritePlace(platform::net::HttpClient::shared(), callSupport::serverAddress(either(static_cast<std::size_t>(i)).baseURL()), *anna, *places[i],
                             PlaceUpdate::addplace, [&](CallOutcome<nlohmann::json> outcome) {
                                 ++answered;
                                 succeeded += outcome.succeeded() ? 1 : 0;

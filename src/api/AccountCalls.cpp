@@ -162,25 +162,8 @@ void sendProfileEdit(platform::net::HttpClient& client, const QUrl& server, cons
     });
 }
 
-void requestLogin(const std::string& baseURL, const std::string& userName, const std::string& password,
-                  AccountCompletion<DBLoginResponse> completion) {
-    requestLogin(HttpClient::shared(), callSupport::serverAddress(baseURL), userName, password,
-                 std::move(completion));
-}
 
-void fetchUserProfile(const std::string& baseURL, const std::string& token,
-                      AccountCompletion<DBUserLogin> completion) {
-    fetchUserProfile(HttpClient::shared(), callSupport::serverAddress(baseURL), token, std::move(completion));
-}
 
-void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
-                   AccountCompletion<DBSignUpResponse> completion) {
-    createAccount(HttpClient::shared(), callSupport::serverAddress(baseURL), request, std::move(completion));
-}
 
-void sendProfileEdit(const std::string& baseURL, const DBUser& user,
-                     std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion) {
-    sendProfileEdit(HttpClient::shared(), callSupport::serverAddress(baseURL), user, std::move(completion));
-}
 
 }  // namespace peregra

@@ -66,15 +66,4 @@ void createAccount(platform::net::HttpClient& client, const QUrl& server, const 
 void sendProfileEdit(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
                      std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion);
 
-// The same calls for a caller that holds the server's address as text (the route server's own
-// tests): the text is taken as the address and the call goes through HttpClient::shared().
-void requestLogin(const std::string& baseURL, const std::string& userName, const std::string& password,
-                  AccountCompletion<DBLoginResponse> completion);
-void fetchUserProfile(const std::string& baseURL, const std::string& token,
-                      AccountCompletion<DBUserLogin> completion);
-void createAccount(const std::string& baseURL, const DBSignUpRequest& request,
-                   AccountCompletion<DBSignUpResponse> completion);
-void sendProfileEdit(const std::string& baseURL, const DBUser& user,
-                     std::function<void(CallOutcome<std::shared_ptr<DBUser>>)> completion);
-
 }  // namespace peregra

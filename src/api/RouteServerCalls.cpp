@@ -193,37 +193,10 @@ void addFavoriteRoute(platform::net::HttpClient& client, const QUrl& server, con
     sendFavorite(client, server, user, routeServerPath::favoriteRoute, body, std::move(completion));
 }
 
-void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion) {
-    requestRoute(HttpClient::shared(), callSupport::serverAddress(baseURL), route, std::move(completion));
-}
 
-void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
-                      PlaceResponsesCompletion completion) {
-    fetchPlacesByTag(HttpClient::shared(), callSupport::serverAddress(baseURL), category,
-                     std::move(completion));
-}
 
-void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
-                        PlaceResponsesCompletion completion) {
-    fetchPlacesByTitle(HttpClient::shared(), callSupport::serverAddress(baseURL), text,
-                       std::move(completion));
-}
 
-void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion) {
-    fetchPlacesPage(HttpClient::shared(), callSupport::serverAddress(baseURL), position,
-                    std::move(completion));
-}
 
-void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,
-                         PlaceUpdate update, FavoriteCompletion completion) {
-    updateFavoritePlace(HttpClient::shared(), callSupport::serverAddress(baseURL), user, place, update,
-                        std::move(completion));
-}
 
-void addFavoriteRoute(const std::string& baseURL, const DBUser& user, const DBRoute& route,
-                      FavoriteCompletion completion) {
-    addFavoriteRoute(HttpClient::shared(), callSupport::serverAddress(baseURL), user, route,
-                     std::move(completion));
-}
 
 }  // namespace peregra

@@ -64,17 +64,4 @@ void updateFavoritePlace(platform::net::HttpClient& client, const QUrl& server, 
 void addFavoriteRoute(platform::net::HttpClient& client, const QUrl& server, const DBUser& user,
                       const DBRoute& route, FavoriteCompletion completion);
 
-// The same calls for a caller that holds the server's address as text (the route server's own
-// tests): the text is taken as the address and the call goes through HttpClient::shared().
-void requestRoute(const std::string& baseURL, const DBRoute& route, PlaceResponsesCompletion completion);
-void fetchPlacesByTag(const std::string& baseURL, const std::string& category,
-                      PlaceResponsesCompletion completion);
-void fetchPlacesByTitle(const std::string& baseURL, const std::string& text,
-                        PlaceResponsesCompletion completion);
-void fetchPlacesPage(const std::string& baseURL, std::int64_t position, PlacesCompletion completion);
-void updateFavoritePlace(const std::string& baseURL, const DBUser& user, const PlaceRoute& place,
-                         PlaceUpdate update, FavoriteCompletion completion);
-void addFavoriteRoute(const std::string& baseURL, const DBUser& user, const DBRoute& route,
-                      FavoriteCompletion completion);
-
 }  // namespace peregra

@@ -8,8 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <QUrl>
+
 #include "PostgresCluster.h"
 #include "ServerProcess.h"
+#include "api/CallSupport.h"
 #include "api/AccountCalls.h"
 #include "model/DBLoginResponse.h"
 #include "model/DBSignUpRequest.h"
@@ -153,7 +156,7 @@ TEST(ServerProcess, KeepsEveryAnsweredWriteWhenKilled) {
         for (const char* name : {"walker", "runner"}) {
             form.userName = name;
             auto created = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBSignUpResponse>>>(
-                [&](auto done) { peregra::createAccount(server.baseURL(), form, done); });
+                [&](auto done) { peregra::createAccount(peregra::platform::net::HttpClient::shared(), peregra::callSupport::serverAddress(server.baseURL()), form, done); });
             ASSERT_TRUE(created && created->ok());
         }
         server.kill();
@@ -161,7 +164,7 @@ TEST(ServerProcess, KeepsEveryAnsweredWriteWhenKilled) {
     peregra::test::ServerProcess again(database);
     for (const char* name : {"walker", "runner"}) {
         auto login = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>(
-            [&](auto done) { peregra::requestLogin(again.baseURL(), name, form.password, done); });
+            [&](auto done) { peregra::requestLogin(peregra::platform::net::HttpClient::shared(), peregra::callSupport::serverAddress(again.baseURL()), name, form.password, done); });
         ASSERT_TRUE(login);
         EXPECT_TRUE(login->ok()) << name << ": " << (login->ok() ? "" : login->error());
     }
@@ -197,12 +200,12 @@ TEST(ServerProcess, SeveralOnOnePostgresDatabaseServeOneAnother) {
     form.userName = "walker";
     form.password = "a walk by the sea";
     auto created = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBSignUpResponse>>>(
-        [&](auto done) { peregra::createAccount(one.baseURL(), form, done); });
+        [&](auto done) { peregra::createAccount(peregra::platform::net::HttpClient::shared(), peregra::callSupport::serverAddress(one.baseURL()), form, done); });
     ASSERT_TRUE(created && created->ok());
     // One instance stopping takes nothing from the other.
     one.kill();
     auto login = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>(
-        [&](auto done) { peregra::requestLogin(two.baseURL(), "walker", form.password, done); });
+        [&](auto done) { peregra::requestLogin(peregra::platform::net::HttpClient::shared(), peregra::callSupport::serverAddress(two.baseURL()), "walker", form.password, done); });
     ASSERT_TRUE(login);
     EXPECT_TRUE(login->ok()) << (login->ok() ? "" : login->error());
 }
