@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/ChildProcess.h"
 #include "support/RawDatabase.h"
 #include "support/TempDir.h"
 
@@ -19,13 +20,7 @@ namespace {
 TEST(ProcessEndTest, QuittingRightAfterADismissalEndsPromptly) {
     for (int run = 0; run < 3; ++run) {
         QProcess process;
-        process.start(QStringLiteral(QUIT_AFTER_DISMISSAL), {});
-        ASSERT_TRUE(process.waitForStarted(10'000));
-        const bool ended = process.waitForFinished(10'000);
-        if (!ended) {
-            process.kill();
-            process.waitForFinished();
-        }
+        const bool ended = test::runsToItsEnd(process, QStringLiteral(QUIT_AFTER_DISMISSAL), {}, 10'000);
         ASSERT_TRUE(ended) << "the process hung on its way out";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

@@ -20,6 +20,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/ChildProcess.h"
 #include "support/Wait.h"
 
 namespace peregra::platform::ui {
@@ -176,13 +177,7 @@ TEST(OwnershipTest, QuittingWithScreensInAnyStateEndsAndDeletesThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         QProcess process;
-        process.start(QStringLiteral(QUIT_WITH_SCREENS), {QString::fromLatin1(c.state)});
-        ASSERT_TRUE(process.waitForStarted(10'000));
-        const bool ended = process.waitForFinished(20'000);
-        if (!ended) {
-            process.kill();
-            process.waitForFinished();
-        }
+        const bool ended = test::runsToItsEnd(process, QStringLiteral(QUIT_WITH_SCREENS), {QString::fromLatin1(c.state)}, 20'000);
         ASSERT_TRUE(ended) << "the process hung on its way out";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
