@@ -179,8 +179,8 @@ void panAtZoom(float zoom, double seconds) {
             "zoom %2.0f %s  cached median %5.2f ms (max %5.2f, over 3x %2ld of %d)"
             " | pan median %5.2f  p95 %6.2f (%5.2fx)  max %6.2f (%5.2fx)  over 2x %3ld, over 3x %3ld of %d\n",
             static_cast<double>(zoom), wall ? "wall" : "cpu ", median,
-            *std::max_element(still.begin(), still.end()), over(3, still), cachedFrames, quantile(moving, 0.5),
-            p95, p95 / median, slowest, slowest / median, over(2), over(3), frames);
+            *std::max_element(still.begin(), still.end()), over(3, still), cachedFrames,
+            quantile(moving, 0.5), p95, p95 / median, slowest, slowest / median, over(2), over(3), frames);
     }
     std::fflush(stdout);
 }

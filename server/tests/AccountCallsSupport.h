@@ -9,15 +9,15 @@
 #include <QUrl>
 
 #include "RawHttp.h"
-#include "api/CallSupport.h"
 #include "api/AccountCalls.h"
-#include "platform/net/HttpClient.h"
+#include "api/CallSupport.h"
 #include "model/DBLoginResponse.h"
 #include "model/DBSignUpRequest.h"
 #include "model/DBSignUpResponse.h"
 #include "model/DBUser.h"
 #include "model/DBUserLogin.h"
 #include "platform/foundation/Result.h"
+#include "platform/net/HttpClient.h"
 #include "support/AwaitCompletion.h"
 
 namespace peregra::test {
@@ -31,21 +31,25 @@ inline Result<std::shared_ptr<DBSignUpResponse>> signUp(const std::string& base,
     request.userName = userName;
     request.password = password;
     request.email = email;
-    auto outcome = awaitCompletion<Result<std::shared_ptr<DBSignUpResponse>>>(
-        [&](auto done) { createAccount(platform::net::HttpClient::shared(), callSupport::serverAddress(base), request, done); });
+    auto outcome = awaitCompletion<Result<std::shared_ptr<DBSignUpResponse>>>([&](auto done) {
+        createAccount(platform::net::HttpClient::shared(), callSupport::serverAddress(base), request, done);
+    });
     return outcome ? *outcome : Result<std::shared_ptr<DBSignUpResponse>>::failure("no outcome");
 }
 
 inline Result<std::shared_ptr<DBLoginResponse>> logIn(const std::string& base, const std::string& userName,
                                                       const std::string& password) {
-    auto outcome = awaitCompletion<Result<std::shared_ptr<DBLoginResponse>>>(
-        [&](auto done) { requestLogin(platform::net::HttpClient::shared(), callSupport::serverAddress(base), userName, password, done); });
+    auto outcome = awaitCompletion<Result<std::shared_ptr<DBLoginResponse>>>([&](auto done) {
+        requestLogin(platform::net::HttpClient::shared(), callSupport::serverAddress(base), userName,
+                     password, done);
+    });
     return outcome ? *outcome : Result<std::shared_ptr<DBLoginResponse>>::failure("no outcome");
 }
 
 inline Result<std::shared_ptr<DBUserLogin>> profileOf(const std::string& base, const std::string& token) {
-    auto outcome = awaitCompletion<Result<std::shared_ptr<DBUserLogin>>>(
-        [&](auto done) { fetchUserProfile(platform::net::HttpClient::shared(), callSupport::serverAddress(base), token, done); });
+    auto outcome = awaitCompletion<Result<std::shared_ptr<DBUserLogin>>>([&](auto done) {
+        fetchUserProfile(platform::net::HttpClient::shared(), callSupport::serverAddress(base), token, done);
+    });
     return outcome ? *outcome : Result<std::shared_ptr<DBUserLogin>>::failure("no outcome");
 }
 

@@ -8,10 +8,10 @@
 #include "AccountCallsSupport.h"
 #include "RawHttp.h"
 #include "ServerFixture.h"
-#include "api/CallSupport.h"
 #include "api/CallOutcome.h"
-#include "platform/net/HttpClient.h"
+#include "api/CallSupport.h"
 #include "model/DBUser.h"
+#include "platform/net/HttpClient.h"
 
 using namespace peregra;
 using namespace peregra::test;
@@ -148,8 +148,10 @@ TEST_P(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
     boris->userName = "anna";
     boris->name = "Борис";
     boris->birthDate = "1990-04-01T00:00:00";
-    auto outcome = awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>(
-        [&](auto done) { sendProfileEdit(platform::net::HttpClient::shared(), callSupport::serverAddress(server.baseURL()), *boris, done); });
+    auto outcome = awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>([&](auto done) {
+        sendProfileEdit(platform::net::HttpClient::shared(), callSupport::serverAddress(server.baseURL()),
+                        *boris, done);
+    });
     ASSERT_TRUE(outcome && outcome->succeeded()) << (outcome ? outcome->description : "");
     EXPECT_EQ((*outcome->value)->userName, "boris");
     EXPECT_EQ((*outcome->value)->name, "Борис");
@@ -162,8 +164,10 @@ TEST_P(ProfileEdit, ChangesOnlyTheTokensOwnProfile) {
 
     auto stranger = DBUser(*boris);
     stranger.token = "not-a-token";
-    auto refused = awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>(
-        [&](auto done) { sendProfileEdit(platform::net::HttpClient::shared(), callSupport::serverAddress(server.baseURL()), stranger, done); });
+    auto refused = awaitCompletion<CallOutcome<std::shared_ptr<DBUser>>>([&](auto done) {
+        sendProfileEdit(platform::net::HttpClient::shared(), callSupport::serverAddress(server.baseURL()),
+                        stranger, done);
+    });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, CallStatus::undecodable);
 }

@@ -6,7 +6,6 @@
 #include "ServerFixture.h"
 #include "api/CallSupport.h"
 #include "api/RouteServerCalls.h"
-#include "platform/net/HttpClient.h"
 #include "model/DBPlace.h"
 #include "model/DBRoute.h"
 #include "model/DBRouteInfo.h"
@@ -14,6 +13,7 @@
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
 #include "model/PlaceUpdate.h"
+#include "platform/net/HttpClient.h"
 #include "support/RecordBuilders.h"
 
 using namespace peregra;
@@ -34,14 +34,18 @@ std::shared_ptr<PlaceRoute> pickedPlace() {
 }
 
 void favoritePlace(const std::string& base, const DBUser& user, const PlaceRoute& place, PlaceUpdate update) {
-    auto outcome = awaitCompletion<CallOutcome<nlohmann::json>>(
-        [&](auto done) { updateFavoritePlace(platform::net::HttpClient::shared(), callSupport::serverAddress(base), user, place, update, done); });
+    auto outcome = awaitCompletion<CallOutcome<nlohmann::json>>([&](auto done) {
+        updateFavoritePlace(platform::net::HttpClient::shared(), callSupport::serverAddress(base), user,
+                            place, update, done);
+    });
     ASSERT_TRUE(outcome && outcome->succeeded());
 }
 
 void favoriteRoute(const std::string& base, const DBUser& user, const DBRoute& route) {
-    auto outcome = awaitCompletion<CallOutcome<nlohmann::json>>(
-        [&](auto done) { addFavoriteRoute(platform::net::HttpClient::shared(), callSupport::serverAddress(base), user, route, done); });
+    auto outcome = awaitCompletion<CallOutcome<nlohmann::json>>([&](auto done) {
+        addFavoriteRoute(platform::net::HttpClient::shared(), callSupport::serverAddress(base), user, route,
+                         done);
+    });
     ASSERT_TRUE(outcome && outcome->succeeded());
 }
 
@@ -80,7 +84,8 @@ TEST_P(FavoritePlaces, AreAddedOnceRemovedAndKeptPerUser) {
     stranger->token = "not-a-token";
     // Refused with an error status, which the call reports as a failure.
     auto refused = awaitCompletion<CallOutcome<nlohmann::json>>([&](auto done) {
-        updateFavoritePlace(platform::net::HttpClient::shared(), callSupport::serverAddress(server.baseURL()), *stranger, *palace, PlaceUpdate::addplace, done);
+        updateFavoritePlace(platform::net::HttpClient::shared(), callSupport::serverAddress(server.baseURL()),
+                            *stranger, *palace, PlaceUpdate::addplace, done);
     });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, CallStatus::failed) << refused->description;

@@ -5,9 +5,9 @@
 #include "ServerFixture.h"
 #include "api/CallSupport.h"
 #include "api/RouteServerCalls.h"
-#include "platform/net/HttpClient.h"
 #include "model/DBPlace.h"
 #include "model/DBPlaceRouteResponse.h"
+#include "platform/net/HttpClient.h"
 
 using namespace peregra;
 using namespace peregra::test;
@@ -25,8 +25,10 @@ std::vector<std::string> idsOf(const std::vector<std::shared_ptr<T>>& places) {
 }
 
 std::vector<std::string> pageIds(const std::string& base, std::int64_t position) {
-    auto outcome = awaitCompletion<CallOutcome<std::vector<std::shared_ptr<DBPlace>>>>(
-        [&](auto done) { fetchPlacesPage(platform::net::HttpClient::shared(), callSupport::serverAddress(base), position, done); });
+    auto outcome = awaitCompletion<CallOutcome<std::vector<std::shared_ptr<DBPlace>>>>([&](auto done) {
+        fetchPlacesPage(platform::net::HttpClient::shared(), callSupport::serverAddress(base), position,
+                        done);
+    });
     EXPECT_TRUE(outcome && outcome->succeeded()) << (outcome ? outcome->description : "");
     return outcome && outcome->value ? idsOf(*outcome->value) : std::vector<std::string>{"failed"};
 }
@@ -64,9 +66,11 @@ TEST_P(PlacesPage, RefusesMalformedPageValues) {
 std::vector<std::string> searchIds(bool byTag, const std::string& base, const std::string& text) {
     auto outcome = awaitCompletion<CallOutcome<PlaceResponses>>([&](auto done) {
         if (byTag) {
-            fetchPlacesByTag(platform::net::HttpClient::shared(), callSupport::serverAddress(base), text, done);
+            fetchPlacesByTag(platform::net::HttpClient::shared(), callSupport::serverAddress(base), text,
+                             done);
         } else {
-            fetchPlacesByTitle(platform::net::HttpClient::shared(), callSupport::serverAddress(base), text, done);
+            fetchPlacesByTitle(platform::net::HttpClient::shared(), callSupport::serverAddress(base), text,
+                               done);
         }
     });
     EXPECT_TRUE(outcome && outcome->succeeded()) << (outcome ? outcome->description : "");

@@ -7,11 +7,11 @@
 #include "ServerFixture.h"
 #include "api/CallSupport.h"
 #include "api/RouteServerCalls.h"
-#include "platform/net/HttpClient.h"
 #include "model/DBPlaceRouteResponse.h"
 #include "model/DBRoute.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
+#include "platform/net/HttpClient.h"
 #include "support/RecordBuilders.h"
 
 using namespace peregra;
@@ -28,8 +28,9 @@ CallOutcome<PlaceResponses> order(const std::string& base, std::vector<std::shar
                                   std::optional<std::int64_t> rating = {},
                                   std::optional<std::int64_t> angle = {}) {
     DBRoute route(std::move(stops), rating, angle, std::nullopt, std::nullopt, nullptr);
-    auto outcome =
-        awaitCompletion<CallOutcome<PlaceResponses>>([&](auto done) { requestRoute(platform::net::HttpClient::shared(), callSupport::serverAddress(base), route, done); });
+    auto outcome = awaitCompletion<CallOutcome<PlaceResponses>>([&](auto done) {
+        requestRoute(platform::net::HttpClient::shared(), callSupport::serverAddress(base), route, done);
+    });
     return outcome.value_or(CallOutcome<PlaceResponses>::problem(CallStatus::failed, "no outcome"));
 }
 

@@ -10,15 +10,15 @@
 
 #include "AccountCallsSupport.h"
 #include "ServerFixture.h"
-#include "api/CallSupport.h"
 #include "api/CallOutcome.h"
+#include "api/CallSupport.h"
 #include "api/RouteServerCalls.h"
-#include "platform/net/HttpClient.h"
 #include "model/DBPlace.h"
 #include "model/DBUser.h"
 #include "model/PlaceRoute.h"
 #include "model/PlaceTypes.h"
 #include "model/PlaceUpdate.h"
+#include "platform/net/HttpClient.h"
 #include "support/RecordBuilders.h"
 #include "support/Wait.h"
 
@@ -101,8 +101,9 @@ TEST_F(TwoInstances, LoseNoneOfManyFavouritesWrittenThroughBothAtOnce) {
     int answered = 0;
     int succeeded = 0;
     for (int i = 0; i < writes; ++i) {
-        updateFavoritePlace(platform::net::HttpClient::shared(), callSupport::serverAddress(either(static_cast<std::size_t>(i)).baseURL()), *anna, *places[i],
-                            PlaceUpdate::addplace, [&](CallOutcome<nlohmann::json> outcome) {
+        updateFavoritePlace(platform::net::HttpClient::shared(),
+                            callSupport::serverAddress(either(static_cast<std::size_t>(i)).baseURL()), *anna,
+                            *places[i], PlaceUpdate::addplace, [&](CallOutcome<nlohmann::json> outcome) {
                                 ++answered;
                                 succeeded += outcome.succeeded() ? 1 : 0;
                             });

@@ -162,8 +162,4 @@ void sendProfileEdit(platform::net::HttpClient& client, const QUrl& server, cons
     });
 }
 
-
-
-
-
 }  // namespace peregra

@@ -193,10 +193,4 @@ void addFavoriteRoute(platform::net::HttpClient& client, const QUrl& server, con
     sendFavorite(client, server, user, routeServerPath::favoriteRoute, body, std::move(completion));
 }
 
-
-
-
-
-
-
 }  // namespace peregra

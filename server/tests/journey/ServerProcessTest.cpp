@@ -12,8 +12,8 @@
 
 #include "PostgresCluster.h"
 #include "ServerProcess.h"
-#include "api/CallSupport.h"
 #include "api/AccountCalls.h"
+#include "api/CallSupport.h"
 #include "model/DBLoginResponse.h"
 #include "model/DBSignUpRequest.h"
 #include "model/DBSignUpResponse.h"
@@ -156,15 +156,22 @@ TEST(ServerProcess, KeepsEveryAnsweredWriteWhenKilled) {
         for (const char* name : {"walker", "runner"}) {
             form.userName = name;
             auto created = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBSignUpResponse>>>(
-                [&](auto done) { peregra::createAccount(peregra::platform::net::HttpClient::shared(), peregra::callSupport::serverAddress(server.baseURL()), form, done); });
+                [&](auto done) {
+                    peregra::createAccount(peregra::platform::net::HttpClient::shared(),
+                                           peregra::callSupport::serverAddress(server.baseURL()), form, done);
+                });
             ASSERT_TRUE(created && created->ok());
         }
         server.kill();
     }
     peregra::test::ServerProcess again(database);
     for (const char* name : {"walker", "runner"}) {
-        auto login = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>(
-            [&](auto done) { peregra::requestLogin(peregra::platform::net::HttpClient::shared(), peregra::callSupport::serverAddress(again.baseURL()), name, form.password, done); });
+        auto login =
+            peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>([&](auto done) {
+                peregra::requestLogin(peregra::platform::net::HttpClient::shared(),
+                                      peregra::callSupport::serverAddress(again.baseURL()), name,
+                                      form.password, done);
+            });
         ASSERT_TRUE(login);
         EXPECT_TRUE(login->ok()) << name << ": " << (login->ok() ? "" : login->error());
     }
@@ -199,13 +206,20 @@ TEST(ServerProcess, SeveralOnOnePostgresDatabaseServeOneAnother) {
     peregra::DBSignUpRequest form;
     form.userName = "walker";
     form.password = "a walk by the sea";
-    auto created = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBSignUpResponse>>>(
-        [&](auto done) { peregra::createAccount(peregra::platform::net::HttpClient::shared(), peregra::callSupport::serverAddress(one.baseURL()), form, done); });
+    auto created =
+        peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBSignUpResponse>>>([&](auto done) {
+            peregra::createAccount(peregra::platform::net::HttpClient::shared(),
+                                   peregra::callSupport::serverAddress(one.baseURL()), form, done);
+        });
     ASSERT_TRUE(created && created->ok());
     // One instance stopping takes nothing from the other.
     one.kill();
-    auto login = peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>(
-        [&](auto done) { peregra::requestLogin(peregra::platform::net::HttpClient::shared(), peregra::callSupport::serverAddress(two.baseURL()), "walker", form.password, done); });
+    auto login =
+        peregra::test::awaitCompletion<Result<std::shared_ptr<peregra::DBLoginResponse>>>([&](auto done) {
+            peregra::requestLogin(peregra::platform::net::HttpClient::shared(),
+                                  peregra::callSupport::serverAddress(two.baseURL()), "walker", form.password,
+                                  done);
+        });
     ASSERT_TRUE(login);
     EXPECT_TRUE(login->ok()) << (login->ok() ? "" : login->error());
 }

@@ -177,7 +177,8 @@ TEST(OwnershipTest, QuittingWithScreensInAnyStateEndsAndDeletesThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         QProcess process;
-        const bool ended = test::runsToItsEnd(process, QStringLiteral(QUIT_WITH_SCREENS), {QString::fromLatin1(c.state)}, 20'000);
+        const bool ended = test::runsToItsEnd(process, QStringLiteral(QUIT_WITH_SCREENS),
+                                              {QString::fromLatin1(c.state)}, 20'000);
         ASSERT_TRUE(ended) << "the process hung on its way out";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
